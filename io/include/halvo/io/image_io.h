@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "halvo/patterns/picture.h"
+
+namespace halvo::io {
+
+// The largest picture width and height loadPicture accepts, inclusive.
+inline constexpr std::int32_t kMaxPictureSide = 16384;
+
+// The engine's picture as an opaque 32-bit Qt image (Format_RGB32), pixel for pixel; an empty
+// picture gives a null image.
+QImage toQImage(const Picture& picture);
+// A Qt image of any format as the engine's picture; alpha is dropped, RGB kept exactly. A null
+// image gives a 0 x 0 picture.
+Picture fromQImage(const QImage& image);
+
+// Why a picture file could not be loaded.
+struct LoadError {
+    enum class Kind {
+        CannotOpen,   // missing, a directory, not readable
+        NotAPicture,  // opens, but holds no picture Qt can read, or a damaged one
+    };
+    Kind kind;
+    QString message;  // one sentence naming the file and the reason
+};
+
+// The picture in the file at path, at the file's own size, or why not. Refuses pictures of
+// zero width or height, wider or taller than kMaxPictureSide, and BMP files cut short.
+std::variant<Picture, LoadError> loadPicture(const QString& path);
+
+// The Qt image format name for a path's extension ("png", "bmp"), case-insensitive; a path
+// without extension gives `whenNoExtension`; an extension Halvo cannot write gives nullopt.
+std::optional<QByteArray> formatForPath(const QString& path,
+                                        std::optional<QByteArray> whenNoExtension = std::nullopt);
+
+// Whether a file could be written at path now, without touching it: tries to create a
+// temporary file beside it and removes it again. Returns the reason when it cannot.
+std::optional<QString> probeWritable(const QString& path);
+
+// Writes picture to path in the given format, replacing the file only once the whole picture
+// is written (QSaveFile). Returns the reason on failure, and leaves any existing file intact.
+std::optional<QString> savePicture(const Picture& picture, const QString& path,
+                                   const QByteArray& format);
+
+}  // namespace halvo::io

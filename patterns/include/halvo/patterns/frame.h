@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "halvo/patterns/canvas.h"
+#include "halvo/patterns/picture.h"
+#include "halvo/patterns/raster.h"
+#include "halvo/patterns/rect.h"
+
+namespace halvo {
+
+// A picture control and the picture it shows, with its brush and pen (both black at first).
+// The picture is absent until the first operation draws on it or reads it, which creates it
+// white at the control's size. Consecutive solid dots of one size on one row are gathered and
+// written as one run; every read of the picture sees them.
+class Frame final : public Canvas {
+public:
+    // A frame whose control is controlWidth x controlHeight (both at least 1).
+    Frame(std::int32_t controlWidth, std::int32_t controlHeight);
+
+    std::int32_t width() const override { return controlWidth_; }
+    std::int32_t height() const override { return controlHeight_; }
+
+    Colour brushColour() const { return brush_; }
+    Colour penColour() const { return pen_; }
+    void setBrushColour(Colour c) override { brush_ = c; }
+    void setPenColour(Colour c) override { pen_ = c; }
+
+    void FillRect(Rect r) override;
+    using Canvas::Ellipse;
+    void Ellipse(Rect box) override;
+
+    // (0, 0, picture width, picture height), creating the picture first if absent.
+    Rect ClipRect();
+    // Copies rectangle `from` of `source`'s picture, scaled, into rectangle `to` of this
+    // frame's picture (the rules of scaleCopy). Creates either picture if absent.
+    void CopyRect(Rect to, Frame& source, Rect from);
+
+    bool hasPicture() const { return picture_.has_value(); }
+    // The picture, created if absent.
+    Picture& picture();
+    // The picture, or nullptr while the frame has none; does not create it.
+    const Picture* pictureIfAny() const;
+    // Replaces the picture by p, of any size (loading); the control's size stays.
+    void replacePicture(Picture p);
+
+private:
+    struct PendingRun {
+        const EllipseShape* shape = nullptr;
+        Rect firstBox;
+        std::int64_t lastLeft = 0;
+        Colour colour = kBlack;
+    };
+
+    bool extendsRun(Rect box) const;
+    void flushRun() const;
+
+    std::int32_t controlWidth_;
+    std::int32_t controlHeight_;
+    Colour brush_ = kBlack;
+    Colour pen_ = kBlack;
+    // Mutable so that reading a picture through a const frame still sees the gathered dots.
+    mutable std::optional<Picture> picture_;
+    mutable std::optional<PendingRun> pending_;
+    EllipseShapeCache shapes_;
+};
+
+}  // namespace halvo

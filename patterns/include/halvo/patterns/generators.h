@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "halvo/patterns/canvas.h"
+#include "halvo/patterns/parameters.h"
+#include "halvo/patterns/random.h"
+
+namespace halvo {
+
+// Where a generator shows its dot count; the window wires it to its dot-count label.
+class DotCountDisplay {
+public:
+    DotCountDisplay() = default;
+    DotCountDisplay(const DotCountDisplay&) = delete;
+    DotCountDisplay& operator=(const DotCountDisplay&) = delete;
+    virtual ~DotCountDisplay() = default;
+
+    // Shows n in decimal.
+    virtual void ShowDotCount(std::int32_t n) = 0;
+};
+
+// Makes all of frame2 white and leaves its brush black; the pen is not touched.
+void ClearFrame2(Canvas& frame2);
+
+// The five generators. Each clears frame2, reads the parameters it uses, reseeds `random` if
+// it draws random values, shows frame2's width / spacing + 1 and redraws all of frame2.
+// Parameters must lie inside their ranges (spacing >= 1).
+
+// A square grid of Size1-radius dots, each jittered by Random in x then y.
+void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random,
+                DotCountDisplay& dots);
+// Twelve passes of nine staggered rows of Size1 and Size2 dots; draws no random values.
+void drawHex(const PatternParameters& p, Canvas& frame2, DotCountDisplay& dots);
+// A main lattice of Size1 dots and a half-shifted lattice whose sizes Random chooses.
+void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random,
+                DotCountDisplay& dots);
+// Vertical Size1-wide bars, then horizontal Size2-tall bars, each displaced by index x jitter.
+void drawSlit(const PatternParameters& p, Canvas& frame2, RandomSource& random,
+              DotCountDisplay& dots);
+// Concentric rings, alternately black and white, outlined black, inset by index x spacing.
+void drawCircle(const PatternParameters& p, Canvas& frame2, RandomSource& random,
+                DotCountDisplay& dots);
+
+}  // namespace halvo

@@ -1,0 +1,220 @@
+#include "halvo/patterns/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace halvo {
+namespace {
+
+__extension__ using Wide = __int128;
+
+// Boxes up to this side are measured in exact integer arithmetic; larger ones in double.
+constexpr std::int64_t kExactSide = std::int64_t{1} << 24;
+
+struct Span {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+};
+
+// Sets pixels [from, to) of row y to c, cut to columns [clipLeft, clipRight).
+void fillSpan(Picture& picture, std::int32_t y, std::int64_t from, std::int64_t to,
+              std::int64_t clipLeft, std::int64_t clipRight, Colour c) {
+    from = std::max(from, clipLeft);
+    to = std::min(to, clipRight);
+    if (from >= to) {
+        return;
+    }
+    auto row = picture.row(y);
+    std::fill(row.begin() + from, row.begin() + to, c);
+}
+
+// The largest k >= 0 with k^2 h^2 <= w^2 (h^2 - m^2): how far, in half-pixels, a row whose
+// centre lies m half-pixels from the box's middle reaches from the middle column.
+std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m) {
+    const double q = (static_cast<double>(h) - static_cast<double>(m)) *
+                     (static_cast<double>(h) + static_cast<double>(m));
+    auto k = static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) /
+                                       static_cast<double>(h));
+    if (w > kExactSide || h > kExactSide) {
+        return std::max<std::int64_t>(k, 0);
+    }
+    const Wide limit = Wide{w} * w * ((h - m) * (h + m));
+    const auto fits = [&](std::int64_t v) { return Wide{v} * v * h * h <= limit; };
+    while (k > 0 && !fits(k)) {
+        --k;
+    }
+    while (fits(k + 1)) {
+        ++k;
+    }
+    return k;
+}
+
+// The pixels of row y (0 <= y < h) inside the ellipse inscribed in a w x h box: those whose
+// centre lies inside it, widened to the full width on the middle row(s) and to at least the
+// middle pixel(s) elsewhere, so that the ellipse touches all four sides of the box.
+Span coveredSpan(std::int64_t w, std::int64_t h, std::int64_t y) {
+    if (y < 0 || y >= h) {
+        return {};
+    }
+    const std::int64_t m = 2 * y + 1 - h;
+    if (std::abs(m) <= 1) {
+        return {0, w};
+    }
+    std::int64_t k = halfExtent(w, h, m);
+    if (((k - (w - 1)) & 1) != 0) {
+        --k;
+    }
+    if (k < 0) {
+        k = (w % 2 == 1) ? 0 : 1;
+    }
+    return {(w - 1 - k) / 2, (w + 1 + k) / 2};
+}
+
+EllipseRow rowWithOutline(std::int64_t w, std::int64_t h, std::int64_t y) {
+    const Span here = coveredSpan(w, h, y);
+    const Span above = coveredSpan(w, h, y - 1);
+    const Span below = coveredSpan(w, h, y + 1);
+    return {here.begin, here.end, std::max({here.begin + 1, above.begin, below.begin}),
+            std::min({here.end - 1, above.end, below.end})};
+}
+
+// Which source pixels [first, last) fall onto destination pixel j of an axis scaled from
+// sourceSize to destSize, measured from the starts of both rectangles.
+Span sourceGroup(std::int64_t j, std::int64_t destSize, std::int64_t sourceSize) {
+    if (destSize < sourceSize) {
+        const auto ceilDiv = [&](Wide v) {
+            return static_cast<std::int64_t>((v + destSize - 1) / destSize);
+        };
+        return {ceilDiv(Wide{j} * sourceSize), ceilDiv(Wide{j + 1} * sourceSize)};
+    }
+    const auto first = static_cast<std::int64_t>(Wide{j} * sourceSize / destSize);
+    return {first, first + 1};
+}
+
+// The source groups of every visible destination pixel [visibleFrom, visibleTo) of one axis,
+// cut to the source picture's [0, sourceLimit); a group cut to nothing reads as white.
+std::vector<Span> axisGroups(std::int64_t destStart, std::int64_t destSize,
+                             std::int64_t sourceStart, std::int64_t sourceSize,
+                             std::int64_t visibleFrom, std::int64_t visibleTo,
+                             std::int64_t sourceLimit) {
+    std::vector<Span> groups;
+    groups.reserve(static_cast<std::size_t>(visibleTo - visibleFrom));
+    for (std::int64_t d = visibleFrom; d < visibleTo; ++d) {
+        const Span g = sourceGroup(d - destStart, destSize, sourceSize);
+        groups.push_back({std::clamp<std::int64_t>(sourceStart + g.begin, 0, sourceLimit),
+                          std::clamp<std::int64_t>(sourceStart + g.end, 0, sourceLimit)});
+    }
+    return groups;
+}
+
+}  // namespace
+
+void fillRect(Picture& picture, Rect r, Colour c) {
+    const Rect clip = clipToPicture(r, picture.width(), picture.height());
+    for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
+        fillSpan(picture, y, clip.left, clip.right, clip.left, clip.right, c);
+    }
+}
+
+EllipseShape::EllipseShape(std::int64_t width, std::int64_t height)
+    : width_(width), height_(height) {
+    if (width <= EllipseShapeCache::kMaxCachedSide && height <= EllipseShapeCache::kMaxCachedSide) {
+        rows_.reserve(static_cast<std::size_t>(height));
+        for (std::int64_t y = 0; y < height; ++y) {
+            rows_.push_back(rowWithOutline(width, height, y));
+        }
+    }
+}
+
+EllipseRow EllipseShape::row(std::int64_t y) const {
+    if (!rows_.empty()) {
+        return rows_[static_cast<std::size_t>(y)];
+    }
+    return rowWithOutline(width_, height_, y);
+}
+
+std::int64_t EllipseShape::narrowestRow() const {
+    const EllipseRow top = row(0);
+    return top.end - top.begin;
+}
+
+const EllipseShape& EllipseShapeCache::shape(std::int64_t width, std::int64_t height) {
+    for (const EllipseShape& s : slots_) {
+        if (s.width() == width && s.height() == height) {
+            return s;
+        }
+    }
+    if (slots_.size() < kSlots) {
+        slots_.reserve(kSlots);
+        slots_.emplace_back(width, height);
+        return slots_.back();
+    }
+    EllipseShape& slot = slots_[nextSlot_];
+    nextSlot_ = (nextSlot_ + 1) % kSlots;
+    slot = EllipseShape(width, height);
+    return slot;
+}
+
+void paintEllipse(Picture& picture, Rect box, Colour fill, Colour outline,
+                  EllipseShapeCache& cache) {
+    const Rect b = normalized(box);
+    const Rect clip = clipToPicture(b, picture.width(), picture.height());
+    if (clip.isEmpty()) {
+        return;
+    }
+    const EllipseShape& shape = cache.shape(b.width(), b.height());
+    for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
+        const EllipseRow r = shape.row(y - std::int64_t{b.top});
+        fillSpan(picture, y, b.left + r.begin, b.left + r.end, clip.left, clip.right, outline);
+        if (fill != outline) {
+            fillSpan(picture, y, b.left + r.innerBegin, b.left + r.innerEnd, clip.left,
+                     clip.right, fill);
+        }
+    }
+}
+
+void paintEllipseRun(Picture& picture, const EllipseShape& shape, std::int64_t firstLeft,
+                     std::int64_t lastLeft, std::int64_t top, Colour colour) {
+    const std::int64_t from = std::max<std::int64_t>(top, 0);
+    const std::int64_t to = std::min<std::int64_t>(top + shape.height(), picture.height());
+    for (std::int64_t y = from; y < to; ++y) {
+        const EllipseRow r = shape.row(y - top);
+        fillSpan(picture, static_cast<std::int32_t>(y), firstLeft + r.begin, lastLeft + r.end, 0,
+                 picture.width(), colour);
+    }
+}
+
+void scaleCopy(Picture& destination, Rect to, const Picture& source, Rect from) {
+    const Rect clip = clipToPicture(to, destination.width(), destination.height());
+    if (clip.isEmpty() || from.isEmpty()) {
+        return;
+    }
+    const auto columns = axisGroups(to.left, to.width(), from.left, from.width(), clip.left,
+                                    clip.right, source.width());
+    const auto rows = axisGroups(to.top, to.height(), from.top, from.height(), clip.top,
+                                 clip.bottom, source.height());
+    const std::int64_t firstColumn = columns.front().begin;
+    const std::int64_t lastColumn = columns.back().end;
+    std::vector<Colour> combined(static_cast<std::size_t>(std::max<std::int64_t>(
+                                     lastColumn - firstColumn, 0)));
+    for (std::size_t dy = 0; dy < rows.size(); ++dy) {
+        std::fill(combined.begin(), combined.end(), kWhite);
+        for (std::int64_t sy = rows[dy].begin; sy < rows[dy].end; ++sy) {
+            const auto src = source.row(static_cast<std::int32_t>(sy));
+            for (std::int64_t sx = firstColumn; sx < lastColumn; ++sx) {
+                combined[static_cast<std::size_t>(sx - firstColumn)] &= src[static_cast<std::size_t>(sx)];
+            }
+        }
+        auto out = destination.row(clip.top + static_cast<std::int32_t>(dy));
+        for (std::size_t dx = 0; dx < columns.size(); ++dx) {
+            Colour c = kWhite;
+            for (std::int64_t sx = columns[dx].begin; sx < columns[dx].end; ++sx) {
+                c &= combined[static_cast<std::size_t>(sx - firstColumn)];
+            }
+            out[static_cast<std::size_t>(clip.left) + dx] = c;
+        }
+    }
+}
+
+}  // namespace halvo
