@@ -11,6 +11,7 @@ void Frame::FillRect(Rect r) { fillRect(picture(), r, brush_); }
 
 void Frame::Ellipse(Rect box) {
     const Rect b = normalized(box);
+    created();
     if (b.isEmpty()) {
         return;
     }
@@ -62,10 +63,15 @@ void Frame::CopyRect(Rect to, Frame& source, Rect from) {
     scaleCopy(target, to, source.picture(), from);
 }
 
-Picture& Frame::picture() {
+Picture& Frame::created() {
     if (!picture_) {
         picture_.emplace(controlWidth_, controlHeight_, kWhite);
     }
+    return *picture_;
+}
+
+Picture& Frame::picture() {
+    created();
     flushRun();
     return *picture_;
 }

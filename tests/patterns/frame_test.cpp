@@ -1,1 +1,148 @@
+#include "halvo/patterns/frame.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
+
+#include "halvo/patterns/generators.h"
+#include "recording_canvas.h"
+
+namespace halvo {
+namespace {
+
+TEST(Frame, HasNoPictureUntilFirstUse) {
+    Frame frame(200, 200);
+    EXPECT_FALSE(frame.hasPicture());
+    EXPECT_EQ(frame.pictureIfAny(), nullptr);
+    EXPECT_EQ(frame.brushColour(), kBlack);
+    EXPECT_EQ(frame.penColour(), kBlack);
+}
+
+TEST(Frame, EveryDrawingOrReadingOperationCreatesAWhitePicture) {
+    const std::function<void(Frame&)> operations[] = {
+        [](Frame& f) {
+            f.FillRect({3, 0, 3, 10});
+        },
+        [](Frame& f) { f.Ellipse(5, 5, 5, 5); },
+        [](Frame& f) { f.ClipRect(); },
+        [](Frame& f) { f.picture(); },
+        [](Frame& f) {
+            Frame other(4, 4);
+            other.CopyRect({0, 0, 4, 4}, f, {0, 0, 4, 4});
+        },
+    };
+    for (const auto& operate : operations) {
+        Frame frame(20, 10);
+        operate(frame);
+        ASSERT_TRUE(frame.hasPicture());
+        EXPECT_EQ(*frame.pictureIfAny(), Picture(20, 10, kWhite));
+    }
+}
+
+TEST(Frame, LoadedPictureKeepsTheControlSize) {
+    Frame frame(200, 200);
+    frame.replacePicture(Picture(640, 480, kBlack));
+    EXPECT_EQ(frame.ClipRect(), (Rect{0, 0, 640, 480}));
+    EXPECT_EQ(frame.width(), 200);
+    EXPECT_EQ(frame.height(), 200);
+}
+
+TEST(Frame, CopyRectCanReadItsOwnPicture) {
+    Frame frame(4, 1);
+    frame.FillRect({0, 0, 1, 1});
+    frame.CopyRect({1, 0, 4, 1}, frame, {0, 0, 3, 1});
+    EXPECT_EQ(frame.picture().pixel(1, 0), kBlack);
+    EXPECT_EQ(frame.picture().pixel(2, 0), kWhite);
+}
+
+// Paints every call straight onto a picture, one shape at a time: the reference the frame's
+// gathered runs must match pixel for pixel.
+class PlainCanvas final : public Canvas {
+  public:
+    PlainCanvas(std::int32_t w, std::int32_t h) : picture(w, h, kWhite) {}
+    std::int32_t width() const override { return picture.width(); }
+    std::int32_t height() const override { return picture.height(); }
+    void setBrushColour(Colour c) override { brush_ = c; }
+    void setPenColour(Colour c) override { pen_ = c; }
+    void FillRect(Rect r) override { fillRect(picture, r, brush_); }
+    using Canvas::Ellipse;
+    void Ellipse(Rect box) override { paintEllipse(picture, box, brush_, pen_, cache_); }
+
+    Picture picture;
+
+  private:
+    Colour brush_ = kBlack;
+    Colour pen_ = kBlack;
+    EllipseShapeCache cache_;
+};
+
+TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
+    std::mt19937 rng(7);
+    const auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        Frame frame(64, 48);
+        PlainCanvas plain(64, 48);
+        const int size = pick(1, 12);
+        int x = pick(-15, 10);
+        int y = pick(-5, 40);
+        for (int call = 0; call < 40; ++call) {
+            const int choice = pick(0, 19);
+            if (choice == 0) {
+                const Colour c = pick(0, 1) == 0 ? kBlack : kWhite;
+                frame.setBrushColour(c);
+                plain.setBrushColour(c);
+            } else if (choice == 1) {
+                const Colour c = pick(0, 1) == 0 ? kBlack : kWhite;
+                frame.setPenColour(c);
+                plain.setPenColour(c);
+            } else if (choice == 2) {
+                const Rect r{pick(-5, 60), pick(-5, 45), pick(-5, 70), pick(-5, 50)};
+                frame.FillRect(r);
+                plain.FillRect(r);
+            } else if (choice == 3) {
+                y = pick(-5, 40);
+            } else if (choice == 4) {
+                ASSERT_EQ(frame.picture(), plain.picture) << "mid-run read, trial " << trial;
+            }
+            x += pick(-2, 9);
+            const Rect box{x, y, x + size + pick(0, 1), y + size};
+            frame.Ellipse(box);
+            plain.Ellipse(box);
+        }
+        ASSERT_EQ(frame.picture(), plain.picture) << "trial " << trial;
+    }
+}
+
+TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
+    using testing::DotCountRecorder;
+    struct Case {
+        const char* name;
+        void (*generate)(const PatternParameters&, Canvas&, RandomSource&, DotCountDisplay&);
+        PatternParameters p;
+    };
+    const Case cases[] = {
+        {"simple dense", drawSimple, {20, 10, 3, 0}},
+        {"simple jittered", drawSimple, {20, 10, 4, 40}},
+        {"square dense", drawSquare, {20, 20, 5, 7}},
+        {"square spacing 1", drawSquare, {2, 1, 1, 3}},
+        {"circle", drawCircle, {5, 10, 40, 0}},
+        {"circle jittered", drawCircle, {5, 10, 9, 40}},
+        {"slit", drawSlit, {3, 4, 7, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame frame(1600, 1600);
+        PlainCanvas plain(1600, 1600);
+        DotCountRecorder dots;
+        RandomSource a(testing::stoppedAt(42));
+        RandomSource b(testing::stoppedAt(42));
+        c.generate(c.p, frame, a, dots);
+        c.generate(c.p, plain, b, dots);
+        ASSERT_EQ(frame.picture(), plain.picture);
+    }
+}
+
+}  // namespace
+}  // namespace halvo

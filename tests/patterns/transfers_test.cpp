@@ -1,1 +1,94 @@
+#include "halvo/patterns/transfers.h"
+
 #include <gtest/gtest.h>
+
+#include "halvo/patterns/raster.h"
+
+namespace halvo {
+namespace {
+
+// A Frame1 picture in which every pixel differs from its neighbours.
+Picture distinctPixels(std::int32_t w, std::int32_t h) {
+    Picture p(w, h);
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            p.setPixel(x, y, static_cast<Colour>((x * 7919 + y * 104729) & 0xFFFFFF));
+        }
+    }
+    return p;
+}
+
+TEST(TileAcross, RepeatsFrame1ScaledAtEveryRatio) {
+    struct Case {
+        std::int32_t ratio, tile;
+    };
+    for (const Case c : {Case{1, 200}, Case{2, 100}, Case{3, 66}, Case{4, 50}, Case{5, 40}}) {
+        SCOPED_TRACE(c.ratio);
+        Frame frame1(kFrame1Side, kFrame1Side);
+        Frame frame2(kFrame2Side, kFrame2Side);
+        frame1.replacePicture(distinctPixels(200, 200));
+        frame2.FillRect({0, 0, 1600, 1600});
+        tileAcross(frame1, frame2, c.ratio);
+        Picture tile(c.tile, c.tile);
+        scaleCopy(tile, {0, 0, c.tile, c.tile}, frame1.picture(), {0, 0, 200, 200});
+        const Picture& result = frame2.picture();
+        for (std::int32_t y = 0; y < 1600; y += 3) {
+            for (std::int32_t x = 0; x < 1600; ++x) {
+                ASSERT_EQ(result.pixel(x, y), tile.pixel(x % c.tile, y % c.tile)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(TileAcross, SqueezesALoadedPictureIntoEachTile) {
+    Frame frame1(kFrame1Side, kFrame1Side);
+    Frame frame2(kFrame2Side, kFrame2Side);
+    frame1.replacePicture(distinctPixels(640, 480));
+    tileAcross(frame1, frame2, 4);
+    Picture tile(50, 50);
+    scaleCopy(tile, {0, 0, 50, 50}, frame1.picture(), {0, 0, 640, 480});
+    EXPECT_EQ(frame2.picture().pixel(1549, 1599), tile.pixel(49, 49));
+    EXPECT_EQ(frame2.picture().pixel(73, 21), tile.pixel(23, 21));
+}
+
+TEST(CopyCorner, ScalesTheCornerSquareOverFrame1) {
+    for (const std::int32_t ratio : {1, 2, 3, 5, 20}) {
+        SCOPED_TRACE(ratio);
+        Frame frame1(kFrame1Side, kFrame1Side);
+        Frame frame2(kFrame2Side, kFrame2Side);
+        frame2.replacePicture(distinctPixels(1600, 1600));
+        copyCorner(frame2, frame1, ratio);
+        Picture expected(200, 200);
+        const std::int32_t side = ratio * 80;
+        scaleCopy(expected, {0, 0, 200, 200}, frame2.picture(), {0, 0, side, side});
+        EXPECT_EQ(frame1.picture(), expected);
+    }
+}
+
+TEST(CopyCorner, FillsAWholeLoadedPicture) {
+    Frame frame1(kFrame1Side, kFrame1Side);
+    Frame frame2(kFrame2Side, kFrame2Side);
+    frame1.replacePicture(Picture(640, 480, 0x123456U));
+    frame2.FillRect({0, 0, 1600, 1600});
+    copyCorner(frame2, frame1, 5);
+    EXPECT_EQ(frame1.picture(), Picture(640, 480, kBlack));
+}
+
+TEST(Transfers, TileThenCornerShowsEightByEightCopies) {
+    Frame frame1(kFrame1Side, kFrame1Side);
+    Frame frame2(kFrame2Side, kFrame2Side);
+    frame1.FillRect({0, 0, 100, 100});
+    const Picture original = frame1.picture();
+    tileAcross(frame1, frame2, 4);
+    copyCorner(frame2, frame1, 5);
+    const Picture& result = frame1.picture();
+    for (std::int32_t y = 0; y < 200; ++y) {
+        for (std::int32_t x = 0; x < 200; ++x) {
+            ASSERT_EQ(result.pixel(x, y), original.pixel((x % 25) * 8, (y % 25) * 8))
+                << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvo

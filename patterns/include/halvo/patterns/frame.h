@@ -53,6 +53,8 @@ private:
         Colour colour = kBlack;
     };
 
+    // The picture, created white at the control's size if absent; gathered dots not yet written.
+    Picture& created();
     bool extendsRun(Rect box) const;
     void flushRun() const;
 
