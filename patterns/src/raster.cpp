@@ -34,8 +34,8 @@ void fillSpan(Picture& picture, std::int32_t y, std::int64_t from, std::int64_t 
 std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m) {
     const double q = (static_cast<double>(h) - static_cast<double>(m)) *
                      (static_cast<double>(h) + static_cast<double>(m));
-    auto k = static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) /
-                                       static_cast<double>(h));
+    auto k =
+        static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) / static_cast<double>(h));
     if (w > kExactSide || h > kExactSide) {
         return std::max<std::int64_t>(k, 0);
     }
@@ -134,11 +134,6 @@ EllipseRow EllipseShape::row(std::int64_t y) const {
     return rowWithOutline(width_, height_, y);
 }
 
-std::int64_t EllipseShape::narrowestRow() const {
-    const EllipseRow top = row(0);
-    return top.end - top.begin;
-}
-
 const EllipseShape& EllipseShapeCache::shape(std::int64_t width, std::int64_t height) {
     for (const EllipseShape& s : slots_) {
         if (s.width() == width && s.height() == height) {
@@ -168,20 +163,9 @@ void paintEllipse(Picture& picture, Rect box, Colour fill, Colour outline,
         const EllipseRow r = shape.row(y - std::int64_t{b.top});
         fillSpan(picture, y, b.left + r.begin, b.left + r.end, clip.left, clip.right, outline);
         if (fill != outline) {
-            fillSpan(picture, y, b.left + r.innerBegin, b.left + r.innerEnd, clip.left,
-                     clip.right, fill);
+            fillSpan(picture, y, b.left + r.innerBegin, b.left + r.innerEnd, clip.left, clip.right,
+                     fill);
         }
-    }
-}
-
-void paintEllipseRun(Picture& picture, const EllipseShape& shape, std::int64_t firstLeft,
-                     std::int64_t lastLeft, std::int64_t top, Colour colour) {
-    const std::int64_t from = std::max<std::int64_t>(top, 0);
-    const std::int64_t to = std::min<std::int64_t>(top + shape.height(), picture.height());
-    for (std::int64_t y = from; y < to; ++y) {
-        const EllipseRow r = shape.row(y - top);
-        fillSpan(picture, static_cast<std::int32_t>(y), firstLeft + r.begin, lastLeft + r.end, 0,
-                 picture.width(), colour);
     }
 }
 
@@ -196,14 +180,15 @@ void scaleCopy(Picture& destination, Rect to, const Picture& source, Rect from) 
                                  clip.bottom, source.height());
     const std::int64_t firstColumn = columns.front().begin;
     const std::int64_t lastColumn = columns.back().end;
-    std::vector<Colour> combined(static_cast<std::size_t>(std::max<std::int64_t>(
-                                     lastColumn - firstColumn, 0)));
+    std::vector<Colour> combined(
+        static_cast<std::size_t>(std::max<std::int64_t>(lastColumn - firstColumn, 0)));
     for (std::size_t dy = 0; dy < rows.size(); ++dy) {
         std::fill(combined.begin(), combined.end(), kWhite);
         for (std::int64_t sy = rows[dy].begin; sy < rows[dy].end; ++sy) {
             const auto src = source.row(static_cast<std::int32_t>(sy));
             for (std::int64_t sx = firstColumn; sx < lastColumn; ++sx) {
-                combined[static_cast<std::size_t>(sx - firstColumn)] &= src[static_cast<std::size_t>(sx)];
+                combined[static_cast<std::size_t>(sx - firstColumn)] &=
+                    src[static_cast<std::size_t>(sx)];
             }
         }
         auto out = destination.row(clip.top + static_cast<std::int32_t>(dy));

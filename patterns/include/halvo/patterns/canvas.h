@@ -10,7 +10,7 @@ namespace halvo {
 // The drawing surface the generators paint on: a frame's brush and pen and the two shapes.
 // Frame implements it; tests record the calls through it.
 class Canvas {
-public:
+  public:
     Canvas() = default;
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "halvo/patterns/canvas.h"
+#include "halvo/patterns/dot_batch.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/rect.h"
@@ -12,10 +13,10 @@ namespace halvo {
 
 // A picture control and the picture it shows, with its brush and pen (both black at first).
 // The picture is absent until the first operation draws on it or reads it, which creates it
-// white at the control's size. Consecutive solid dots of one size on one row are gathered and
-// written as one run; every read of the picture sees them.
+// white at the control's size. Solid dots are gathered and written together when anything
+// else happens to the frame; every read of the picture sees them.
 class Frame final : public Canvas {
-public:
+  public:
     // A frame whose control is controlWidth x controlHeight (both at least 1).
     Frame(std::int32_t controlWidth, std::int32_t controlHeight);
 
@@ -45,18 +46,10 @@ public:
     // Replaces the picture by p, of any size (loading); the control's size stays.
     void replacePicture(Picture p);
 
-private:
-    struct PendingRun {
-        const EllipseShape* shape = nullptr;
-        Rect firstBox;
-        std::int64_t lastLeft = 0;
-        Colour colour = kBlack;
-    };
-
+  private:
     // The picture, created white at the control's size if absent; gathered dots not yet written.
     Picture& created();
-    bool extendsRun(Rect box) const;
-    void flushRun() const;
+    void writeGathered() const;
 
     std::int32_t controlWidth_;
     std::int32_t controlHeight_;
@@ -64,7 +57,7 @@ private:
     Colour pen_ = kBlack;
     // Mutable so that reading a picture through a const frame still sees the gathered dots.
     mutable std::optional<Picture> picture_;
-    mutable std::optional<PendingRun> pending_;
+    mutable DotBatch gathered_;
     EllipseShapeCache shapes_;
 };
 

@@ -10,7 +10,7 @@ namespace halvo {
 
 // Where a generator shows its dot count; the window wires it to its dot-count label.
 class DotCountDisplay {
-public:
+  public:
     DotCountDisplay() = default;
     DotCountDisplay(const DotCountDisplay&) = delete;
     DotCountDisplay& operator=(const DotCountDisplay&) = delete;

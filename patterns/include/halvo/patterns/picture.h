@@ -14,7 +14,7 @@ inline constexpr Colour kBlack = 0x000000U;
 
 // A grid of RGB pixels, row by row from the top-left corner. A default picture is 0 x 0.
 class Picture {
-public:
+  public:
     Picture() = default;
     // A width x height picture filled with `fill`; a negative size gives a 0 x 0 picture.
     Picture(std::int32_t width, std::int32_t height, Colour fill = kWhite);
@@ -36,7 +36,7 @@ public:
 
     friend bool operator==(const Picture&, const Picture&) = default;
 
-private:
+  private:
     std::size_t index(std::int32_t x, std::int32_t y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);

@@ -17,7 +17,7 @@ std::int64_t systemSeconds();
 // gives (taken mod 2^32), its raw 32-bit outputs reduced by mod. The same second gives the
 // same sequence on every machine and build.
 class RandomSource {
-public:
+  public:
     explicit RandomSource(SecondsClock clock);
 
     // Seeds the generator from the clock; draws nothing.
@@ -27,7 +27,7 @@ public:
     // RandomBelow(r) - r / 2: always 0 for r of 0 or 1; r of 0 draws nothing.
     std::int32_t Jitter(std::int32_t r);
 
-private:
+  private:
     SecondsClock clock_;
     std::mt19937 engine_;
 };

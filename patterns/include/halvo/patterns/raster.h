@@ -28,17 +28,15 @@ struct EllipseRow {
 // The rows of the ellipse inscribed in a width x height box (both at least 1), touching all
 // four sides and symmetric about both axes. Rows of small boxes are computed once and kept.
 class EllipseShape {
-public:
+  public:
     EllipseShape(std::int64_t width, std::int64_t height);
 
     std::int64_t width() const { return width_; }
     std::int64_t height() const { return height_; }
     // Row y of the box, 0 <= y < height().
     EllipseRow row(std::int64_t y) const;
-    // The narrowest covered row's width: boxes this far apart or closer overlap on every row.
-    std::int64_t narrowestRow() const;
 
-private:
+  private:
     std::int64_t width_;
     std::int64_t height_;
     std::vector<EllipseRow> rows_;
@@ -47,13 +45,13 @@ private:
 // Keeps the shapes of recently used box sizes, so that repeated dots of one size share one
 // table. Boxes larger than kMaxCachedSide on either axis are computed row by row, not kept.
 class EllipseShapeCache {
-public:
+  public:
     static constexpr std::int64_t kMaxCachedSide = 256;
 
     // The shape of a width x height box; the reference lives until the next call.
     const EllipseShape& shape(std::int64_t width, std::int64_t height);
 
-private:
+  private:
     static constexpr std::size_t kSlots = 8;
     std::vector<EllipseShape> slots_;
     std::size_t nextSlot_ = 0;
@@ -63,12 +61,6 @@ private:
 // edge, clipped to the picture. A box of zero width or height draws nothing.
 void paintEllipse(Picture& picture, Rect box, Colour fill, Colour outline,
                   EllipseShapeCache& cache);
-
-// Draws `count` solid ellipses of one shape whose boxes start at row `top` and at columns
-// firstLeft, ..., lastLeft, where each is at most shape.narrowestRow() right of the one before:
-// every row is then one unbroken run, written once. Same pixels as drawing them one by one.
-void paintEllipseRun(Picture& picture, const EllipseShape& shape, std::int64_t firstLeft,
-                     std::int64_t lastLeft, std::int64_t top, Colour colour);
 
 // Copies rectangle `from` of `source` into rectangle `to` of `destination`, each axis scaled on
 // its own: on reduction each source pixel lands in exactly one destination pixel and a group

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "halvo/patterns/picture.h"
+#include "halvo/patterns/raster.h"
+#include "halvo/patterns/rect.h"
+
+namespace halvo {
+
+// Solid ellipses of one colour (brush and pen alike), gathered so that a click of millions of
+// dots writes each pixel once. Their union does not depend on the order they came in, so the
+// batch keeps, per dot size, a bitmap of the boxes' top-left corners and at write time spreads
+// each corner over the rows of its shape with word-wide bit operations. A few dots are simply
+// painted one by one.
+class DotBatch {
+  public:
+    // Dot sizes one batch holds at once; a further size makes the owner write the batch first.
+    static constexpr std::size_t kMaxSizes = 4;
+    // Boxes larger than this on either side are never gathered.
+    static constexpr std::int64_t kMaxSide = EllipseShapeCache::kMaxCachedSide;
+
+    // Adds the solid ellipse in `box` (normalized, not empty, within kMaxSide) of colour c for
+    // a width x height picture. False, with nothing added, when it cannot join: another colour,
+    // another picture size, or a new dot size with every slot taken.
+    bool add(Rect box, Colour c, std::int32_t width, std::int32_t height,
+             EllipseShapeCache& shapes);
+
+    bool empty() const { return count_ == 0; }
+
+    // Writes every gathered dot into picture (of the size given to add) and empties the batch.
+    void writeInto(Picture& picture);
+
+    // Forgets every gathered dot without writing it.
+    void discard();
+
+  private:
+    struct Corner {
+        std::uint8_t slot;
+        std::int32_t left;
+        std::int32_t top;
+    };
+
+    // One dot size: its rows and, once the batch has switched to bitmaps, its corner bitmap,
+    // which covers corners from (-w, -h) to (width - 1, height - 1).
+    struct SizeSlot {
+        std::int64_t w = 0;
+        std::int64_t h = 0;
+        std::vector<EllipseRow> rows;
+        std::vector<std::uint64_t> corners;
+        std::vector<std::uint8_t> rowUsed;
+        std::size_t wordsPerRow = 0;
+    };
+
+    static constexpr std::size_t kMaxDirect = 256;
+
+    int slotFor(Rect box, EllipseShapeCache& shapes);
+    void startBitmaps();
+    void prepareBitmap(SizeSlot& slot) const;
+    void mark(SizeSlot& slot, std::int64_t left, std::int64_t top);
+    void paintCorners(Picture& picture) const;
+    void spreadCorners(const SizeSlot& slot);
+    void writeCoverage(Picture& picture);
+
+    Colour colour_ = 0;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::size_t count_ = 0;
+    std::size_t slotsUsed_ = 0;
+    bool bitmaps_ = false;
+    std::array<SizeSlot, kMaxSizes> slots_;
+    std::array<Corner, kMaxDirect> direct_{};
+    std::vector<std::uint64_t> coverage_;
+    std::vector<std::uint8_t> coverageUsed_;
+    std::vector<std::uint64_t> spread_;
+    std::vector<std::uint64_t> scratch_;
+};
+
+}  // namespace halvo

@@ -1,0 +1,249 @@
+#include "halvo/patterns/dot_batch.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace halvo {
+namespace {
+
+constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+
+std::size_t wordsFor(std::int64_t bits) {
+    return static_cast<std::size_t>((bits + 63) / 64) + 1;
+}
+
+// dst |= src moved k bits toward higher indices, over n words; dst may be src.
+void orShiftedUp(std::uint64_t* dst, const std::uint64_t* src, std::size_t n, std::int64_t k) {
+    const auto wordShift = static_cast<std::size_t>(k / 64);
+    const auto bitShift = static_cast<unsigned>(k % 64);
+    for (std::size_t i = n; i-- > wordShift;) {
+        std::uint64_t v = src[i - wordShift] << bitShift;
+        if (bitShift != 0 && i > wordShift) {
+            v |= src[i - wordShift - 1] >> (64 - bitShift);
+        }
+        dst[i] |= v;
+    }
+}
+
+// dst (n words) |= src (m words) moved k bits toward lower indices.
+void orShiftedDown(std::uint64_t* dst, std::size_t n, const std::uint64_t* src, std::size_t m,
+                   std::int64_t k) {
+    const auto wordShift = static_cast<std::size_t>(k / 64);
+    const auto bitShift = static_cast<unsigned>(k % 64);
+    for (std::size_t i = 0; i < n && i + wordShift < m; ++i) {
+        std::uint64_t v = src[i + wordShift] >> bitShift;
+        if (bitShift != 0 && i + wordShift + 1 < m) {
+            v |= src[i + wordShift + 1] << (64 - bitShift);
+        }
+        dst[i] |= v;
+    }
+}
+
+// out[j] = OR of src[j - k] for 0 <= k < run: each set bit smeared over `run` bits upward.
+void smear(const std::uint64_t* src, std::size_t n, std::int64_t run, std::uint64_t* out,
+           std::uint64_t* power) {
+    std::copy(src, src + n, power);
+    std::fill(out, out + n, 0);
+    std::int64_t covered = 0;
+    for (std::int64_t width = 1; run != 0; width *= 2) {
+        if ((run & 1) != 0) {
+            orShiftedUp(out, power, n, covered);
+            covered += width;
+        }
+        run >>= 1;
+        if (run != 0) {
+            orShiftedUp(power, power, n, width);
+        }
+    }
+}
+
+void fillRun(Picture& picture, std::int32_t y, std::int64_t from, std::int64_t to, Colour c) {
+    from = std::max<std::int64_t>(from, 0);
+    to = std::min<std::int64_t>(to, picture.width());
+    if (from < to) {
+        auto row = picture.row(y);
+        std::fill(row.begin() + from, row.begin() + to, c);
+    }
+}
+
+}  // namespace
+
+bool DotBatch::add(Rect box, Colour c, std::int32_t width, std::int32_t height,
+                   EllipseShapeCache& shapes) {
+    if (count_ == 0) {
+        colour_ = c;
+        width_ = width;
+        height_ = height;
+    } else if (c != colour_ || width != width_ || height != height_) {
+        return false;
+    }
+    const int slot = slotFor(box, shapes);
+    if (slot < 0) {
+        return false;
+    }
+    if (!bitmaps_ && count_ == kMaxDirect) {
+        startBitmaps();
+    }
+    if (bitmaps_) {
+        mark(slots_[static_cast<std::size_t>(slot)], box.left, box.top);
+    } else {
+        direct_[count_] = {static_cast<std::uint8_t>(slot), box.left, box.top};
+    }
+    ++count_;
+    return true;
+}
+
+int DotBatch::slotFor(Rect box, EllipseShapeCache& shapes) {
+    const std::int64_t w = box.width();
+    const std::int64_t h = box.height();
+    for (std::size_t i = 0; i < slotsUsed_; ++i) {
+        if (slots_[i].w == w && slots_[i].h == h) {
+            return static_cast<int>(i);
+        }
+    }
+    if (slotsUsed_ == kMaxSizes) {
+        return -1;
+    }
+    SizeSlot& slot = slots_[slotsUsed_];
+    const EllipseShape& shape = shapes.shape(w, h);
+    slot.w = w;
+    slot.h = h;
+    slot.rows.clear();
+    for (std::int64_t y = 0; y < h; ++y) {
+        slot.rows.push_back(shape.row(y));
+    }
+    if (bitmaps_) {
+        prepareBitmap(slot);
+    }
+    return static_cast<int>(slotsUsed_++);
+}
+
+void DotBatch::startBitmaps() {
+    bitmaps_ = true;
+    for (std::size_t i = 0; i < slotsUsed_; ++i) {
+        prepareBitmap(slots_[i]);
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+        mark(slots_[direct_[i].slot], direct_[i].left, direct_[i].top);
+    }
+}
+
+void DotBatch::prepareBitmap(SizeSlot& slot) const {
+    slot.wordsPerRow = wordsFor(width_ + slot.w);
+    const auto rows = static_cast<std::size_t>(height_ + slot.h);
+    slot.corners.assign(rows * slot.wordsPerRow, 0);
+    slot.rowUsed.assign(rows, 0);
+}
+
+// Sets the bit of a box whose corner is (left, top); corners too far left or up to reach the
+// picture, or past its right or bottom edge, are dropped.
+void DotBatch::mark(SizeSlot& slot, std::int64_t left, std::int64_t top) {
+    const std::int64_t column = left + slot.w;
+    const std::int64_t row = top + slot.h;
+    if (column < 0 || column >= width_ + slot.w || row < 0 || row >= height_ + slot.h) {
+        return;
+    }
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(column);
+    slot.corners[r * slot.wordsPerRow + c / 64] |= std::uint64_t{1} << (c % 64);
+    slot.rowUsed[r] = 1;
+}
+
+void DotBatch::writeInto(Picture& picture) {
+    if (count_ == 0) {
+        return;
+    }
+    if (bitmaps_) {
+        const std::size_t words = wordsFor(width_);
+        coverage_.assign(static_cast<std::size_t>(height_) * words, 0);
+        coverageUsed_.assign(static_cast<std::size_t>(height_), 0);
+        for (std::size_t i = 0; i < slotsUsed_; ++i) {
+            spreadCorners(slots_[i]);
+        }
+        writeCoverage(picture);
+    } else {
+        paintCorners(picture);
+    }
+    discard();
+}
+
+void DotBatch::discard() {
+    count_ = 0;
+    slotsUsed_ = 0;
+    bitmaps_ = false;
+}
+
+void DotBatch::paintCorners(Picture& picture) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Corner& corner = direct_[i];
+        const SizeSlot& slot = slots_[corner.slot];
+        const std::int64_t from = std::max<std::int64_t>(corner.top, 0);
+        const std::int64_t to = std::min<std::int64_t>(corner.top + slot.h, picture.height());
+        for (std::int64_t y = from; y < to; ++y) {
+            const EllipseRow& r = slot.rows[static_cast<std::size_t>(y - corner.top)];
+            fillRun(picture, static_cast<std::int32_t>(y), corner.left + r.begin,
+                    corner.left + r.end, colour_);
+        }
+    }
+}
+
+// ORs into the coverage bitmap every pixel that some box of this size covers: for each
+// distinct row width, each marked corner row is smeared once and shifted onto each picture
+// row whose shape row has that width.
+void DotBatch::spreadCorners(const SizeSlot& slot) {
+    const std::size_t n = slot.wordsPerRow;
+    const std::size_t coverageWords = wordsFor(width_);
+    spread_.resize(n);
+    scratch_.resize(n);
+    const auto rowCount = static_cast<std::int64_t>(slot.rowUsed.size());
+    for (std::int64_t r = 0; r < slot.h; ++r) {
+        const std::int64_t run = slot.rows[static_cast<std::size_t>(r)].end -
+                                 slot.rows[static_cast<std::size_t>(r)].begin;
+        const bool firstOfItsWidth =
+            std::none_of(slot.rows.begin(), slot.rows.begin() + r,
+                         [run](const EllipseRow& e) { return e.end - e.begin == run; });
+        if (run <= 0 || !firstOfItsWidth) {
+            continue;
+        }
+        for (std::int64_t cornerRow = 0; cornerRow < rowCount; ++cornerRow) {
+            if (slot.rowUsed[static_cast<std::size_t>(cornerRow)] == 0) {
+                continue;
+            }
+            smear(&slot.corners[static_cast<std::size_t>(cornerRow) * n], n, run, spread_.data(),
+                  scratch_.data());
+            for (std::int64_t s = r; s < slot.h; ++s) {
+                const EllipseRow& e = slot.rows[static_cast<std::size_t>(s)];
+                const std::int64_t y = cornerRow - slot.h + s;
+                if (e.end - e.begin != run || y < 0 || y >= height_) {
+                    continue;
+                }
+                const auto yi = static_cast<std::size_t>(y);
+                orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread_.data(), n,
+                              slot.w - e.begin);
+                coverageUsed_[yi] = 1;
+            }
+        }
+    }
+}
+
+void DotBatch::writeCoverage(Picture& picture) {
+    const std::size_t words = wordsFor(width_);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        if (coverageUsed_[static_cast<std::size_t>(y)] == 0) {
+            continue;
+        }
+        const std::uint64_t* row = &coverage_[static_cast<std::size_t>(y) * words];
+        for (std::size_t i = 0; i < words; ++i) {
+            std::uint64_t v = row[i];
+            const auto base = static_cast<std::int64_t>(i * 64);
+            while (v != 0) {
+                const int start = std::countr_zero(v);
+                const int length = std::countr_one(v >> start);
+                fillRun(picture, y, base + start, base + start + length, colour_);
+                v = length + start >= 64 ? 0 : v & (kAllOnes << (start + length));
+            }
+        }
+    }
+}
+
+}  // namespace halvo
