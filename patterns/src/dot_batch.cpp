@@ -84,8 +84,9 @@ bool DotBatch::add(Rect box, Colour c, std::int32_t width, std::int32_t height,
     if (!bitmaps_ && count_ == kMaxDirect) {
         startBitmaps();
     }
+    lastSlot_ = &slots_[static_cast<std::size_t>(slot)];
     if (bitmaps_) {
-        mark(slots_[static_cast<std::size_t>(slot)], box.left, box.top);
+        mark(*lastSlot_, box.left, box.top);
     } else {
         direct_[count_] = {static_cast<std::uint8_t>(slot), box.left, box.top};
     }
@@ -130,23 +131,10 @@ void DotBatch::startBitmaps() {
 
 void DotBatch::prepareBitmap(SizeSlot& slot) const {
     slot.wordsPerRow = wordsFor(width_ + slot.w);
-    const auto rows = static_cast<std::size_t>(height_ + slot.h);
+    slot.cornerColumns = static_cast<std::uint64_t>(width_ + slot.w);
+    slot.cornerRows = static_cast<std::uint64_t>(height_ + slot.h);
+    const auto rows = static_cast<std::size_t>(slot.cornerRows);
     slot.corners.assign(rows * slot.wordsPerRow, 0);
-    slot.rowUsed.assign(rows, 0);
-}
-
-// Sets the bit of a box whose corner is (left, top); corners too far left or up to reach the
-// picture, or past its right or bottom edge, are dropped.
-void DotBatch::mark(SizeSlot& slot, std::int64_t left, std::int64_t top) {
-    const std::int64_t column = left + slot.w;
-    const std::int64_t row = top + slot.h;
-    if (column < 0 || column >= width_ + slot.w || row < 0 || row >= height_ + slot.h) {
-        return;
-    }
-    const auto r = static_cast<std::size_t>(row);
-    const auto c = static_cast<std::size_t>(column);
-    slot.corners[r * slot.wordsPerRow + c / 64] |= std::uint64_t{1} << (c % 64);
-    slot.rowUsed[r] = 1;
 }
 
 void DotBatch::writeInto(Picture& picture) {
@@ -195,7 +183,14 @@ void DotBatch::spreadCorners(const SizeSlot& slot) {
     const std::size_t coverageWords = wordsFor(width_);
     spread_.resize(n);
     scratch_.resize(n);
-    const auto rowCount = static_cast<std::int64_t>(slot.rowUsed.size());
+    const auto rowCount = static_cast<std::int64_t>(slot.cornerRows);
+    usedRows_.clear();
+    for (std::int64_t cornerRow = 0; cornerRow < rowCount; ++cornerRow) {
+        const auto* words = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
+        if (std::any_of(words, words + n, [](std::uint64_t w) { return w != 0; })) {
+            usedRows_.push_back(cornerRow);
+        }
+    }
     for (std::int64_t r = 0; r < slot.h; ++r) {
         const std::int64_t run = slot.rows[static_cast<std::size_t>(r)].end -
                                  slot.rows[static_cast<std::size_t>(r)].begin;
@@ -205,10 +200,7 @@ void DotBatch::spreadCorners(const SizeSlot& slot) {
         if (run <= 0 || !firstOfItsWidth) {
             continue;
         }
-        for (std::int64_t cornerRow = 0; cornerRow < rowCount; ++cornerRow) {
-            if (slot.rowUsed[static_cast<std::size_t>(cornerRow)] == 0) {
-                continue;
-            }
+        for (const std::int64_t cornerRow : usedRows_) {
             smear(&slot.corners[static_cast<std::size_t>(cornerRow) * n], n, run, spread_.data(),
                   scratch_.data());
             for (std::int64_t s = r; s < slot.h; ++s) {

@@ -11,7 +11,7 @@ void Frame::FillRect(Rect r) {
     fillRect(picture(), r, brush_);
 }
 
-void Frame::Ellipse(Rect box) {
+void Frame::addEllipse(Rect box) {
     const Rect b = normalized(box);
     Picture& target = created();
     if (b.isEmpty()) {

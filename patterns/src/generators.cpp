@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "halvo/patterns/frame.h"
+
 namespace halvo {
 namespace {
 
@@ -57,9 +59,36 @@ std::int32_t hexRadius(const HexRow& row, std::int32_t j, const PatternParameter
     return p.size1;
 }
 
+// Runs draw on the canvas as the frame it usually is, so that the compiler sees the frame's
+// own drawing calls, or as any other canvas.
+template <class Draw>
+void onConcreteCanvas(Canvas& canvas, Draw draw) {
+    if (auto* frame = dynamic_cast<Frame*>(&canvas)) {
+        draw(*frame);
+    } else {
+        draw(canvas);
+    }
+}
+
+// The draw range of the shifted lattice's size choice.
+constexpr std::int32_t kSquareChoices = 40;
+
+// The radius each draw q (0 to 39) gives a shifted dot: Size2 when Random is not 0 and q mod
+// Random is not 0, else Size1. Worked out once per click instead of once per dot.
+std::array<std::int32_t, kSquareChoices> squareRadii(const PatternParameters& p) {
+    std::array<std::int32_t, kSquareChoices> radii{};
+    for (std::int32_t q = 0; q < kSquareChoices; ++q) {
+        radii[static_cast<std::size_t>(q)] =
+            (p.random != 0 && q % p.random != 0) ? p.size2 : p.size1;
+    }
+    return radii;
+}
+
 // Draws one Square sub-row r on the line y: the main lattice for even r, else the shifted one.
+template <class Surface>
 void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t columns,
-                      Canvas& frame2, RandomSource& random) {
+                      const std::array<std::int32_t, kSquareChoices>& radii, Surface& frame2,
+                      RandomSource& random) {
     const std::int32_t s = p.spacing;
     const std::int32_t y = (s * r) / 2;
     for (std::int32_t j = 0; j < columns; ++j) {
@@ -67,8 +96,7 @@ void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t c
             frame2.Ellipse(s * j - p.size1, y, s * j + p.size1, y + 2 * p.size1);
             continue;
         }
-        const std::int32_t q = random.RandomBelow(40);
-        const std::int32_t d = (p.random != 0 && q % p.random != 0) ? p.size2 : p.size1;
+        const std::int32_t d = radii[static_cast<std::size_t>(random.RandomBelow(kSquareChoices))];
         const std::int32_t x = s * j + s / 2;
         frame2.Ellipse(x - d, y - d / 2, x + d, y - d / 2 + 2 * d);
     }
@@ -91,13 +119,16 @@ void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random
     const std::int32_t ny = frame2.height() / s + 1;
     random.Reseed();
     dots.ShowDotCount(nx);
-    for (std::int32_t i = 0; i < ny; ++i) {
-        for (std::int32_t j = 0; j < nx; ++j) {
-            const std::int32_t dx = random.Jitter(r);
-            const std::int32_t dy = random.Jitter(r);
-            frame2.Ellipse(s * j - size + dx, s * i + dy, s * j + size + dx, s * i + 2 * size + dy);
+    onConcreteCanvas(frame2, [&](auto& canvas) {
+        for (std::int32_t i = 0; i < ny; ++i) {
+            for (std::int32_t j = 0; j < nx; ++j) {
+                const std::int32_t dx = random.Jitter(r);
+                const std::int32_t dy = random.Jitter(r);
+                canvas.Ellipse(s * j - size + dx, s * i + dy, s * j + size + dx,
+                               s * i + 2 * size + dy);
+            }
         }
-    }
+    });
 }
 
 void drawHex(const PatternParameters& p, Canvas& frame2, DotCountDisplay& dots) {
@@ -127,10 +158,13 @@ void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random
     const std::int32_t subRows = (frame2.height() / p.spacing) * 2;
     random.Reseed();
     dots.ShowDotCount(columns);
-    for (std::int32_t r = 0; r < subRows; r += 2) {
-        drawSquareSubRow(p, r, columns, frame2, random);
-        drawSquareSubRow(p, r + 1, columns, frame2, random);
-    }
+    const auto radii = squareRadii(p);
+    onConcreteCanvas(frame2, [&](auto& canvas) {
+        for (std::int32_t r = 0; r < subRows; r += 2) {
+            drawSquareSubRow(p, r, columns, radii, canvas, random);
+            drawSquareSubRow(p, r + 1, columns, radii, canvas, random);
+        }
+    });
 }
 
 void drawSlit(const PatternParameters& p, Canvas& frame2, RandomSource& random,

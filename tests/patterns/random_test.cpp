@@ -20,14 +20,14 @@ TEST(RandomBelow, ZeroDrawsNothingAndGivesZero) {
     EXPECT_EQ(used.RandomBelow(1000000), fresh.RandomBelow(1000000));
 }
 
+// SplitMix64 from state 0 starts 0xE220A8397B1DCDAF, 0x6E789E6AA1B965F4, 0x06C45D188009454F:
+// the source gives their top 32 bits, and RandomBelow reduces them by mod.
 TEST(RandomBelow, IsTheRawOutputModN) {
-    RandomSource source(stoppedAt(5489));
+    RandomSource source(stoppedAt(0));
     source.Reseed();
-    std::mt19937 reference(5489);
-    for (const std::int32_t n : {1, 2, 40, 1000, 1 << 30}) {
-        EXPECT_EQ(source.RandomBelow(n),
-                  static_cast<std::int32_t>(reference() % static_cast<std::uint32_t>(n)));
-    }
+    EXPECT_EQ(source.next(), 0xE220A839U);
+    EXPECT_EQ(source.RandomBelow(1000), static_cast<std::int32_t>(0x6E789E6AU % 1000));
+    EXPECT_EQ(source.RandomBelow(40), static_cast<std::int32_t>(0x06C45D18U % 40));
 }
 
 TEST(Reseed, RestartsTheSequenceFromTheClock) {
@@ -69,12 +69,12 @@ TEST(Jitter, CoversItsRangeForEveryRandomSetting) {
     }
 }
 
-TEST(RandomSource, SecondsBeyond32BitsWrap) {
+TEST(RandomSource, SecondsPast32BitsStayDistinct) {
     RandomSource wide(stoppedAt((std::int64_t{1} << 32) + 17));
     RandomSource narrow(stoppedAt(17));
     wide.Reseed();
     narrow.Reseed();
-    EXPECT_EQ(wide.RandomBelow(1 << 30), narrow.RandomBelow(1 << 30));
+    EXPECT_NE(wide.next(), narrow.next());
 }
 
 }  // namespace

@@ -28,6 +28,18 @@ class DotBatch {
     bool add(Rect box, Colour c, std::int32_t width, std::int32_t height,
              EllipseShapeCache& shapes);
 
+    // Adds a dot of the same colour and size as the last one added, once the batch works on
+    // bitmaps: the hot path of a click. False, with nothing added, in every other case.
+    bool addLikeLast(Rect box, Colour c) {
+        if (!bitmaps_ || c != colour_ || box.width() != lastSlot_->w ||
+            box.height() != lastSlot_->h) {
+            return false;
+        }
+        mark(*lastSlot_, box.left, box.top);
+        ++count_;
+        return true;
+    }
+
     bool empty() const { return count_ == 0; }
 
     // Writes every gathered dot into picture (of the size given to add) and empties the batch.
@@ -50,8 +62,9 @@ class DotBatch {
         std::int64_t h = 0;
         std::vector<EllipseRow> rows;
         std::vector<std::uint64_t> corners;
-        std::vector<std::uint8_t> rowUsed;
         std::size_t wordsPerRow = 0;
+        std::uint64_t cornerColumns = 0;
+        std::uint64_t cornerRows = 0;
     };
 
     static constexpr std::size_t kMaxDirect = 256;
@@ -59,7 +72,16 @@ class DotBatch {
     int slotFor(Rect box, EllipseShapeCache& shapes);
     void startBitmaps();
     void prepareBitmap(SizeSlot& slot) const;
-    void mark(SizeSlot& slot, std::int64_t left, std::int64_t top);
+    // Sets the bit of a box whose corner is (left, top); corners too far left or up to reach
+    // the picture, or past its right or bottom edge, are dropped.
+    static void mark(SizeSlot& slot, std::int64_t left, std::int64_t top) {
+        const auto column = static_cast<std::uint64_t>(left + slot.w);
+        const auto row = static_cast<std::uint64_t>(top + slot.h);
+        if (column >= slot.cornerColumns || row >= slot.cornerRows) {
+            return;
+        }
+        slot.corners[row * slot.wordsPerRow + column / 64] |= std::uint64_t{1} << (column % 64);
+    }
     void paintCorners(Picture& picture) const;
     void spreadCorners(const SizeSlot& slot);
     void writeCoverage(Picture& picture);
@@ -71,11 +93,13 @@ class DotBatch {
     std::size_t slotsUsed_ = 0;
     bool bitmaps_ = false;
     std::array<SizeSlot, kMaxSizes> slots_;
+    SizeSlot* lastSlot_ = slots_.data();
     std::array<Corner, kMaxDirect> direct_{};
     std::vector<std::uint64_t> coverage_;
     std::vector<std::uint8_t> coverageUsed_;
     std::vector<std::uint64_t> spread_;
     std::vector<std::uint64_t> scratch_;
+    std::vector<std::int64_t> usedRows_;
 };
 
 }  // namespace halvo

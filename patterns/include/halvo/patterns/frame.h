@@ -30,7 +30,11 @@ class Frame final : public Canvas {
 
     void FillRect(Rect r) override;
     using Canvas::Ellipse;
-    void Ellipse(Rect box) override;
+    void Ellipse(Rect box) override {
+        if (brush_ != pen_ || !gathered_.addLikeLast(box, brush_)) {
+            addEllipse(box);
+        }
+    }
 
     // (0, 0, picture width, picture height), creating the picture first if absent.
     Rect ClipRect();
@@ -49,6 +53,7 @@ class Frame final : public Canvas {
   private:
     // The picture, created white at the control's size if absent; gathered dots not yet written.
     Picture& created();
+    void addEllipse(Rect box);
     void writeGathered() const;
 
     std::int32_t controlWidth_;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <random>
 
 namespace halvo {
 
@@ -13,8 +12,9 @@ using SecondsClock = std::function<std::int64_t()>;
 // The system's calendar clock in whole seconds.
 std::int64_t systemSeconds();
 
-// The process's one pseudo-random state: std::mt19937 seeded with the second the clock
-// gives (taken mod 2^32), its raw 32-bit outputs reduced by mod. The same second gives the
+// The process's one pseudo-random state: SplitMix64 (state advanced by 0x9E3779B97F4A7C15,
+// output mixed by the two multiply-xorshift rounds, its top 32 bits taken), its state set to
+// the second the clock gives. Raw outputs are reduced by mod, so the same second gives the
 // same sequence on every machine and build.
 class RandomSource {
   public:
@@ -22,14 +22,42 @@ class RandomSource {
 
     // Seeds the generator from the clock; draws nothing.
     void Reseed();
+
     // 0 when n <= 0, drawing nothing; otherwise draws one value r and returns r mod n.
-    std::int32_t RandomBelow(std::int32_t n);
+    std::int32_t RandomBelow(std::int32_t n) {
+        if (n <= 0) {
+            return 0;
+        }
+        return static_cast<std::int32_t>(remainder(next(), static_cast<std::uint32_t>(n)));
+    }
+
     // RandomBelow(r) - r / 2: always 0 for r of 0 or 1; r of 0 draws nothing.
-    std::int32_t Jitter(std::int32_t r);
+    std::int32_t Jitter(std::int32_t r) { return RandomBelow(r) - r / 2; }
+
+    // The next raw output, 0 to 2^32 - 1.
+    std::uint32_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+        return static_cast<std::uint32_t>((z ^ (z >> 31U)) >> 32U);
+    }
 
   private:
+    // r mod n by multiplication with a reciprocal kept for the last n (exact for 32-bit values).
+    std::uint32_t remainder(std::uint32_t r, std::uint32_t n) {
+        if (n != divisor_) {
+            divisor_ = n;
+            reciprocal_ = ~std::uint64_t{0} / n + 1;
+        }
+        __extension__ using Wide = unsigned __int128;
+        const std::uint64_t low = reciprocal_ * r;
+        return static_cast<std::uint32_t>((static_cast<Wide>(low) * n) >> 64U);
+    }
+
     SecondsClock clock_;
-    std::mt19937 engine_;
+    std::uint64_t state_ = 0;
+    std::uint32_t divisor_ = 1;
+    std::uint64_t reciprocal_ = 0;
 };
 
 }  // namespace halvo
