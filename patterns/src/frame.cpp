@@ -19,21 +19,32 @@ void Frame::addEllipse(Rect box) {
     }
     const bool solid =
         brush_ == pen_ && b.width() <= DotBatch::kMaxSide && b.height() <= DotBatch::kMaxSide;
-    if (solid) {
-        if (gathered_.add(b, brush_, target.width(), target.height(), shapes_)) {
-            return;
+    if (!solid) {
+        if (!gathered_.empty()) {
+            gathered_.writeInto(target);
         }
-        writeGathered();
-        gathered_.add(b, brush_, target.width(), target.height(), shapes_);
+        layered_.add(b, brush_, pen_);
+        if (layered_.full()) {
+            layered_.writeInto(target);
+        }
         return;
     }
-    writeGathered();
-    paintEllipse(target, b, brush_, pen_, shapes_);
+    if (!layered_.empty()) {
+        layered_.writeInto(target);
+    }
+    if (!gathered_.add(b, brush_, target.width(), target.height(), shapes_)) {
+        gathered_.writeInto(target);
+        gathered_.add(b, brush_, target.width(), target.height(), shapes_);
+    }
 }
 
+// Writes whatever is gathered; at most one of the two batches holds anything at a time.
 void Frame::writeGathered() const {
     if (!gathered_.empty()) {
         gathered_.writeInto(*picture_);
+    }
+    if (!layered_.empty()) {
+        layered_.writeInto(*picture_);
     }
 }
 
@@ -72,6 +83,7 @@ const Picture* Frame::pictureIfAny() const {
 
 void Frame::replacePicture(Picture p) {
     gathered_.discard();
+    layered_.discard();
     picture_ = std::move(p);
 }
 

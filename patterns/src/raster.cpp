@@ -12,10 +12,7 @@ __extension__ using Wide = __int128;
 // Boxes up to this side are measured in exact integer arithmetic; larger ones in double.
 constexpr std::int64_t kExactSide = std::int64_t{1} << 24;
 
-struct Span {
-    std::int64_t begin = 0;
-    std::int64_t end = 0;
-};
+using Span = ColumnSpan;
 
 // Sets pixels [from, to) of row y to c, cut to columns [clipLeft, clipRight).
 void fillSpan(Picture& picture, std::int32_t y, std::int64_t from, std::int64_t to,
@@ -29,18 +26,12 @@ void fillSpan(Picture& picture, std::int32_t y, std::int64_t from, std::int64_t 
     std::fill(row.begin() + from, row.begin() + to, c);
 }
 
-// The largest k >= 0 with k^2 h^2 <= w^2 (h^2 - m^2): how far, in half-pixels, a row whose
-// centre lies m half-pixels from the box's middle reaches from the middle column.
-std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m) {
-    const double q = (static_cast<double>(h) - static_cast<double>(m)) *
-                     (static_cast<double>(h) + static_cast<double>(m));
-    auto k =
-        static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) / static_cast<double>(h));
-    if (w > kExactSide || h > kExactSide) {
-        return std::max<std::int64_t>(k, 0);
-    }
-    const Wide limit = Wide{w} * w * ((h - m) * (h + m));
-    const auto fits = [&](std::int64_t v) { return Wide{v} * v * h * h <= limit; };
+// Boxes up to this side are checked in 64-bit arithmetic, where every product fits.
+constexpr std::int64_t kNarrowSide = std::int64_t{1} << 15;
+
+// Moves the estimate k to the largest value v with fits(v), assuming it is off by a little.
+template <class Fits>
+std::int64_t settle(std::int64_t k, Fits fits) {
     while (k > 0 && !fits(k)) {
         --k;
     }
@@ -50,10 +41,27 @@ std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m) {
     return k;
 }
 
-// The pixels of row y (0 <= y < h) inside the ellipse inscribed in a w x h box: those whose
-// centre lies inside it, widened to the full width on the middle row(s) and to at least the
-// middle pixel(s) elsewhere, so that the ellipse touches all four sides of the box.
-Span coveredSpan(std::int64_t w, std::int64_t h, std::int64_t y) {
+// The largest k >= 0 with k^2 h^2 <= w^2 (h^2 - m^2): how far, in half-pixels, a row whose
+// centre lies m half-pixels from the box's middle reaches from the middle column.
+std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m) {
+    const double q = (static_cast<double>(h) - static_cast<double>(m)) *
+                     (static_cast<double>(h) + static_cast<double>(m));
+    auto k =
+        static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) / static_cast<double>(h));
+    if (w <= kNarrowSide && h <= kNarrowSide) {
+        const std::int64_t limit = w * w * ((h - m) * (h + m));
+        return settle(k, [&](std::int64_t v) { return v * v * h * h <= limit; });
+    }
+    if (w <= kExactSide && h <= kExactSide) {
+        const Wide limit = Wide{w} * w * ((h - m) * (h + m));
+        return settle(k, [&](std::int64_t v) { return Wide{v} * v * h * h <= limit; });
+    }
+    return std::max<std::int64_t>(k, 0);
+}
+
+}  // namespace
+
+ColumnSpan ellipseSpan(std::int64_t w, std::int64_t h, std::int64_t y) {
     if (y < 0 || y >= h) {
         return {};
     }
@@ -71,12 +79,21 @@ Span coveredSpan(std::int64_t w, std::int64_t h, std::int64_t y) {
     return {(w - 1 - k) / 2, (w + 1 + k) / 2};
 }
 
+std::int64_t innerBegin(ColumnSpan here, ColumnSpan above, ColumnSpan below) {
+    return std::max({here.begin + 1, above.begin, below.begin});
+}
+
+std::int64_t innerEnd(ColumnSpan here, ColumnSpan above, ColumnSpan below) {
+    return std::min({here.end - 1, above.end, below.end});
+}
+
+namespace {
+
 EllipseRow rowWithOutline(std::int64_t w, std::int64_t h, std::int64_t y) {
-    const Span here = coveredSpan(w, h, y);
-    const Span above = coveredSpan(w, h, y - 1);
-    const Span below = coveredSpan(w, h, y + 1);
-    return {here.begin, here.end, std::max({here.begin + 1, above.begin, below.begin}),
-            std::min({here.end - 1, above.end, below.end})};
+    const Span here = ellipseSpan(w, h, y);
+    const Span above = ellipseSpan(w, h, y - 1);
+    const Span below = ellipseSpan(w, h, y + 1);
+    return {here.begin, here.end, innerBegin(here, above, below), innerEnd(here, above, below)};
 }
 
 // Which source pixels [first, last) fall onto destination pixel j of an axis scaled from

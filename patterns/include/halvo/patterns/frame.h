@@ -5,6 +5,7 @@
 
 #include "halvo/patterns/canvas.h"
 #include "halvo/patterns/dot_batch.h"
+#include "halvo/patterns/layered_shapes.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/rect.h"
@@ -13,8 +14,9 @@ namespace halvo {
 
 // A picture control and the picture it shows, with its brush and pen (both black at first).
 // The picture is absent until the first operation draws on it or reads it, which creates it
-// white at the control's size. Solid dots are gathered and written together when anything
-// else happens to the frame; every read of the picture sees them.
+// white at the control's size. Ellipses are gathered (small solid dots as one union, other
+// ellipses in drawing order) and written together when anything else happens to the frame;
+// every read of the picture sees them.
 class Frame final : public Canvas {
   public:
     // A frame whose control is controlWidth x controlHeight (both at least 1).
@@ -63,6 +65,7 @@ class Frame final : public Canvas {
     // Mutable so that reading a picture through a const frame still sees the gathered dots.
     mutable std::optional<Picture> picture_;
     mutable DotBatch gathered_;
+    mutable LayeredShapes layered_;
     EllipseShapeCache shapes_;
 };
 

@@ -15,6 +15,23 @@ namespace halvo {
 // Sets every pixel of r that lies inside the picture to c; empty or inverted r sets none.
 void fillRect(Picture& picture, Rect r, Colour c);
 
+// Columns [begin, end) of one row, relative to a box's left edge; {0, 0} when empty.
+struct ColumnSpan {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+};
+
+// The columns that row y of the ellipse inscribed in a width x height box covers: the pixels
+// whose centre lies inside it, widened to the full width on the middle row(s) and to at least
+// the middle pixel(s) elsewhere, so that the ellipse touches all four sides. Empty when y lies
+// outside 0 to height - 1.
+ColumnSpan ellipseSpan(std::int64_t width, std::int64_t height, std::int64_t y);
+
+// The pixels of a covered row that have a side neighbour outside the ellipse begin before
+// innerBegin or end at or after innerEnd, given the rows above and below.
+std::int64_t innerBegin(ColumnSpan here, ColumnSpan above, ColumnSpan below);
+std::int64_t innerEnd(ColumnSpan here, ColumnSpan above, ColumnSpan below);
+
 // One row of an ellipse, relative to its box's left edge: pixels [begin, end) are covered,
 // [innerBegin, innerEnd) take the brush and the rest of the row the pen. An empty row has
 // begin == end; an all-outline row has innerBegin >= innerEnd.
