@@ -1,0 +1,248 @@
+#include "halvo/io/image_io.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace halvo::io {
+namespace {
+
+constexpr QRgb kOpaque = 0xFF000000U;
+constexpr QRgb kRgbMask = 0x00FFFFFFU;
+
+// Enough for a kMaxPictureSide-square picture decoded at 64 bits a pixel; the side limit is
+// what bounds a load, not Qt's smaller default.
+constexpr int kAllocationLimitMiB = 2048;
+
+// The size of a BITMAPFILEHEADER followed by a BITMAPINFOHEADER, the most read here.
+constexpr qint64 kBmpHeaderBytes = 54;
+
+LoadError cannotOpen(const QString& path, const QString& reason) {
+    return {LoadError::Kind::CannotOpen,
+            QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason)};
+}
+
+LoadError notAPicture(const QString& path, const QString& reason) {
+    return {LoadError::Kind::NotAPicture,
+            QStringLiteral("\"%1\" is not a picture Halvo can load: %2.").arg(path, reason)};
+}
+
+QString cannotWrite(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason);
+}
+
+// Opens path for reading, telling a missing file and a directory apart from other failures.
+std::optional<LoadError> openForReading(QFile& file) {
+    const QFileInfo info(file.fileName());
+    if (!info.exists()) {
+        return cannotOpen(file.fileName(), QStringLiteral("no such file"));
+    }
+    if (info.isDir()) {
+        return cannotOpen(file.fileName(), QStringLiteral("it is a directory"));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return cannotOpen(file.fileName(), file.errorString());
+    }
+    return std::nullopt;
+}
+
+// Why a picture of this size is refused, or nullopt when it is acceptable.
+std::optional<QString> sizeProblem(QSize size) {
+    if (size.width() <= 0 || size.height() <= 0) {
+        return QStringLiteral("it has no pixels (%1 x %2)").arg(size.width()).arg(size.height());
+    }
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
+        return QStringLiteral("it is %1 x %2 pixels, larger than the limit of %3 x %3")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(kMaxPictureSide);
+    }
+    return std::nullopt;
+}
+
+// The little-endian unsigned value of `count` bytes at `offset`; bytes past the end read as 0.
+std::uint32_t littleEndian(const QByteArray& bytes, qsizetype offset, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        const qsizetype at = offset + i;
+        const auto byte = at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0U;
+        value = (value << 8U) | byte;
+    }
+    return value;
+}
+
+// The little-endian two's complement 32-bit value at `offset`.
+std::int64_t signed32(const QByteArray& bytes, qsizetype offset) {
+    return static_cast<std::int32_t>(littleEndian(bytes, offset, 4));
+}
+
+// What a BMP file's headers say about its pixels; both the 12-byte core header and the
+// 40-byte (or longer) info header.
+struct BmpHeader {
+    std::int64_t dataOffset = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // rows, whichever way up they are stored
+    std::int64_t bitsPerPixel = 0;
+    std::uint32_t compression = 0;
+    std::int64_t recordedSize = 0;  // of the pixel data, 0 when not recorded
+};
+
+BmpHeader parseBmpHeader(const QByteArray& head) {
+    if (littleEndian(head, 14, 4) == 12) {
+        return {littleEndian(head, 10, 4),
+                littleEndian(head, 18, 2),
+                littleEndian(head, 20, 2),
+                littleEndian(head, 24, 2),
+                0,
+                0};
+    }
+    // A negative height marks a top-down bitmap.
+    return {littleEndian(head, 10, 4), signed32(head, 18),        std::abs(signed32(head, 22)),
+            littleEndian(head, 28, 2), littleEndian(head, 30, 4), littleEndian(head, 34, 4)};
+}
+
+// The file offset where a BMP's pixel data ends according to its header, or nullopt when the
+// header does not say (compressed data without a recorded size).
+std::optional<std::int64_t> bmpPixelDataEnd(const BmpHeader& header) {
+    constexpr std::uint32_t kRgb = 0;
+    constexpr std::uint32_t kBitFields = 3;
+    constexpr std::uint32_t kAlphaBitFields = 6;
+    const std::uint32_t c = header.compression;
+    if (c == kRgb || c == kBitFields || c == kAlphaBitFields) {
+        const std::int64_t rowBytes = (header.width * header.bitsPerPixel + 31) / 32 * 4;
+        return header.dataOffset + rowBytes * header.height;
+    }
+    if (header.recordedSize > 0) {
+        return header.dataOffset + header.recordedSize;
+    }
+    return std::nullopt;
+}
+
+// Why a BMP file is refused: a size out of bounds, or pixel data cut short of what its header
+// promises (Qt's reader fills missing rows silently). Qt refuses some oversize headers without
+// saying why, so the size is checked here from the header itself.
+std::optional<QString> bmpProblem(const QByteArray& head, qint64 fileSize) {
+    const BmpHeader header = parseBmpHeader(head);
+    const auto side = [](std::int64_t v) {
+        return static_cast<int>(
+            std::clamp<std::int64_t>(v, -1, std::numeric_limits<std::int32_t>::max()));
+    };
+    if (auto problem = sizeProblem(QSize(side(header.width), side(header.height)))) {
+        return problem;
+    }
+    const std::optional<std::int64_t> end = bmpPixelDataEnd(header);
+    if (!end || *end <= fileSize) {
+        return std::nullopt;
+    }
+    return QStringLiteral("the file is cut short: its header promises %1 bytes but it holds %2")
+        .arg(*end)
+        .arg(fileSize);
+}
+
+// The size, truncation and decoding checks of loadPicture on an opened file.
+std::variant<Picture, LoadError> readOpened(QFile& file) {
+    const QString path = file.fileName();
+    const QByteArray head = file.peek(kBmpHeaderBytes);
+    QImageReader reader(&file);
+    reader.setAllocationLimit(kAllocationLimitMiB);
+    if (reader.format() == "bmp") {
+        if (const auto problem = bmpProblem(head, file.size())) {
+            return notAPicture(path, *problem);
+        }
+    }
+    const QSize announced = reader.size();
+    if (announced.isValid()) {
+        if (const auto problem = sizeProblem(announced)) {
+            return notAPicture(path, *problem);
+        }
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        return notAPicture(path, reader.errorString());
+    }
+    if (const auto problem = sizeProblem(image.size())) {
+        return notAPicture(path, *problem);
+    }
+    return fromQImage(image);
+}
+
+}  // namespace
+
+QImage toQImage(const Picture& picture) {
+    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        const auto source = picture.row(y);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::transform(source.begin(), source.end(), line, [](Colour c) { return c | kOpaque; });
+    }
+    return image;
+}
+
+Picture fromQImage(const QImage& image) {
+    const bool direct =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const QImage straight = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
+    Picture picture(straight.width(), straight.height());
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        std::transform(line, line + picture.width(), picture.row(y).begin(),
+                       [](QRgb p) { return Colour{p & kRgbMask}; });
+    }
+    return picture;
+}
+
+std::variant<Picture, LoadError> loadPicture(const QString& path) {
+    QFile file(path);
+    if (auto error = openForReading(file)) {
+        return *std::move(error);
+    }
+    return readOpened(file);
+}
+
+std::optional<QByteArray> formatForPath(const QString& path,
+                                        std::optional<QByteArray> whenNoExtension) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty()) {
+        return whenNoExtension;
+    }
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("bmp")) {
+        return suffix.toLatin1();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> probeWritable(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return cannotWrite(path, file.errorString());
+    }
+    file.cancelWriting();
+    return std::nullopt;
+}
+
+std::optional<QString> savePicture(const Picture& picture, const QString& path,
+                                   const QByteArray& format) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return cannotWrite(path, file.errorString());
+    }
+    QImageWriter writer(&file, format);
+    if (!writer.write(toQImage(picture))) {
+        file.cancelWriting();
+        return cannotWrite(path, writer.errorString());
+    }
+    if (!file.commit()) {
+        return cannotWrite(path, file.errorString());
+    }
+    return std::nullopt;
+}
+
+}  // namespace halvo::io

@@ -1,0 +1,320 @@
+#include "halvo/io/image_io.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImageWriter>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture_checks.h"
+#include "temp_folder.h"
+
+namespace halvo::io {
+namespace {
+
+using halvo::testing::colourfulPicture;
+using halvo::testing::readFile;
+using halvo::testing::samePicture;
+using halvo::testing::writeFile;
+
+void appendLittleEndian(QByteArray& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFFU));
+    }
+}
+
+// An uncompressed BMP with a 40-byte info header and no palette, followed by `pixels` as given,
+// so that its header can promise more or less than the file holds.
+QByteArray bmpFile(std::int32_t width, std::int32_t height, std::uint16_t bitsPerPixel,
+                   const QByteArray& pixels) {
+    QByteArray bytes("BM");
+    appendLittleEndian(bytes, static_cast<std::uint32_t>(54 + pixels.size()), 4);
+    appendLittleEndian(bytes, 0, 4);
+    appendLittleEndian(bytes, 54, 4);
+    appendLittleEndian(bytes, 40, 4);
+    appendLittleEndian(bytes, static_cast<std::uint32_t>(width), 4);
+    appendLittleEndian(bytes, static_cast<std::uint32_t>(height), 4);
+    appendLittleEndian(bytes, 1, 2);
+    appendLittleEndian(bytes, bitsPerPixel, 2);
+    appendLittleEndian(bytes, 0, 4);
+    appendLittleEndian(bytes, static_cast<std::uint32_t>(pixels.size()), 4);
+    appendLittleEndian(bytes, 2835, 4);
+    appendLittleEndian(bytes, 2835, 4);
+    appendLittleEndian(bytes, 0, 8);
+    return bytes + pixels;
+}
+
+// The pixel rows of a 2 x 2 24-bit BMP stored top-down: red, green / blue, white. Each row is
+// 6 bytes of blue-green-red triples and 2 bytes of padding.
+const QByteArray kTopDownPixels = QByteArray::fromHex("0000ff00ff000000ff0000ffffff0000");
+
+using ImageIoTest = halvo::testing::TempFolderTest;
+
+TEST(ImageConversion, ToQImageIsOpaqueRgb32WithTheSameColours) {
+    const Picture picture = colourfulPicture(4, 3);
+    const QImage image = toQImage(picture);
+    ASSERT_EQ(image.format(), QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(4, 3));
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(image.pixel(x, y), 0xFF000000U | picture.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(samePicture(picture, fromQImage(image)));
+}
+
+TEST(ImageConversion, FromQImageDropsAlphaAndKeepsRgbOfAnyFormat) {
+    QImage translucent(2, 1, QImage::Format_ARGB32);
+    translucent.setPixel(0, 0, 0x00123456U);
+    translucent.setPixel(1, 0, 0x80FEDCBAU);
+    Picture expected(2, 1);
+    expected.setPixel(0, 0, 0x123456U);
+    expected.setPixel(1, 0, 0xFEDCBAU);
+    EXPECT_TRUE(samePicture(expected, fromQImage(translucent)));
+    EXPECT_TRUE(
+        samePicture(expected, fromQImage(translucent.convertToFormat(QImage::Format_RGB888))));
+
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({0xFF0000FFU, 0xFFABCDEFU});
+    indexed.setPixel(0, 0, 1);
+    indexed.setPixel(1, 0, 0);
+    Picture fromTable(2, 1);
+    fromTable.setPixel(0, 0, 0xABCDEFU);
+    fromTable.setPixel(1, 0, 0x0000FFU);
+    EXPECT_TRUE(samePicture(fromTable, fromQImage(indexed)));
+
+    EXPECT_TRUE(samePicture(Picture(), fromQImage(QImage())));
+}
+
+TEST(FormatForPath, FollowsTheExtensionCaseInsensitively) {
+    struct Case {
+        const char* path;
+        std::optional<QByteArray> whenNoExtension;
+        std::optional<QByteArray> expected;
+    };
+    const std::vector<Case> cases = {
+        {"out.png", std::nullopt, "png"},
+        {"OUT.PNG", std::nullopt, "png"},
+        {"dir.d/frame.Bmp", std::nullopt, "bmp"},
+        {"photo.jpg", "png", std::nullopt},
+        {"archive.png.gz", std::nullopt, std::nullopt},
+        {"frame", std::nullopt, std::nullopt},
+        {"frame", "bmp", "bmp"},
+        {"dir.png/frame", "png", "png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatForPath(QString::fromLatin1(c.path), c.whenNoExtension), c.expected)
+            << c.path;
+    }
+}
+
+TEST_F(ImageIoTest, PngAndBmpRoundTripsKeepEveryPixel) {
+    for (const char* format : {"png", "bmp"}) {
+        for (const QSize size : {QSize(1, 1), QSize(3, 2), QSize(5, 4), QSize(2, 7)}) {
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            const Picture picture = colourfulPicture(size.width(), size.height());
+            const QString file = path(QStringLiteral("round.%1").arg(QLatin1String(format)));
+            ASSERT_EQ(savePicture(picture, file, format), std::nullopt);
+            const auto loaded = loadPicture(file);
+            ASSERT_TRUE(std::holds_alternative<Picture>(loaded));
+            EXPECT_TRUE(samePicture(picture, std::get<Picture>(loaded)));
+        }
+    }
+}
+
+TEST_F(ImageIoTest, A640x480BitmapLoadsAtItsOwnSize) {
+    const Picture picture = colourfulPicture(640, 480);
+    ASSERT_TRUE(toQImage(picture).save(path(QStringLiteral("wide.bmp")), "BMP"));
+    const auto loaded = loadPicture(path(QStringLiteral("wide.bmp")));
+    ASSERT_TRUE(std::holds_alternative<Picture>(loaded));
+    EXPECT_TRUE(samePicture(picture, std::get<Picture>(loaded)));
+}
+
+// Qt writes 1-, 4-, 8-, 24- and 32-bit BMP files depending on the image; widths that leave
+// padding at the end of each row check that a complete file is never taken as cut short.
+TEST_F(ImageIoTest, BmpFilesOfEveryDepthQtWritesLoadWhole) {
+    QImage mono(13, 3, QImage::Format_Mono);
+    mono.fill(0);
+    mono.setPixel(12, 2, 1);
+    QImage fourBit(5, 3, QImage::Format_Indexed8);
+    fourBit.setColorTable({0xFF000000U, 0xFF102030U, 0xFFFFFFFFU});
+    fourBit.fill(1);
+    fourBit.setPixel(4, 0, 2);
+    QImage eightBit(7, 3, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (QRgb i = 0; i < 20; ++i) {
+        table << (0xFF000000U | (i * 0x0A0B0CU));
+    }
+    eightBit.setColorTable(table);
+    eightBit.fill(19);
+    eightBit.setPixel(6, 2, 3);
+    QImage withAlpha = toQImage(colourfulPicture(3, 3)).convertToFormat(QImage::Format_ARGB32);
+    withAlpha.setPixel(1, 1, 0x40112233U);
+    for (const QImage& image : {mono, fourBit, eightBit, withAlpha}) {
+        SCOPED_TRACE(image.depth());
+        ASSERT_TRUE(image.save(path(QStringLiteral("depth.bmp")), "BMP"));
+        const auto loaded = loadPicture(path(QStringLiteral("depth.bmp")));
+        ASSERT_TRUE(std::holds_alternative<Picture>(loaded))
+            << std::get<LoadError>(loaded).message.toStdString();
+        EXPECT_TRUE(samePicture(fromQImage(image), std::get<Picture>(loaded)));
+    }
+}
+
+TEST_F(ImageIoTest, TopDownBmpLoadsRightWayUpAndCompleteAtItsExactSize) {
+    writeFile(path(QStringLiteral("topdown.bmp")), bmpFile(2, -2, 24, kTopDownPixels));
+    const auto loaded = loadPicture(path(QStringLiteral("topdown.bmp")));
+    ASSERT_TRUE(std::holds_alternative<Picture>(loaded))
+        << std::get<LoadError>(loaded).message.toStdString();
+    Picture expected(2, 2);
+    expected.setPixel(0, 0, 0xFF0000U);
+    expected.setPixel(1, 0, 0x00FF00U);
+    expected.setPixel(0, 1, 0x0000FFU);
+    expected.setPixel(1, 1, 0xFFFFFFU);
+    EXPECT_TRUE(samePicture(expected, std::get<Picture>(loaded)));
+}
+
+TEST_F(ImageIoTest, PicturesUpToTheSideLimitLoad) {
+    const QImage atLimit(kMaxPictureSide, 1, QImage::Format_RGB32);
+    ASSERT_TRUE(atLimit.save(path(QStringLiteral("limit.png")), "PNG"));
+    const auto loaded = loadPicture(path(QStringLiteral("limit.png")));
+    ASSERT_TRUE(std::holds_alternative<Picture>(loaded));
+    EXPECT_EQ(std::get<Picture>(loaded).width(), kMaxPictureSide);
+}
+
+TEST_F(ImageIoTest, JpegLoadsAtItsOwnSizeWhenQtReadsJpeg) {
+    if (!QImageWriter::supportedImageFormats().contains("jpeg")) {
+        GTEST_SKIP() << "this Qt has no JPEG plugin";
+    }
+    QImage photo(30, 20, QImage::Format_RGB32);
+    photo.fill(0xFF000000U);
+    ASSERT_TRUE(photo.save(path(QStringLiteral("photo.jpg")), "JPEG"));
+    const auto loaded = loadPicture(path(QStringLiteral("photo.jpg")));
+    ASSERT_TRUE(std::holds_alternative<Picture>(loaded));
+    EXPECT_TRUE(samePicture(Picture(30, 20, kBlack), std::get<Picture>(loaded)));
+}
+
+struct RefusedLoad {
+    const char* name;
+    std::function<void(const QString& file)> make;  // creates the file (or not)
+    LoadError::Kind kind;
+    const char* reason;  // a part of the message
+};
+
+TEST_F(ImageIoTest, RefusedFilesSayWhyAndNameTheFile) {
+    const QImage oversize(kMaxPictureSide + 1, 1, QImage::Format_RGB32);
+    const std::vector<RefusedLoad> cases = {
+        {"missing.bmp", [](const QString&) {}, LoadError::Kind::CannotOpen, "no such file"},
+        {"folder.bmp", [](const QString& f) { ASSERT_TRUE(QDir().mkdir(f)); },
+         LoadError::Kind::CannotOpen, "directory"},
+        {"notes.bmp", [](const QString& f) { writeFile(f, "just some words\n"); },
+         LoadError::Kind::NotAPicture, "not a picture"},
+        {"empty.png", [](const QString& f) { writeFile(f, {}); }, LoadError::Kind::NotAPicture,
+         "not a picture"},
+        {"short.bmp",
+         [](const QString& f) { writeFile(f, bmpFile(2, -2, 24, kTopDownPixels.chopped(1))); },
+         LoadError::Kind::NotAPicture, "cut short"},
+        {"headeronly.bmp", [](const QString& f) { writeFile(f, bmpFile(640, 480, 24, {})); },
+         LoadError::Kind::NotAPicture, "cut short"},
+        {"wide.png", [&](const QString& f) { ASSERT_TRUE(oversize.save(f, "PNG")); },
+         LoadError::Kind::NotAPicture, "16384 x 16384"},
+        {"huge.bmp", [](const QString& f) { writeFile(f, bmpFile(20000, 20000, 24, "x")); },
+         LoadError::Kind::NotAPicture, "16384 x 16384"},
+        {"tall.bmp", [](const QString& f) { writeFile(f, bmpFile(1, 16385, 24, "x")); },
+         LoadError::Kind::NotAPicture, "16384 x 16384"},
+        {"flat.bmp", [](const QString& f) { writeFile(f, bmpFile(4, 0, 24, "")); },
+         LoadError::Kind::NotAPicture, "no pixels (4 x 0)"},
+    };
+    for (const RefusedLoad& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        c.make(file);
+        const auto loaded = loadPicture(file);
+        ASSERT_TRUE(std::holds_alternative<LoadError>(loaded));
+        const LoadError& error = std::get<LoadError>(loaded);
+        EXPECT_EQ(error.kind, c.kind);
+        EXPECT_TRUE(error.message.contains(file)) << error.message.toStdString();
+        EXPECT_TRUE(error.message.contains(QLatin1String(c.reason))) << error.message.toStdString();
+        EXPECT_FALSE(error.message.contains(QLatin1Char('\n')));
+    }
+}
+
+TEST_F(ImageIoTest, AnUnreadableFileCannotBeOpened) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    const QString file = path(QStringLiteral("locked.bmp"));
+    ASSERT_TRUE(toQImage(colourfulPicture(2, 2)).save(file, "BMP"));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+    const auto loaded = loadPicture(file);
+    ASSERT_TRUE(std::holds_alternative<LoadError>(loaded));
+    EXPECT_EQ(std::get<LoadError>(loaded).kind, LoadError::Kind::CannotOpen);
+}
+
+TEST_F(ImageIoTest, SavingReplacesAnExistingFile) {
+    const QString file = path(QStringLiteral("frame.png"));
+    ASSERT_EQ(savePicture(Picture(3, 3, kBlack), file, "png"), std::nullopt);
+    ASSERT_EQ(savePicture(colourfulPicture(4, 2), file, "png"), std::nullopt);
+    const auto loaded = loadPicture(file);
+    ASSERT_TRUE(std::holds_alternative<Picture>(loaded));
+    EXPECT_TRUE(samePicture(colourfulPicture(4, 2), std::get<Picture>(loaded)));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("frame.png")});
+}
+
+TEST_F(ImageIoTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    const QString file = path(QStringLiteral("frame.png"));
+    writeFile(file, "the old contents");
+    const auto error = savePicture(colourfulPicture(2, 2), file, "no-such-format");
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_TRUE(error->contains(file)) << error->toStdString();
+    EXPECT_EQ(readFile(file), QByteArray("the old contents"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("frame.png")});
+}
+
+TEST_F(ImageIoTest, SavingWhereNoFileCanBeWrittenFailsAndWritesNothing) {
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("folder.png"))));
+    for (const QString& target :
+         {path(QStringLiteral("no/such/folder/frame.png")), path(QStringLiteral("folder.png"))}) {
+        SCOPED_TRACE(target.toStdString());
+        const auto probed = probeWritable(target);
+        ASSERT_NE(probed, std::nullopt);
+        EXPECT_TRUE(probed->contains(target)) << probed->toStdString();
+        const auto saved = savePicture(colourfulPicture(2, 2), target, "png");
+        ASSERT_NE(saved, std::nullopt);
+        EXPECT_TRUE(saved->contains(target)) << saved->toStdString();
+    }
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("folder.png")});
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.png"))).isDir());
+}
+
+TEST_F(ImageIoTest, ProbingAWritablePathLeavesNoFileAndKeepsAnExistingOne) {
+    EXPECT_EQ(probeWritable(path(QStringLiteral("new.png"))), std::nullopt);
+    EXPECT_TRUE(entries().isEmpty());
+    writeFile(path(QStringLiteral("old.png")), "kept");
+    EXPECT_EQ(probeWritable(path(QStringLiteral("old.png"))), std::nullopt);
+    EXPECT_EQ(readFile(path(QStringLiteral("old.png"))), QByteArray("kept"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("old.png")});
+}
+
+TEST_F(ImageIoTest, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    const QString file = path(QStringLiteral("frame.png"));
+    writeFile(file, "the old contents");
+    ASSERT_TRUE(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_NE(probeWritable(file), std::nullopt);
+    EXPECT_NE(savePicture(colourfulPicture(2, 2), file, "png"), std::nullopt);
+    QFile::setPermissions(folder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(readFile(file), QByteArray("the old contents"));
+}
+
+}  // namespace
+}  // namespace halvo::io

@@ -1,0 +1,246 @@
+#include "render_options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "halvo/io/image_io.h"
+
+namespace halvo::render {
+namespace {
+
+constexpr std::array<std::pair<const char*, Action>, 7> kActionNames{{
+    {"simple", Action::Simple},
+    {"hex", Action::Hex},
+    {"square", Action::Square},
+    {"slit", Action::Slit},
+    {"circle", Action::Circle},
+    {"f1-to-f2", Action::Frame1ToFrame2},
+    {"f2-to-f1", Action::Frame2ToFrame1},
+}};
+
+// A parameter option: its name, what it sets, its range and the field it fills.
+struct ParameterOption {
+    const char* name;
+    const char* meaning;
+    ParameterRange range;
+    std::int32_t& (*field)(RenderOptions&);
+};
+
+const std::array<ParameterOption, 6> kParameterOptions{{
+    {"size1", "Size1, the first dot size", kSize1Range,
+     [](RenderOptions& o) -> std::int32_t& { return o.pattern.size1; }},
+    {"size2", "Size2, the second dot size", kSize2Range,
+     [](RenderOptions& o) -> std::int32_t& { return o.pattern.size2; }},
+    {"spacing", "spacing, the distance between dots", kSpacingRange,
+     [](RenderOptions& o) -> std::int32_t& { return o.pattern.spacing; }},
+    {"random", "Random, the largest random displacement", kRandomRange,
+     [](RenderOptions& o) -> std::int32_t& { return o.pattern.random; }},
+    {"f1f2-ratio", "F1->F2[Rasio], how much f1-to-f2 shrinks Frame1", kTileRatioRange,
+     [](RenderOptions& o) -> std::int32_t& { return o.tileRatio; }},
+    {"f2f1-ratio", "F2->F1[Rasio], the side in 80s of the square f2-to-f1 takes", kCornerRatioRange,
+     [](RenderOptions& o) -> std::int32_t& { return o.cornerRatio; }},
+}};
+
+const QString kHelp = QStringLiteral("help");
+const QString kSeed = QStringLiteral("seed");
+const QString kLoad = QStringLiteral("load");
+const QString kFrame1 = QStringLiteral("frame1");
+const QString kFrame2 = QStringLiteral("frame2");
+
+QString actionList() {
+    QStringList names;
+    for (const auto& [name, action] : kActionNames) {
+        names << QString::fromLatin1(name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void addOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("Draws Halvo's patterns without the window. Each ACTION is a click on the "
+                       "window's button of that name (%1), run in the order given on Frame1 "
+                       "(200 x 200) and Frame2 (1600 x 1600). Then prints the dot count the window "
+                       "would show.")
+            .arg(actionList()));
+    parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
+    for (const ParameterOption& p : kParameterOptions) {
+        parser.addOption({QString::fromLatin1(p.name),
+                          QStringLiteral("%1: %2 to %3 (default %4).")
+                              .arg(QString::fromLatin1(p.meaning))
+                              .arg(p.range.minimum)
+                              .arg(p.range.maximum)
+                              .arg(p.range.start),
+                          QStringLiteral("N")});
+    }
+    parser.addOption({kSeed, QStringLiteral("Seed the random draws with second N, not the clock."),
+                      QStringLiteral("N")});
+    parser.addOption({kLoad,
+                      QStringLiteral("Load the picture FILE (BMP, PNG, JPEG) into Frame1, at its "
+                                     "own size, before the actions."),
+                      QStringLiteral("FILE")});
+    parser.addOption({kFrame1,
+                      QStringLiteral("After the actions, write Frame1 to FILE (.png, .bmp)."),
+                      QStringLiteral("FILE")});
+    parser.addOption({kFrame2,
+                      QStringLiteral("After the actions, write Frame2 to FILE (.png, .bmp)."),
+                      QStringLiteral("FILE")});
+    parser.addPositionalArgument(QStringLiteral("ACTION"),
+                                 QStringLiteral("%1, run in the order given.").arg(actionList()),
+                                 QStringLiteral("ACTION..."));
+}
+
+// The parser's help with its first line, which names the program as it was started, replaced
+// by the usage line.
+QString usageText(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+                 QStringLiteral("Usage: halvo-render [OPTIONS] ACTION..."));
+    return text;
+}
+
+// A whole number as typed: an optional sign, then ASCII digits only. `value` is absent when
+// the number does not fit in 64 bits.
+struct WholeNumber {
+    bool whole = false;
+    std::optional<std::int64_t> value;
+};
+
+WholeNumber wholeNumber(const QString& text) {
+    const QStringView digits =
+        text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))
+            ? QStringView(text).mid(1)
+            : QStringView(text);
+    const bool whole = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!whole) {
+        return {};
+    }
+    bool fits = false;
+    const qlonglong value = text.toLongLong(&fits);
+    return {true, fits ? std::optional<std::int64_t>(value) : std::nullopt};
+}
+
+UsageError notWhole(const QString& option, const QString& text) {
+    return {QStringLiteral("--%1: '%2' is not a whole number").arg(option, text)};
+}
+
+std::optional<UsageError> readParameters(const QCommandLineParser& parser, RenderOptions& options) {
+    for (const ParameterOption& p : kParameterOptions) {
+        const QString name = QString::fromLatin1(p.name);
+        if (!parser.isSet(name)) {
+            continue;
+        }
+        const QString text = parser.value(name);
+        const WholeNumber n = wholeNumber(text);
+        if (!n.whole) {
+            return notWhole(name, text);
+        }
+        if (!n.value || *n.value < p.range.minimum || *n.value > p.range.maximum) {
+            return UsageError{QStringLiteral("--%1: %2 is out of range (%3 to %4)")
+                                  .arg(name, text)
+                                  .arg(p.range.minimum)
+                                  .arg(p.range.maximum)};
+        }
+        p.field(options) = static_cast<std::int32_t>(*n.value);
+    }
+    return std::nullopt;
+}
+
+std::optional<UsageError> readSeed(const QCommandLineParser& parser, RenderOptions& options) {
+    if (!parser.isSet(kSeed)) {
+        return std::nullopt;
+    }
+    const QString text = parser.value(kSeed);
+    const WholeNumber n = wholeNumber(text);
+    if (!n.whole) {
+        return notWhole(kSeed, text);
+    }
+    if (!n.value) {
+        return UsageError{QStringLiteral("--seed: %1 is out of range (64-bit)").arg(text)};
+    }
+    options.seed = n.value;
+    return std::nullopt;
+}
+
+std::optional<UsageError> readOutput(const QCommandLineParser& parser, const QString& option,
+                                     std::optional<OutputFile>& output) {
+    if (!parser.isSet(option)) {
+        return std::nullopt;
+    }
+    const QString path = parser.value(option);
+    const std::optional<QByteArray> format = io::formatForPath(path);
+    if (!format) {
+        return UsageError{
+            QStringLiteral("--%1: cannot write '%2': the extension must be .png or .bmp")
+                .arg(option, path)};
+    }
+    output = OutputFile{path, *format};
+    return std::nullopt;
+}
+
+std::optional<UsageError> readFiles(const QCommandLineParser& parser, RenderOptions& options) {
+    if (parser.isSet(kLoad)) {
+        options.load = parser.value(kLoad);
+    }
+    if (auto error = readOutput(parser, kFrame1, options.frame1)) {
+        return error;
+    }
+    if (auto error = readOutput(parser, kFrame2, options.frame2)) {
+        return error;
+    }
+    if (options.frame1 && options.frame2 &&
+        QFileInfo(options.frame1->path).absoluteFilePath() ==
+            QFileInfo(options.frame2->path).absoluteFilePath()) {
+        return UsageError{
+            QStringLiteral("--frame1 and --frame2 both name '%1'").arg(options.frame1->path)};
+    }
+    return std::nullopt;
+}
+
+std::optional<UsageError> readActions(const QStringList& words, RenderOptions& options) {
+    if (words.isEmpty()) {
+        return UsageError{QStringLiteral("no action given (choose from %1)").arg(actionList())};
+    }
+    for (const QString& word : words) {
+        const auto* found = std::find_if(kActionNames.begin(), kActionNames.end(),
+                                         [&](const auto& entry) { return word == entry.first; });
+        if (found == kActionNames.end()) {
+            return UsageError{
+                QStringLiteral("unknown action '%1' (choose from %2)").arg(word, actionList())};
+        }
+        options.actions.push_back(found->second);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParseOutcome parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(arguments)) {
+        return UsageError{parser.errorText()};
+    }
+    if (parser.isSet(kHelp)) {
+        return HelpRequest{usageText(parser)};
+    }
+    RenderOptions options;
+    for (auto* read : {readParameters, readSeed, readFiles}) {
+        if (auto error = read(parser, options)) {
+            return *std::move(error);
+        }
+    }
+    if (auto error = readActions(parser.positionalArguments(), options)) {
+        return *std::move(error);
+    }
+    return options;
+}
+
+}  // namespace halvo::render

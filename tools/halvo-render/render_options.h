@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "halvo/patterns/parameters.h"
+
+namespace halvo::render {
+
+// Exit statuses: bad input is refused before any work; a write that fails after the work
+// (the disk filled up, say) is reported apart from it.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitWriteFailed = 1;
+inline constexpr int kExitBadInput = 2;
+
+// One click on a window button, in the order given on the command line.
+enum class Action { Simple, Hex, Square, Slit, Circle, Frame1ToFrame2, Frame2ToFrame1 };
+
+// A frame to write after the actions, and the Qt image format its extension chose.
+struct OutputFile {
+    QString path;
+    QByteArray format;
+};
+
+// Everything one run needs, already checked: values lie inside their ranges and output
+// extensions are ones Halvo can write. File system checks are left to the run.
+struct RenderOptions {
+    PatternParameters pattern;
+    std::int32_t tileRatio = kTileRatioRange.start;
+    std::int32_t cornerRatio = kCornerRatioRange.start;
+    std::optional<std::int64_t> seed;  // the clock's second when absent
+    std::optional<QString> load;
+    std::optional<OutputFile> frame1;
+    std::optional<OutputFile> frame2;
+    std::vector<Action> actions;  // at least one
+};
+
+// --help was given: the usage text to print.
+struct HelpRequest {
+    QString text;
+};
+
+// The command line was refused: one line naming what was wrong, without a newline.
+struct UsageError {
+    QString message;
+};
+
+using ParseOutcome = std::variant<RenderOptions, HelpRequest, UsageError>;
+
+// Parses the program's arguments (arguments[0] is the program and is skipped). A bad option,
+// value, action or output extension gives UsageError; --help on an otherwise valid command
+// line gives HelpRequest.
+ParseOutcome parseCommandLine(const QStringList& arguments);
+
+}  // namespace halvo::render

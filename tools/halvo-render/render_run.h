@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+#include "render_options.h"
+
+namespace halvo::render {
+
+// Runs checked options: makes sure every output can be written, loads --load into Frame1, runs
+// the actions in order, writes the outputs and then prints "dot count: N" (0 when no pattern
+// ran) to out. A failure is one line on err. Returns kExitOk, kExitBadInput (nothing written)
+// or kExitWriteFailed.
+int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err);
+
+// The whole program on its arguments (arguments[0] is the program): the usage on --help, an
+// error line and kExitBadInput on a refused command line, otherwise runRender's result.
+int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+}  // namespace halvo::render
