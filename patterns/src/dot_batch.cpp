@@ -57,11 +57,11 @@ void smear(const std::uint64_t* src, std::size_t n, std::int64_t run, std::uint6
     }
 }
 
-void fillRun(Picture& picture, std::int32_t y, std::int64_t from, std::int64_t to, Colour c) {
+// Sets pixels [from, to) of a row to c, cut to the row.
+void fillRun(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c) {
     from = std::max<std::int64_t>(from, 0);
-    to = std::min<std::int64_t>(to, picture.width());
+    to = std::min(to, static_cast<std::int64_t>(row.size()));
     if (from < to) {
-        auto row = picture.row(y);
         std::fill(row.begin() + from, row.begin() + to, c);
     }
 }
@@ -137,7 +137,7 @@ void DotBatch::prepareBitmap(SizeSlot& slot) const {
     slot.corners.assign(rows * slot.wordsPerRow, 0);
 }
 
-void DotBatch::writeInto(Picture& picture) {
+void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
     if (count_ == 0) {
         return;
     }
@@ -148,8 +148,11 @@ void DotBatch::writeInto(Picture& picture) {
         for (std::size_t i = 0; i < slotsUsed_; ++i) {
             spreadCorners(slots_[i]);
         }
-        writeCoverage(picture);
+        writeCoverage(picture, background);
     } else {
+        if (background) {
+            streamFill(picture, *background);
+        }
         paintCorners(picture);
     }
     discard();
@@ -169,7 +172,7 @@ void DotBatch::paintCorners(Picture& picture) const {
         const std::int64_t to = std::min<std::int64_t>(corner.top + slot.h, picture.height());
         for (std::int64_t y = from; y < to; ++y) {
             const EllipseRow& r = slot.rows[static_cast<std::size_t>(y - corner.top)];
-            fillRun(picture, static_cast<std::int32_t>(y), corner.left + r.begin,
+            fillRun(picture.row(static_cast<std::int32_t>(y)), corner.left + r.begin,
                     corner.left + r.end, colour_);
         }
     }
@@ -218,22 +221,36 @@ void DotBatch::spreadCorners(const SizeSlot& slot) {
     }
 }
 
-void DotBatch::writeCoverage(Picture& picture) {
+// Writes the coverage bitmap's runs in the batch's colour; over a pending background, every
+// row is made in a buffer, the gaps between runs in the background colour, and streamed out.
+void DotBatch::writeCoverage(Picture& picture, std::optional<Colour> background) {
     const std::size_t words = wordsFor(width_);
+    line_.resize(static_cast<std::size_t>(width_));
     for (std::int32_t y = 0; y < height_; ++y) {
-        if (coverageUsed_[static_cast<std::size_t>(y)] == 0) {
+        const bool used = coverageUsed_[static_cast<std::size_t>(y)] != 0;
+        if (!used && !background) {
             continue;
         }
+        const std::span<Colour> target = background ? std::span<Colour>(line_) : picture.row(y);
+        std::int64_t written = 0;
         const std::uint64_t* row = &coverage_[static_cast<std::size_t>(y) * words];
-        for (std::size_t i = 0; i < words; ++i) {
+        for (std::size_t i = 0; used && i < words; ++i) {
             std::uint64_t v = row[i];
             const auto base = static_cast<std::int64_t>(i * 64);
             while (v != 0) {
                 const int start = std::countr_zero(v);
                 const int length = std::countr_one(v >> start);
-                fillRun(picture, y, base + start, base + start + length, colour_);
+                if (background) {
+                    fillRun(target, written, base + start, *background);
+                }
+                fillRun(target, base + start, base + start + length, colour_);
+                written = base + start + length;
                 v = length + start >= 64 ? 0 : v & (kAllOnes << (start + length));
             }
+        }
+        if (background) {
+            fillRun(target, written, width_, *background);
+            streamRow(picture, y, line_);
         }
     }
 }

@@ -7,7 +7,17 @@ namespace halvo {
 Frame::Frame(std::int32_t controlWidth, std::int32_t controlHeight)
     : controlWidth_(controlWidth), controlHeight_(controlHeight) {}
 
+// A fill of the whole picture hides everything drawn before it, so it is only remembered and
+// written together with whatever comes next.
 void Frame::FillRect(Rect r) {
+    const Picture& target = created();
+    if (clipToPicture(r, target.width(), target.height()) ==
+        Rect{0, 0, target.width(), target.height()}) {
+        gathered_.discard();
+        layered_.discard();
+        background_ = brush_;
+        return;
+    }
     fillRect(picture(), r, brush_);
 }
 
@@ -21,31 +31,34 @@ void Frame::addEllipse(Rect box) {
         brush_ == pen_ && b.width() <= DotBatch::kMaxSide && b.height() <= DotBatch::kMaxSide;
     if (!solid) {
         if (!gathered_.empty()) {
-            gathered_.writeInto(target);
+            writeGathered();
         }
         layered_.add(b, brush_, pen_);
         if (layered_.full()) {
-            layered_.writeInto(target);
+            writeGathered();
         }
         return;
     }
     if (!layered_.empty()) {
-        layered_.writeInto(target);
+        writeGathered();
     }
     if (!gathered_.add(b, brush_, target.width(), target.height(), shapes_)) {
-        gathered_.writeInto(target);
+        writeGathered();
         gathered_.add(b, brush_, target.width(), target.height(), shapes_);
     }
 }
 
-// Writes whatever is gathered; at most one of the two batches holds anything at a time.
+// Writes whatever is gathered over the pending background, if any; at most one of the two
+// batches holds anything at a time.
 void Frame::writeGathered() const {
     if (!gathered_.empty()) {
-        gathered_.writeInto(*picture_);
+        gathered_.writeInto(*picture_, background_);
+    } else if (!layered_.empty()) {
+        layered_.writeInto(*picture_, background_);
+    } else if (background_) {
+        streamFill(*picture_, *background_);
     }
-    if (!layered_.empty()) {
-        layered_.writeInto(*picture_);
-    }
+    background_.reset();
 }
 
 Rect Frame::ClipRect() {
@@ -84,6 +97,7 @@ const Picture* Frame::pictureIfAny() const {
 void Frame::replacePicture(Picture p) {
     gathered_.discard();
     layered_.discard();
+    background_.reset();
     picture_ = std::move(p);
 }
 

@@ -11,13 +11,14 @@ void LayeredShapes::add(Rect box, Colour fill, Colour outline) {
     shapes_.push_back({box, fill, outline, -2, {}});
 }
 
-void LayeredShapes::writeInto(Picture& picture) {
+void LayeredShapes::writeInto(Picture& picture, std::optional<Colour> background) {
     byTop_.resize(shapes_.size());
     std::iota(byTop_.begin(), byTop_.end(), 0U);
     std::stable_sort(byTop_.begin(), byTop_.end(), [this](std::uint32_t a, std::uint32_t b) {
         return shapes_[a].box.top < shapes_[b].box.top;
     });
     active_.clear();
+    line_.resize(static_cast<std::size_t>(picture.width()));
     std::size_t next = 0;
     for (std::int32_t y = 0; y < picture.height(); ++y) {
         for (; next < byTop_.size() && shapes_[byTop_[next]].box.top <= y; ++next) {
@@ -25,10 +26,16 @@ void LayeredShapes::writeInto(Picture& picture) {
                            byTop_[next]);
         }
         std::erase_if(active_, [&](std::uint32_t i) { return shapes_[i].box.bottom <= y; });
-        if (active_.empty() && next == byTop_.size()) {
-            break;
+        if (!background) {
+            if (active_.empty() && next == byTop_.size()) {
+                break;
+            }
+            writeRow(picture.row(y), y);
+            continue;
         }
-        writeRow(picture, y);
+        writeRow(line_, y);
+        paintUndecided(line_, 0, picture.width(), *background);
+        streamRow(picture, y, line_);
     }
     shapes_.clear();
 }
@@ -54,7 +61,7 @@ void LayeredShapes::advance(Shape& shape, std::int64_t row) {
 
 // Row y, the active shapes from the last drawn to the first, each only where no later one
 // has been written; stops once the whole row is decided.
-void LayeredShapes::writeRow(Picture& picture, std::int32_t y) {
+void LayeredShapes::writeRow(std::span<Colour> row, std::int32_t y) {
     decided_.clear();
     for (auto i = active_.rbegin(); i != active_.rend(); ++i) {
         Shape& shape = shapes_[*i];
@@ -65,30 +72,31 @@ void LayeredShapes::writeRow(Picture& picture, std::int32_t y) {
         }
         const std::int64_t left = shape.box.left;
         if (shape.fill == shape.outline) {
-            paintUndecided(picture, y, left + here.begin, left + here.end, shape.fill);
+            paintUndecided(row, left + here.begin, left + here.end, shape.fill);
         } else {
             const std::int64_t inBegin = left + innerBegin(here, above, below);
             const std::int64_t inEnd = left + innerEnd(here, above, below);
             if (inBegin < inEnd) {
-                paintUndecided(picture, y, inBegin, inEnd, shape.fill);
+                paintUndecided(row, inBegin, inEnd, shape.fill);
             }
-            paintUndecided(picture, y, left + here.begin, left + here.end, shape.outline);
+            paintUndecided(row, left + here.begin, left + here.end, shape.outline);
         }
-        if (decided_.size() == 1 && decided_[0].begin == 0 && decided_[0].end == picture.width()) {
+        if (decided_.size() == 1 && decided_[0].begin == 0 &&
+            decided_[0].end == static_cast<std::int64_t>(row.size())) {
             return;
         }
     }
 }
 
 // Writes c over the columns of [from, to) that no later shape has taken, then takes them.
-void LayeredShapes::paintUndecided(Picture& picture, std::int32_t y, std::int64_t from,
-                                   std::int64_t to, Colour c) {
+void LayeredShapes::paintUndecided(std::span<Colour> row, std::int64_t from, std::int64_t to,
+                                   Colour c) {
+    const auto width = static_cast<std::int64_t>(row.size());
     from = std::max<std::int64_t>(from, 0);
-    to = std::min<std::int64_t>(to, picture.width());
+    to = std::min(to, width);
     if (from >= to) {
         return;
     }
-    auto row = picture.row(y);
     std::int64_t cursor = from;
     merged_.clear();
     bool placed = false;
@@ -108,9 +116,8 @@ void LayeredShapes::paintUndecided(Picture& picture, std::int32_t y, std::int64_
         from = std::min(from, d.begin);
         to = std::max(to, d.end);
     }
-    if (cursor < to && cursor < picture.width()) {
-        std::fill(row.begin() + cursor, row.begin() + std::min<std::int64_t>(to, picture.width()),
-                  c);
+    if (cursor < to) {
+        std::fill(row.begin() + cursor, row.begin() + to, c);
     }
     if (!placed) {
         merged_.push_back({from, to});

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace halvo {
 namespace {
@@ -126,6 +131,35 @@ std::vector<Span> axisGroups(std::int64_t destStart, std::int64_t destSize,
 }
 
 }  // namespace
+
+void streamRow(Picture& picture, std::int32_t y, std::span<const Colour> pixels) {
+    auto row = picture.row(y);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kLane = 4;
+    for (; i < row.size() && reinterpret_cast<std::uintptr_t>(&row[i]) % 16 != 0; ++i) {
+        row[i] = pixels[i];
+    }
+    for (; i + kLane <= row.size(); i += kLane) {
+        __m128i v;
+        std::memcpy(&v, &pixels[i], sizeof v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(&row[i]), v);
+    }
+    _mm_sfence();
+#endif
+    std::copy(pixels.begin() + static_cast<std::ptrdiff_t>(i), pixels.end(),
+              row.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void streamFill(Picture& picture, Colour c) {
+    if (picture.empty()) {
+        return;
+    }
+    const std::vector<Colour> line(static_cast<std::size_t>(picture.width()), c);
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        streamRow(picture, y, line);
+    }
+}
 
 void fillRect(Picture& picture, Rect r, Colour c) {
     const Rect clip = clipToPicture(r, picture.width(), picture.height());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "halvo/patterns/picture.h"
@@ -43,7 +44,8 @@ class DotBatch {
     bool empty() const { return count_ == 0; }
 
     // Writes every gathered dot into picture (of the size given to add) and empties the batch.
-    void writeInto(Picture& picture);
+    // With a background, every other pixel of the picture takes that colour in the same pass.
+    void writeInto(Picture& picture, std::optional<Colour> background = std::nullopt);
 
     // Forgets every gathered dot without writing it.
     void discard();
@@ -84,7 +86,7 @@ class DotBatch {
     }
     void paintCorners(Picture& picture) const;
     void spreadCorners(const SizeSlot& slot);
-    void writeCoverage(Picture& picture);
+    void writeCoverage(Picture& picture, std::optional<Colour> background);
 
     Colour colour_ = 0;
     std::int32_t width_ = 0;
@@ -100,6 +102,7 @@ class DotBatch {
     std::vector<std::uint64_t> spread_;
     std::vector<std::uint64_t> scratch_;
     std::vector<std::int64_t> usedRows_;
+    std::vector<Colour> line_;
 };
 
 }  // namespace halvo

@@ -66,6 +66,7 @@ class Frame final : public Canvas {
     mutable std::optional<Picture> picture_;
     mutable DotBatch gathered_;
     mutable LayeredShapes layered_;
+    mutable std::optional<Colour> background_;
     EllipseShapeCache shapes_;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "halvo/patterns/picture.h"
@@ -24,8 +26,9 @@ class LayeredShapes {
     bool empty() const { return shapes_.empty(); }
     bool full() const { return shapes_.size() == kCapacity; }
 
-    // Writes every gathered ellipse into picture and empties the batch.
-    void writeInto(Picture& picture);
+    // Writes every gathered ellipse into picture and empties the batch. With a background,
+    // every other pixel of the picture takes that colour in the same pass.
+    void writeInto(Picture& picture, std::optional<Colour> background = std::nullopt);
 
     // Forgets every gathered ellipse without writing it.
     void discard() { shapes_.clear(); }
@@ -42,9 +45,8 @@ class LayeredShapes {
         Span spans[3];
     };
 
-    void writeRow(Picture& picture, std::int32_t y);
-    void paintUndecided(Picture& picture, std::int32_t y, std::int64_t from, std::int64_t to,
-                        Colour c);
+    void writeRow(std::span<Colour> row, std::int32_t y);
+    void paintUndecided(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c);
     static void advance(Shape& shape, std::int64_t row);
 
     std::vector<Shape> shapes_;
@@ -52,6 +54,7 @@ class LayeredShapes {
     std::vector<std::uint32_t> active_;
     std::vector<Span> decided_;
     std::vector<Span> merged_;
+    std::vector<Colour> line_;
 };
 
 }  // namespace halvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "halvo/patterns/picture.h"
@@ -14,6 +15,13 @@ namespace halvo {
 
 // Sets every pixel of r that lies inside the picture to c; empty or inverted r sets none.
 void fillRect(Picture& picture, Rect r, Colour c);
+
+// Copies pixels (picture.width() of them) over row y, 0 <= y < height, with stores that
+// bypass the cache where the processor has them: for rows written once and read much later.
+void streamRow(Picture& picture, std::int32_t y, std::span<const Colour> pixels);
+
+// Sets every pixel of the picture to c, with the same stores as streamRow.
+void streamFill(Picture& picture, Colour c);
 
 // Columns [begin, end) of one row, relative to a box's left edge; {0, 0} when empty.
 struct ColumnSpan {
