@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace halvo {
 namespace {
@@ -129,12 +130,52 @@ void DotBatch::startBitmaps() {
     }
 }
 
+// Sizes the slot's marks and bitmap for the picture. Marks are kept clear between batches (a
+// write clears the rows it packed, a discard clears all), so only a new size costs a fill.
 void DotBatch::prepareBitmap(SizeSlot& slot) const {
     slot.wordsPerRow = wordsFor(width_ + slot.w);
     slot.cornerColumns = static_cast<std::uint64_t>(width_ + slot.w);
     slot.cornerRows = static_cast<std::uint64_t>(height_ + slot.h);
     const auto rows = static_cast<std::size_t>(slot.cornerRows);
-    slot.corners.assign(rows * slot.wordsPerRow, 0);
+    const std::size_t marks = rows * static_cast<std::size_t>(slot.cornerColumns);
+    if (slot.marks.size() != marks) {
+        slot.marks.assign(marks, 0);
+    }
+    slot.corners.resize(rows * slot.wordsPerRow);
+}
+
+// Packs the slot's marks into its corner bitmap, eight bytes at a time (each 0 or 1, so one
+// multiplication gathers them into a byte), lists the rows holding any, and clears the marks.
+void DotBatch::packMarks(SizeSlot& slot) {
+    const auto columns = static_cast<std::size_t>(slot.cornerColumns);
+    const std::size_t n = slot.wordsPerRow;
+    usedRows_.clear();
+    for (std::size_t r = 0; r < slot.cornerRows; ++r) {
+        std::uint8_t* marks = &slot.marks[r * columns];
+        std::uint64_t* words = &slot.corners[r * n];
+        std::fill(words, words + n, 0);
+        bool any = false;
+        std::size_t c = 0;
+        for (; c + 8 <= columns; c += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, marks + c, sizeof eight);
+            if (eight != 0) {
+                const std::uint64_t packed = (eight * 0x0102040810204080ULL) >> 56U;
+                words[c / 64] |= packed << (c % 64);
+                any = true;
+            }
+        }
+        for (; c < columns; ++c) {
+            if (marks[c] != 0) {
+                words[c / 64] |= std::uint64_t{1} << (c % 64);
+                any = true;
+            }
+        }
+        if (any) {
+            usedRows_.push_back(static_cast<std::int64_t>(r));
+            std::fill(marks, marks + columns, 0);
+        }
+    }
 }
 
 void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
@@ -155,10 +196,19 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
         }
         paintCorners(picture);
     }
-    discard();
+    reset();
 }
 
 void DotBatch::discard() {
+    if (bitmaps_) {
+        for (std::size_t i = 0; i < slotsUsed_; ++i) {
+            std::fill(slots_[i].marks.begin(), slots_[i].marks.end(), 0);
+        }
+    }
+    reset();
+}
+
+void DotBatch::reset() {
     count_ = 0;
     slotsUsed_ = 0;
     bitmaps_ = false;
@@ -181,19 +231,13 @@ void DotBatch::paintCorners(Picture& picture) const {
 // ORs into the coverage bitmap every pixel that some box of this size covers: for each
 // distinct row width, each marked corner row is smeared once and shifted onto each picture
 // row whose shape row has that width.
-void DotBatch::spreadCorners(const SizeSlot& slot) {
+void DotBatch::spreadCorners(SizeSlot& slot) {
+    packMarks(slot);
     const std::size_t n = slot.wordsPerRow;
     const std::size_t coverageWords = wordsFor(width_);
     spread_.resize(n);
     scratch_.resize(n);
-    const auto rowCount = static_cast<std::int64_t>(slot.cornerRows);
-    usedRows_.clear();
-    for (std::int64_t cornerRow = 0; cornerRow < rowCount; ++cornerRow) {
-        const auto* words = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
-        if (std::any_of(words, words + n, [](std::uint64_t w) { return w != 0; })) {
-            usedRows_.push_back(cornerRow);
-        }
-    }
+
     for (std::int64_t r = 0; r < slot.h; ++r) {
         const std::int64_t run = slot.rows[static_cast<std::size_t>(r)].end -
                                  slot.rows[static_cast<std::size_t>(r)].begin;

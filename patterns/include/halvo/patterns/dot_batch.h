@@ -37,7 +37,6 @@ class DotBatch {
             return false;
         }
         mark(*lastSlot_, box.left, box.top);
-        ++count_;
         return true;
     }
 
@@ -57,12 +56,14 @@ class DotBatch {
         std::int32_t top;
     };
 
-    // One dot size: its rows and, once the batch has switched to bitmaps, its corner bitmap,
-    // which covers corners from (-w, -h) to (width - 1, height - 1).
+    // One dot size: its rows and, once the batch has switched to bitmaps, a byte per corner
+    // from (-w, -h) to (width - 1, height - 1), packed into a bitmap at write time. A byte
+    // store per dot keeps consecutive dots independent of one another.
     struct SizeSlot {
         std::int64_t w = 0;
         std::int64_t h = 0;
         std::vector<EllipseRow> rows;
+        std::vector<std::uint8_t> marks;
         std::vector<std::uint64_t> corners;
         std::size_t wordsPerRow = 0;
         std::uint64_t cornerColumns = 0;
@@ -74,18 +75,20 @@ class DotBatch {
     int slotFor(Rect box, EllipseShapeCache& shapes);
     void startBitmaps();
     void prepareBitmap(SizeSlot& slot) const;
-    // Sets the bit of a box whose corner is (left, top); corners too far left or up to reach
-    // the picture, or past its right or bottom edge, are dropped.
+    // Marks a box whose corner is (left, top); corners too far left or up to reach the
+    // picture, or past its right or bottom edge, are dropped.
     static void mark(SizeSlot& slot, std::int64_t left, std::int64_t top) {
         const auto column = static_cast<std::uint64_t>(left + slot.w);
         const auto row = static_cast<std::uint64_t>(top + slot.h);
         if (column >= slot.cornerColumns || row >= slot.cornerRows) {
             return;
         }
-        slot.corners[row * slot.wordsPerRow + column / 64] |= std::uint64_t{1} << (column % 64);
+        slot.marks[row * slot.cornerColumns + column] = 1;
     }
+    void packMarks(SizeSlot& slot);
+    void reset();
     void paintCorners(Picture& picture) const;
-    void spreadCorners(const SizeSlot& slot);
+    void spreadCorners(SizeSlot& slot);
     void writeCoverage(Picture& picture, std::optional<Colour> background);
 
     Colour colour_ = 0;
