@@ -1,0 +1,31 @@
+#include "frame_view.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "halvo/io/image_io.h"
+
+namespace halvo::app {
+
+QImage imageOf(const Frame& frame) {
+    const Picture* picture = frame.pictureIfAny();
+    return picture != nullptr ? io::toQImage(*picture) : QImage();
+}
+
+FrameView::FrameView(const Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {}
+
+void FrameView::refresh() {
+    image_ = imageOf(frame_);
+    update();
+}
+
+void FrameView::paintEvent(QPaintEvent* event) {
+    const QRect area = event->rect() & image_.rect();
+    if (area.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(area.topLeft(), image_, area);
+}
+
+}  // namespace halvo::app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "halvo/patterns/frame.h"
+
+namespace halvo::app {
+
+// The frame's picture as a Qt image, pixel for pixel; a null image while the frame has none.
+// Never creates the picture.
+QImage imageOf(const Frame& frame);
+
+// A picture control: shows its frame's picture one screen pixel per picture pixel from the
+// top-left corner, cut to the control; where the picture is smaller or absent the window's
+// background shows through. It paints from a copy taken by refresh(), never from the frame.
+class FrameView final : public QWidget {
+  public:
+    // Shows `frame`, which must outlive the control; nothing until the first refresh().
+    FrameView(const Frame& frame, QWidget* parent);
+
+    // Takes a new copy of the frame's picture (none while the frame has none) and repaints.
+    void refresh();
+    // The copy being shown; a null image while the frame has no picture.
+    const QImage& shownImage() const { return image_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    const Frame& frame_;
+    QImage image_;
+};
+
+}  // namespace halvo::app

@@ -1,0 +1,21 @@
+#include <QApplication>
+
+#include <array>
+
+#include "SDIMain.h"
+#include "halvo_application.h"
+
+// Start-up: the application object, the one main window and the event loop. The program reads
+// no command line: Qt is given the program's name alone.
+int main(int /*argc*/, char** argv) {
+    int qtArgc = 1;
+    std::array<char*, 2> qtArgv{argv[0], nullptr};
+    halvo::app::HalvoApplication application(qtArgc, qtArgv.data());
+    QApplication::setApplicationDisplayName(QStringLiteral("Halvo"));
+    TSDIAppForm form;
+    SDIAppForm = &form;
+    application.setErrorReport([&form](const QString& text) { form.ReportError(text); });
+    form.show();
+    QApplication::exec();
+    return 0;
+}

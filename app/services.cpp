@@ -1,0 +1,96 @@
+#include "services.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <stdexcept>
+
+namespace halvo::app {
+namespace {
+
+// Runs a file dialog with one filter entry and an empty file name; the first chosen path.
+std::optional<QString> runFileDialog(QFileDialog& dialog, const FileFilter& filter) {
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filter.description, filter.pattern));
+    dialog.selectFile(QString());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+std::optional<QString> QtUserDialogs::openFile(QWidget* owner, const FileFilter& filter) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(dialog, filter);
+}
+
+bool QtUserDialogs::askRetry(QWidget* owner, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Retry | QMessageBox::Cancel,
+                    owner);
+    box.setDefaultButton(QMessageBox::Retry);
+    return box.exec() == QMessageBox::Retry;
+}
+
+std::optional<QString> QtUserDialogs::saveFile(QWidget* owner, const FileFilter& filter) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(dialog, filter);
+}
+
+void QtUserDialogs::showMessage(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+bool QtUserDialogs::runPrintDialog(QWidget* owner, QPrinter& printer) {
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtClipboard::setImage(const QImage& image) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (image.isNull()) {
+        clipboard->clear();
+    } else {
+        clipboard->setImage(image);
+    }
+}
+
+QtPrintTarget::QtPrintTarget() = default;
+
+QtPrintTarget::~QtPrintTarget() {
+    endDocument();
+}
+
+QPrinter& QtPrintTarget::printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setFullPage(false);
+    }
+    return *printer_;
+}
+
+QPainter& QtPrintTarget::beginDocument() {
+    if (!painter_.begin(&printer())) {
+        throw std::runtime_error("the printer could not begin the document");
+    }
+    return painter_;
+}
+
+void QtPrintTarget::endDocument() {
+    if (painter_.isActive()) {
+        painter_.end();
+    }
+}
+
+}  // namespace halvo::app

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace halvo::app {
+
+// One entry of a file dialog's filter: the text the user sees and the name pattern it stands for.
+struct FileFilter {
+    QString description;
+    QString pattern;
+};
+
+// The modal dialogs and message boxes the window asks the user through. Each blocks until the
+// user answers; `owner` is the window the box belongs to.
+class UserDialogs {
+  public:
+    UserDialogs() = default;
+    UserDialogs(const UserDialogs&) = delete;
+    UserDialogs& operator=(const UserDialogs&) = delete;
+    virtual ~UserDialogs() = default;
+
+    // A fresh open dialog with an empty file name; the chosen path (which need not exist), or
+    // nullopt when the user cancels.
+    virtual std::optional<QString> openFile(QWidget* owner, const FileFilter& filter) = 0;
+    // A box with Retry (the default) and Cancel and no icon; true only for Retry.
+    virtual bool askRetry(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // The save dialog; the chosen path, or nullopt when the user cancels.
+    virtual std::optional<QString> saveFile(QWidget* owner, const FileFilter& filter) = 0;
+    // A box with the text and one OK button.
+    virtual void showMessage(QWidget* owner, const QString& text) = 0;
+    // The print dialog on `printer`, which it points at the chosen printer; false when cancelled.
+    virtual bool runPrintDialog(QWidget* owner, QPrinter& printer) = 0;
+};
+
+// The system clipboard as the window uses it.
+class Clipboard {
+  public:
+    Clipboard() = default;
+    Clipboard(const Clipboard&) = delete;
+    Clipboard& operator=(const Clipboard&) = delete;
+    virtual ~Clipboard() = default;
+
+    // Replaces the clipboard's contents by a copy of image; a null image empties the clipboard.
+    virtual void setImage(const QImage& image) = 0;
+};
+
+// The process's one printer and the one-page document printed on it.
+class PrintTarget {
+  public:
+    PrintTarget() = default;
+    PrintTarget(const PrintTarget&) = delete;
+    PrintTarget& operator=(const PrintTarget&) = delete;
+    virtual ~PrintTarget() = default;
+
+    // The printer the print dialog configures.
+    virtual QPrinter& printer() = 0;
+    // Begins the document; the painter draws in device pixels with its origin at the top-left
+    // corner of the printable area. Throws std::runtime_error when the document cannot begin.
+    virtual QPainter& beginDocument() = 0;
+    // Ends the document and sends it to the printer; does nothing when none has begun.
+    virtual void endDocument() = 0;
+};
+
+// Qt's file dialogs, message boxes and print dialog.
+class QtUserDialogs final : public UserDialogs {
+  public:
+    std::optional<QString> openFile(QWidget* owner, const FileFilter& filter) override;
+    bool askRetry(QWidget* owner, const QString& text, const QString& caption) override;
+    std::optional<QString> saveFile(QWidget* owner, const FileFilter& filter) override;
+    void showMessage(QWidget* owner, const QString& text) override;
+    bool runPrintDialog(QWidget* owner, QPrinter& printer) override;
+};
+
+// The application's clipboard.
+class QtClipboard final : public Clipboard {
+  public:
+    void setImage(const QImage& image) override;
+};
+
+// A high-resolution QPrinter, created on first use, printing inside the page margins.
+class QtPrintTarget final : public PrintTarget {
+  public:
+    QtPrintTarget();
+    ~QtPrintTarget() override;
+
+    QPrinter& printer() override;
+    QPainter& beginDocument() override;
+    void endDocument() override;
+
+  private:
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+};
+
+// What the window reaches the user and the system through; every part defaults to Qt's.
+struct Services {
+    std::unique_ptr<UserDialogs> dialogs = std::make_unique<QtUserDialogs>();
+    std::unique_ptr<Clipboard> clipboard = std::make_unique<QtClipboard>();
+    std::unique_ptr<PrintTarget> printTarget = std::make_unique<QtPrintTarget>();
+};
+
+}  // namespace halvo::app

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+#include "SDIMain.h"
+#include "services.h"
+
+namespace halvo::app::testing {
+
+// The user's answers, given in advance, and a log of every dialog and box in the order shown:
+// "open <filter>", "retry <caption>: <text>", "save <filter>", "message <text>", "print".
+// A null path answers a file dialog with Cancel. A dialog without a scripted answer logs
+// "unexpected ..." and is cancelled.
+class ScriptedDialogs final : public UserDialogs {
+  public:
+    std::deque<QString> openAnswers;
+    std::deque<QString> saveAnswers;
+    std::deque<bool> retryAnswers;
+    std::deque<bool> printAnswers;
+    QStringList log;
+
+    std::optional<QString> openFile(QWidget*, const FileFilter& filter) override {
+        return chosen(next(openAnswers, QStringLiteral("open ") + describe(filter), QString()));
+    }
+    bool askRetry(QWidget*, const QString& text, const QString& caption) override {
+        return next(retryAnswers, QStringLiteral("retry %1: %2").arg(caption, text), false);
+    }
+    std::optional<QString> saveFile(QWidget*, const FileFilter& filter) override {
+        return chosen(next(saveAnswers, QStringLiteral("save ") + describe(filter), QString()));
+    }
+    void showMessage(QWidget*, const QString& text) override {
+        log << QStringLiteral("message ") + text;
+    }
+    bool runPrintDialog(QWidget*, QPrinter&) override {
+        return next(printAnswers, QStringLiteral("print"), false);
+    }
+
+  private:
+    static std::optional<QString> chosen(const QString& path) {
+        if (path.isNull()) {
+            return std::nullopt;
+        }
+        return path;
+    }
+
+    static QString describe(const FileFilter& filter) {
+        return filter.description + QLatin1Char('|') + filter.pattern;
+    }
+
+    template <typename Answer>
+    Answer next(std::deque<Answer>& answers, const QString& entry,
+                std::type_identity_t<Answer> whenUnexpected) {
+        if (answers.empty()) {
+            log << QStringLiteral("unexpected ") + entry;
+            return whenUnexpected;
+        }
+        log << entry;
+        Answer answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// A printer whose one page is a white picture in memory, one pixel per device pixel; it can be
+// told to fail when the document begins.
+class ImagePrintTarget final : public PrintTarget {
+  public:
+    static constexpr int kPageSide = 3400;
+
+    QImage page{kPageSide, kPageSide, QImage::Format_RGB32};
+    bool failToBegin = false;
+    int documentsBegun = 0;
+    int endCalls = 0;
+
+    ImagePrintTarget() { page.fill(Qt::white); }
+    ~ImagePrintTarget() override { endDocument(); }
+
+    QPrinter& printer() override { return printer_; }
+    QPainter& beginDocument() override {
+        if (failToBegin) {
+            throw std::runtime_error("no paper");
+        }
+        painter_.begin(&page);
+        ++documentsBegun;
+        return painter_;
+    }
+    void endDocument() override {
+        ++endCalls;
+        if (painter_.isActive()) {
+            painter_.end();
+        }
+    }
+
+  private:
+    QPrinter printer_;
+    QPainter painter_;
+};
+
+// The second every window under test seeds its random source with.
+inline constexpr std::int64_t kTestSecond = 1'700'000'000;
+
+// A window with scripted dialogs, the image printer (or the given one), the real clipboard and
+// a clock that stands at kTestSecond.
+struct WindowFixture {
+    explicit WindowFixture(std::unique_ptr<PrintTarget> printer = nullptr) {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        if (!printer) {
+            auto image = std::make_unique<ImagePrintTarget>();
+            imagePrinter = image.get();
+            printer = std::move(image);
+        }
+        Services services;
+        services.dialogs = std::move(scripted);
+        services.printTarget = std::move(printer);
+        window = std::make_unique<TSDIAppForm>(std::move(services), [] { return kTestSecond; });
+    }
+
+    ScriptedDialogs* dialogs = nullptr;
+    ImagePrintTarget* imagePrinter = nullptr;
+    std::unique_ptr<TSDIAppForm> window;
+};
+
+}  // namespace halvo::app::testing

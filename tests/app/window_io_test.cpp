@@ -1,0 +1,345 @@
+// Pictures in and out of the window: loading into Frame1, the clipboard, printing, saving,
+// and the event loop's report of errors that escape a handler.
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+#include "halvo/io/image_io.h"
+#include "halvo_application.h"
+#include "scripted_services.h"
+#include "test_main.h"
+
+using halvo::app::testing::ImagePrintTarget;
+using halvo::app::testing::WindowFixture;
+
+namespace {
+
+const QString kOpen = QStringLiteral("open bmpのみ|*.bmp");
+const QString kSave = QStringLiteral("save すべてのファイル(*.*)|*.*");
+const QString kPrintFailed = QStringLiteral("message 画像がありません！");
+
+// A w x h picture whose every pixel differs from its neighbours, as a 24-bit image.
+QImage gradient(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256 + 4 * (y / 256)) * 40));
+        }
+    }
+    return image;
+}
+
+QString loadMessage(const QString& path) {
+    const auto loaded = halvo::io::loadPicture(path);
+    return std::get<halvo::io::LoadError>(loaded).message;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// An object whose every event handler fails.
+class FailingObject final : public QObject {
+  public:
+    bool event(QEvent* /*event*/) override { throw std::runtime_error("handler failed"); }
+};
+
+}  // namespace
+
+class WindowIoTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<WindowFixture> fixture_;
+    std::unique_ptr<QTemporaryDir> dirOwner_;
+    QDir dir_;
+
+    TSDIAppForm& window() { return *fixture_->window; }
+    QStringList& log() { return fixture_->dialogs->log; }
+    QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+    QStringList entries() const { return dir_.entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+
+    void reportErrorsThroughTheWindow() {
+        static_cast<halvo::app::HalvoApplication*>(qApp)->setErrorReport(
+            [this](const QString& text) { window().ReportError(text); });
+    }
+
+  private slots:
+    void init() {
+        dirOwner_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dirOwner_->isValid());
+        dir_ = QDir(dirOwner_->path());
+        fixture_ = std::make_unique<WindowFixture>();
+        reportErrorsThroughTheWindow();
+    }
+    void cleanup() {
+        static_cast<halvo::app::HalvoApplication*>(qApp)->setErrorReport({});
+        fixture_.reset();
+        dirOwner_.reset();
+    }
+
+    void loadingReplacesFrame1ByTheWholeFile() {
+        const QImage file = gradient(640, 480);
+        QVERIFY(file.save(path("big.bmp")));
+        fixture_->dialogs->openAnswers = {path("big.bmp")};
+        window().FileOpen1->trigger();
+
+        QCOMPARE(log(), QStringList({kOpen}));
+        const halvo::Picture* picture = window().frame1().pictureIfAny();
+        QVERIFY(picture != nullptr);
+        QVERIFY(*picture == halvo::io::fromQImage(file));
+        QCOMPARE(window().Image3->size(), QSize(200, 200));
+        window().show();
+        const QImage shown =
+            window().Image3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(shown == file.copy(0, 0, 200, 200));
+    }
+
+    void aSmallPictureLeavesTheBackgroundAroundIt() {
+        const QImage file = gradient(50, 40);
+        QVERIFY(file.save(path("small.bmp")));
+        fixture_->dialogs->openAnswers = {path("small.bmp")};
+        window().FileOpen1->trigger();
+        window().show();
+        const QImage shown =
+            window().Image3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(shown.copy(0, 0, 50, 40) == file);
+        const QRgb background = window().palette().color(QPalette::Window).rgb();
+        QCOMPARE(shown.pixel(50, 0), background);
+        QCOMPARE(shown.pixel(0, 40), background);
+        QCOMPARE(shown.pixel(199, 199), background);
+    }
+
+    void openPassesFollowTheUsersAnswers_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QList<bool>>("retries");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("loads");
+        const QString box = QStringLiteral("retry OPenError!: missing");
+        QTest::newRow("cancel") << QStringList{""} << QList<bool>{} << QStringList{kOpen} << false;
+        QTest::newRow("missing, cancel the box")
+            << QStringList{"missing.bmp"} << QList<bool>{false} << QStringList{kOpen, box} << false;
+        QTest::newRow("missing, retry, cancel the dialog")
+            << QStringList{"missing.bmp", ""} << QList<bool>{true} << QStringList{kOpen, box, kOpen}
+            << false;
+        QTest::newRow("missing three times")
+            << QStringList{"missing.bmp", "missing.bmp", "missing.bmp"}
+            << QList<bool>{true, true, false} << QStringList{kOpen, box, kOpen, box, kOpen, box}
+            << false;
+        QTest::newRow("missing, retry, a good file")
+            << QStringList{"missing.bmp", "good.bmp"} << QList<bool>{true}
+            << QStringList{kOpen, box, kOpen} << true;
+    }
+    void openPassesFollowTheUsersAnswers() {
+        QFETCH(QStringList, chosen);
+        QFETCH(QList<bool>, retries);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, loads);
+        QVERIFY(gradient(30, 20).save(path("good.bmp")));
+        for (const QString& name : chosen) {
+            fixture_->dialogs->openAnswers.push_back(name.isEmpty() ? QString()
+                                                                    : dir_.filePath(name));
+        }
+        fixture_->dialogs->retryAnswers.assign(retries.begin(), retries.end());
+        window().FileOpen1->trigger();
+
+        expected.replaceInStrings(QStringLiteral("missing"), loadMessage(path("missing.bmp")));
+        QCOMPARE(log(), expected);
+        QCOMPARE(window().frame1().hasPicture(), loads);
+    }
+
+    void aFileThatIsNoPictureIsReportedAndLeavesFrame1() {
+        QVERIFY(gradient(30, 20).save(path("good.bmp")));
+        writeFile(path("junk.bmp"), "not a bitmap at all");
+        fixture_->dialogs->openAnswers = {path("good.bmp"), path("junk.bmp")};
+        window().show();
+        QTest::mouseClick(window().ToolButton1, Qt::LeftButton);
+        const halvo::Picture before = *window().frame1().pictureIfAny();
+        QTest::mouseClick(window().ToolButton1, Qt::LeftButton);
+
+        QCOMPARE(log(), QStringList({kOpen, kOpen,
+                                     QStringLiteral("message ") + loadMessage(path("junk.bmp"))}));
+        QVERIFY(*window().frame1().pictureIfAny() == before);
+        QVERIFY(!window().ToolButton1->isDown());
+        QTest::mouseClick(window().Button3, Qt::LeftButton);
+        QCOMPARE(window().Label13->text(), QStringLiteral("41"));
+    }
+
+    void theErrorBoundaryReportsAndGoesOn() {
+        QStringList reports;
+        static_cast<halvo::app::HalvoApplication*>(qApp)->setErrorReport(
+            [&reports](const QString& text) { reports << text; });
+        FailingObject failing;
+        QEvent event(QEvent::User);
+        QVERIFY(!QCoreApplication::sendEvent(&failing, &event));
+        QVERIFY(!QCoreApplication::sendEvent(&failing, &event));
+        QCOMPARE(reports, QStringList({"handler failed", "handler failed"}));
+    }
+
+    void copyPutsTheWholePictureOnTheClipboard() {
+        const QImage file = gradient(640, 480);
+        QVERIFY(file.save(path("big.bmp")));
+        fixture_->dialogs->openAnswers = {path("big.bmp")};
+        window().FileOpen1->trigger();
+        window().Button8->click();
+        QVERIFY(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
+                file);
+
+        window().Button6->click();
+        window().Button4->click();
+        QVERIFY(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
+                halvo::io::toQImage(*window().frame2().pictureIfAny()));
+        QCOMPARE(log(), QStringList({kOpen}));
+    }
+
+    void copyingAnEmptyFrameEmptiesTheClipboard() {
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        window().Button4->click();
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QVERIFY(!window().frame2().hasPicture());
+    }
+
+    void printingPutsFrame2TwiceItsSizeAt72_data() {
+        QTest::addColumn<bool>("drawFirst");
+        QTest::newRow("after Simple") << true;
+        QTest::newRow("before any pattern") << false;
+    }
+    void printingPutsFrame2TwiceItsSizeAt72() {
+        QFETCH(bool, drawFirst);
+        if (drawFirst) {
+            window().ScrollBar3->setValue(7);
+            window().Button3->click();
+        }
+        fixture_->dialogs->printAnswers = {true};
+        window().ToolButton18->click();
+
+        QCOMPARE(log(), QStringList({"print"}));
+        QVERIFY(window().isVisible());
+        const ImagePrintTarget& printer = *fixture_->imagePrinter;
+        QCOMPARE(printer.documentsBegun, 1);
+        const halvo::Picture& frame2 = *window().frame2().pictureIfAny();
+        for (int y = 0; y < ImagePrintTarget::kPageSide; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(printer.page.constScanLine(y));
+            for (int x = 0; x < ImagePrintTarget::kPageSide; ++x) {
+                const bool inside = x >= 72 && x < 3272 && y >= 72 && y < 3272;
+                const QRgb expected =
+                    inside ? 0xFF000000U | frame2.pixel((x - 72) / 2, (y - 72) / 2) : 0xFFFFFFFFU;
+                if (line[x] != expected) {
+                    QFAIL(qPrintable(QStringLiteral("page pixel (%1, %2)").arg(x).arg(y)));
+                }
+            }
+        }
+        QCOMPARE(window().StatusBar->currentMessage(), QString());
+    }
+
+    void cancellingThePrintDialogPrintsNothing() {
+        fixture_->dialogs->printAnswers = {false};
+        window().ToolButton18->click();
+        QCOMPARE(log(), QStringList({"print"}));
+        QCOMPARE(fixture_->imagePrinter->documentsBegun, 0);
+        QVERIFY(!window().isVisible());
+    }
+
+    void aPrintFailureEndsTheDocumentAndTells() {
+        fixture_->imagePrinter->failToBegin = true;
+        fixture_->dialogs->printAnswers = {true};
+        window().ToolButton18->click();
+        QCOMPARE(log(), QStringList({"print", kPrintFailed}));
+        QCOMPARE(fixture_->imagePrinter->endCalls, 1);
+        QVERIFY(window().isVisible());
+    }
+
+    void qtPrinterWritesAPdfOrFailsWithTheMessage_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("writable") << "print.pdf" << QStringList{"print"};
+        QTest::newRow("no such folder") << "none/print.pdf" << QStringList{"print", kPrintFailed};
+    }
+    void qtPrinterWritesAPdfOrFailsWithTheMessage() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, expected);
+        auto target = std::make_unique<halvo::app::QtPrintTarget>();
+        target->printer().setOutputFormat(QPrinter::PdfFormat);
+        target->printer().setOutputFileName(dir_.filePath(file));
+        fixture_ = std::make_unique<WindowFixture>(std::move(target));
+        fixture_->dialogs->printAnswers = {true};
+        window().Button2->click();
+        window().ToolButton18->click();
+        QCOMPARE(log(), expected);
+        QCOMPARE(contents(dir_.filePath(file)).startsWith("%PDF-"), expected.size() == 1);
+    }
+
+    void saveWritesFrame2InTheFormatOfTheName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "out.png" << QByteArray("png");
+        QTest::newRow("bmp") << "out.BMP" << QByteArray("bmp");
+        QTest::newRow("no extension") << "out" << QByteArray("bmp");
+    }
+    void saveWritesFrame2InTheFormatOfTheName() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        window().Button9->click();
+        fixture_->dialogs->saveAnswers = {dir_.filePath(name)};
+        window().FileSave1->trigger();
+
+        QCOMPARE(log(), QStringList({kSave}));
+        QImageReader reader(dir_.filePath(name));
+        QCOMPARE(reader.format(), format);
+        QVERIFY(halvo::io::fromQImage(reader.read()) == *window().frame2().pictureIfAny());
+    }
+
+    void cancellingTheSaveDialogWritesNothing() {
+        fixture_->dialogs->saveAnswers = {QString()};
+        window().FileSave1->trigger();
+        QCOMPARE(log(), QStringList({kSave}));
+        QCOMPARE(entries(), QStringList());
+    }
+
+    void aFailedSaveTellsWhyAndKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a kind Halvo does not write") << "old.xyz";
+        QTest::newRow("a folder of that name") << "folder.png";
+        QTest::newRow("no such folder") << "none/out.png";
+    }
+    void aFailedSaveTellsWhyAndKeepsTheOldFile() {
+        QFETCH(QString, name);
+        writeFile(path("old.xyz"), "old");
+        QVERIFY(dir_.mkdir(QStringLiteral("folder.png")));
+        fixture_->dialogs->saveAnswers = {dir_.filePath(name)};
+        window().FileSave1->trigger();
+
+        QCOMPARE(log().size(), 2);
+        QVERIFY(log().at(1).startsWith(QStringLiteral("message ")));
+        QVERIFY(log().at(1).contains(dir_.filePath(name)));
+        QCOMPARE(contents(path("old.xyz")), QByteArray("old"));
+        QCOMPARE(entries(), QStringList({"folder.png", "old.xyz"}));
+    }
+};
+
+HALVO_APP_TEST_MAIN(WindowIoTest)
+#include "window_io_test.moc"
