@@ -46,7 +46,8 @@ QByteArray bmpFile(std::int32_t width, std::int32_t height, std::uint16_t bitsPe
     appendLittleEndian(bytes, static_cast<std::uint32_t>(pixels.size()), 4);
     appendLittleEndian(bytes, 2835, 4);
     appendLittleEndian(bytes, 2835, 4);
-    appendLittleEndian(bytes, 0, 8);
+    appendLittleEndian(bytes, 0, 4);
+    appendLittleEndian(bytes, 0, 4);
     return bytes + pixels;
 }
 
