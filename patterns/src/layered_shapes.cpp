@@ -63,8 +63,8 @@ void LayeredShapes::advance(Shape& shape, std::int64_t row) {
 // has been written; stops once the whole row is decided.
 void LayeredShapes::writeRow(std::span<Colour> row, std::int32_t y) {
     decided_.clear();
-    for (auto i = active_.rbegin(); i != active_.rend(); ++i) {
-        Shape& shape = shapes_[*i];
+    for (std::size_t k = active_.size(); k-- > 0;) {
+        Shape& shape = shapes_[active_[k]];
         advance(shape, y - std::int64_t{shape.box.top});
         const auto [above, here, below] = shape.spans;
         if (here.begin == here.end) {

@@ -58,7 +58,7 @@ std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m) {
         return settle(k, [&](std::int64_t v) { return v * v * h * h <= limit; });
     }
     if (w <= kExactSide && h <= kExactSide) {
-        const Wide limit = Wide{w} * w * ((h - m) * (h + m));
+        const Wide limit = Wide{w} * w * Wide{h - m} * (h + m);
         return settle(k, [&](std::int64_t v) { return Wide{v} * v * h * h <= limit; });
     }
     return std::max<std::int64_t>(k, 0);
@@ -220,9 +220,30 @@ void paintEllipse(Picture& picture, Rect box, Colour fill, Colour outline,
     }
 }
 
+namespace {
+
+// The unscaled copy, row by row, of a source rectangle that lies within its picture.
+void copyUnscaled(Picture& destination, Rect clip, Rect to, const Picture& source, Rect from) {
+    const std::int64_t dx = std::int64_t{from.left} - to.left;
+    const std::int64_t dy = std::int64_t{from.top} - to.top;
+    for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
+        const auto src = source.row(static_cast<std::int32_t>(y + dy));
+        auto out = destination.row(y);
+        std::copy(src.begin() + (clip.left + dx), src.begin() + (clip.right + dx),
+                  out.begin() + clip.left);
+    }
+}
+
+}  // namespace
+
 void scaleCopy(Picture& destination, Rect to, const Picture& source, Rect from) {
     const Rect clip = clipToPicture(to, destination.width(), destination.height());
     if (clip.isEmpty() || from.isEmpty()) {
+        return;
+    }
+    const bool unscaled = to.width() == from.width() && to.height() == from.height();
+    if (unscaled && clipToPicture(from, source.width(), source.height()) == from) {
+        copyUnscaled(destination, clip, to, source, from);
         return;
     }
     const auto columns = axisGroups(to.left, to.width(), from.left, from.width(), clip.left,

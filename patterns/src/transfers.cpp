@@ -1,5 +1,10 @@
 #include "halvo/patterns/transfers.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "halvo/patterns/raster.h"
+
 namespace halvo {
 namespace {
 
@@ -12,13 +17,23 @@ void tileAcross(Frame& frame1, Frame& frame2, std::int32_t ratio) {
     const std::int32_t tileWidth = frame1.width() / ratio;
     const std::int32_t tileHeight = frame1.height() / ratio;
     const Rect source = frame1.ClipRect();
-    const std::int32_t lastColumn = frame2.width() / tileWidth;
     const std::int32_t lastRow = frame2.height() / tileHeight;
-    for (std::int32_t i = 0; i <= lastRow; ++i) {
-        const std::int32_t y = i * tileHeight;
-        for (std::int32_t j = 0; j <= lastColumn; ++j) {
-            const std::int32_t x = j * tileWidth;
-            frame2.CopyRect(Rect{x, y, x + tileWidth, y + tileHeight}, frame1, source);
+    // Every tile is the same scaled copy of the same source, so it is scaled once; and the
+    // tiles of a row abut, columns 0 to width / tileWidth reaching past the right edge, so
+    // each pixel row of Frame2 is a tile row repeated across. This gives the pixels a scaled
+    // copy per tile gives, each written once.
+    Picture tile(tileWidth, tileHeight);
+    scaleCopy(tile, Rect{0, 0, tileWidth, tileHeight}, frame1.picture(), source);
+    Picture& target = frame2.picture();
+    const std::int32_t rows = std::min(target.height(), (lastRow + 1) * tileHeight);
+    std::vector<Colour> line(static_cast<std::size_t>(target.width()));
+    for (std::int32_t ty = 0; ty < tileHeight; ++ty) {
+        const auto tileRow = tile.row(ty);
+        for (std::size_t x = 0; x < line.size(); ++x) {
+            line[x] = tileRow[x % tileRow.size()];
+        }
+        for (std::int32_t y = ty; y < rows; y += tileHeight) {
+            streamRow(target, y, line);
         }
     }
 }

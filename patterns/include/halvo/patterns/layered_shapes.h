@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,7 +43,7 @@ class LayeredShapes {
         Colour fill;
         Colour outline;
         std::int64_t cachedRow = -2;
-        Span spans[3];
+        std::array<Span, 3> spans;
     };
 
     void writeRow(std::span<Colour> row, std::int32_t y);
