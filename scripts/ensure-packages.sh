@@ -3,15 +3,17 @@
 # As root it runs apt-get; otherwise it prints the exact apt-get line and fails.
 set -euo pipefail
 
-purpose="${1:?usage: ensure-packages.sh run|test}"
+purpose="${1:?usage: ensure-packages.sh run|test|bench}"
 
 build_packages=(cmake make g++ qt6-base-dev fonts-ipafont-gothic)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick)
+test_packages=(googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick)
+bench_packages=(libbenchmark-dev libcairo2-dev pkg-config)
 
 case "$purpose" in
     run) wanted=("${build_packages[@]}") ;;
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "ensure-packages.sh: unknown purpose '$purpose' (run or test)" >&2; exit 2 ;;
+    bench) wanted=("${build_packages[@]}" "${bench_packages[@]}") ;;
+    *) echo "ensure-packages.sh: unknown purpose '$purpose' (run, test or bench)" >&2; exit 2 ;;
 esac
 
 missing=()

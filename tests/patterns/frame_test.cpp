@@ -5,6 +5,7 @@
 #include <random>
 
 #include "halvo/patterns/generators.h"
+#include "plain_canvas.h"
 #include "recording_canvas.h"
 
 namespace halvo {
@@ -55,26 +56,7 @@ TEST(Frame, CopyRectCanReadItsOwnPicture) {
     EXPECT_EQ(frame.picture().pixel(2, 0), kWhite);
 }
 
-// Paints every call straight onto a picture, one shape at a time: the reference the frame's
-// gathered runs must match pixel for pixel.
-class PlainCanvas final : public Canvas {
-  public:
-    PlainCanvas(std::int32_t w, std::int32_t h) : picture(w, h, kWhite) {}
-    std::int32_t width() const override { return picture.width(); }
-    std::int32_t height() const override { return picture.height(); }
-    void setBrushColour(Colour c) override { brush_ = c; }
-    void setPenColour(Colour c) override { pen_ = c; }
-    void FillRect(Rect r) override { fillRect(picture, r, brush_); }
-    using Canvas::Ellipse;
-    void Ellipse(Rect box) override { paintEllipse(picture, box, brush_, pen_, cache_); }
-
-    Picture picture;
-
-  private:
-    Colour brush_ = kBlack;
-    Colour pen_ = kBlack;
-    EllipseShapeCache cache_;
-};
+using testing::PlainCanvas;
 
 TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
     std::mt19937 rng(7);

@@ -21,9 +21,9 @@ using testing::stoppedAt;
 
 // Seconds whose first draws from the random source give the worked examples' offsets.
 constexpr std::int64_t kSimpleExampleSecond = 2279620;  // Jitter(10): 2, -3, -5, 4, 0, 0
-constexpr std::int64_t kSlitExampleSecond = 23450;     // Jitter(10): -5, 4, -2, 0, -3
-constexpr std::int64_t kCircleExampleSecond = 7208;    // Jitter(10): -5, 4, -2, 0
-constexpr std::int64_t kSquareExampleSecond = 2975;    // RandomBelow(40): 7, 9
+constexpr std::int64_t kSlitExampleSecond = 23450;      // Jitter(10): -5, 4, -2, 0, -3
+constexpr std::int64_t kCircleExampleSecond = 7208;     // Jitter(10): -5, 4, -2, 0
+constexpr std::int64_t kSquareExampleSecond = 2975;     // RandomBelow(40): 7, 9
 
 using Generator =
     std::function<void(const PatternParameters&, Canvas&, RandomSource&, DotCountDisplay&)>;
