@@ -8,7 +8,7 @@
 namespace halvo {
 
 void LayeredShapes::add(Rect box, Colour fill, Colour outline) {
-    shapes_.push_back({box, fill, outline, -2, {}});
+    shapes_.push_back({box, fill, outline, -2, -1, {}});
 }
 
 void LayeredShapes::writeInto(Picture& picture, std::optional<Colour> background) {
@@ -55,7 +55,7 @@ void LayeredShapes::advance(Shape& shape, std::int64_t row) {
         shape.spans[0] = ellipseSpan(w, h, row - 1);
         shape.spans[1] = ellipseSpan(w, h, row);
     }
-    shape.spans[2] = ellipseSpan(w, h, row + 1);
+    shape.spans[2] = ellipseSpanFrom(w, h, row + 1, shape.near);
     shape.cachedRow = row;
 }
 

@@ -47,12 +47,16 @@ std::int64_t settle(std::int64_t k, Fits fits) {
 }
 
 // The largest k >= 0 with k^2 h^2 <= w^2 (h^2 - m^2): how far, in half-pixels, a row whose
-// centre lies m half-pixels from the box's middle reaches from the middle column.
-std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m) {
-    const double q = (static_cast<double>(h) - static_cast<double>(m)) *
-                     (static_cast<double>(h) + static_cast<double>(m));
-    auto k =
-        static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) / static_cast<double>(h));
+// centre lies m half-pixels from the box's middle reaches from the middle column. The search
+// starts from `near` when it is given (a neighbouring row's value), else from a square root.
+std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m, std::int64_t near) {
+    auto k = near;
+    if (near < 0 || w > kExactSide || h > kExactSide) {
+        const double q = (static_cast<double>(h) - static_cast<double>(m)) *
+                         (static_cast<double>(h) + static_cast<double>(m));
+        k = static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) /
+                                      static_cast<double>(h));
+    }
     if (w <= kNarrowSide && h <= kNarrowSide) {
         const std::int64_t limit = w * w * ((h - m) * (h + m));
         return settle(k, [&](std::int64_t v) { return v * v * h * h <= limit; });
@@ -67,6 +71,11 @@ std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m) {
 }  // namespace
 
 ColumnSpan ellipseSpan(std::int64_t w, std::int64_t h, std::int64_t y) {
+    std::int64_t noHint = -1;
+    return ellipseSpanFrom(w, h, y, noHint);
+}
+
+ColumnSpan ellipseSpanFrom(std::int64_t w, std::int64_t h, std::int64_t y, std::int64_t& near) {
     if (y < 0 || y >= h) {
         return {};
     }
@@ -74,7 +83,8 @@ ColumnSpan ellipseSpan(std::int64_t w, std::int64_t h, std::int64_t y) {
     if (std::abs(m) <= 1) {
         return {0, w};
     }
-    std::int64_t k = halfExtent(w, h, m);
+    std::int64_t k = halfExtent(w, h, m, near);
+    near = k;
     if (((k - (w - 1)) & 1) != 0) {
         --k;
     }

@@ -43,6 +43,7 @@ class LayeredShapes {
         Colour fill;
         Colour outline;
         std::int64_t cachedRow = -2;
+        std::int64_t near = -1;
         std::array<Span, 3> spans;
     };
 

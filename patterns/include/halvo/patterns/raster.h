@@ -35,6 +35,11 @@ struct ColumnSpan {
 // outside 0 to height - 1.
 ColumnSpan ellipseSpan(std::int64_t width, std::int64_t height, std::int64_t y);
 
+// ellipseSpan, searching from `near`, what this call left there for a neighbouring row (-1
+// for none), and leaving its own: cheap when an ellipse's rows are walked one by one.
+ColumnSpan ellipseSpanFrom(std::int64_t width, std::int64_t height, std::int64_t y,
+                           std::int64_t& near);
+
 // The pixels of a covered row that have a side neighbour outside the ellipse begin before
 // innerBegin or end at or after innerEnd, given the rows above and below.
 std::int64_t innerBegin(ColumnSpan here, ColumnSpan above, ColumnSpan below);
