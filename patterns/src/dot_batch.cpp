@@ -40,24 +40,6 @@ void orShiftedDown(std::uint64_t* dst, std::size_t n, const std::uint64_t* src, 
     }
 }
 
-// out[j] = OR of src[j - k] for 0 <= k < run: each set bit smeared over `run` bits upward.
-void smear(const std::uint64_t* src, std::size_t n, std::int64_t run, std::uint64_t* out,
-           std::uint64_t* power) {
-    std::copy(src, src + n, power);
-    std::fill(out, out + n, 0);
-    std::int64_t covered = 0;
-    for (std::int64_t width = 1; run != 0; width *= 2) {
-        if ((run & 1) != 0) {
-            orShiftedUp(out, power, n, covered);
-            covered += width;
-        }
-        run >>= 1;
-        if (run != 0) {
-            orShiftedUp(power, power, n, width);
-        }
-    }
-}
-
 // Sets pixels [from, to) of a row to c, cut to the row.
 void fillRun(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c) {
     from = std::max<std::int64_t>(from, 0);
@@ -228,39 +210,42 @@ void DotBatch::paintCorners(Picture& picture) const {
     }
 }
 
-// ORs into the coverage bitmap every pixel that some box of this size covers: for each
-// distinct row width, each marked corner row is smeared once and shifted onto each picture
-// row whose shape row has that width.
+// ORs into the coverage bitmap every pixel that some box of this size covers. Each marked
+// corner row is smeared over the shape's row widths in increasing order, each width grown
+// from the one before (a run of D bits or'd with itself moved by up to D bits is a run of up
+// to 2D), and after each width shifted onto the picture rows whose shape row has it.
 void DotBatch::spreadCorners(SizeSlot& slot) {
     packMarks(slot);
     const std::size_t n = slot.wordsPerRow;
     const std::size_t coverageWords = wordsFor(width_);
     spread_.resize(n);
-    scratch_.resize(n);
-
+    byWidth_.clear();
     for (std::int64_t r = 0; r < slot.h; ++r) {
-        const std::int64_t run = slot.rows[static_cast<std::size_t>(r)].end -
-                                 slot.rows[static_cast<std::size_t>(r)].begin;
-        const bool firstOfItsWidth =
-            std::none_of(slot.rows.begin(), slot.rows.begin() + r,
-                         [run](const EllipseRow& e) { return e.end - e.begin == run; });
-        if (run <= 0 || !firstOfItsWidth) {
-            continue;
+        const EllipseRow& e = slot.rows[static_cast<std::size_t>(r)];
+        if (e.end > e.begin) {
+            byWidth_.push_back({e.end - e.begin, r, slot.w - e.begin});
         }
-        for (const std::int64_t cornerRow : usedRows_) {
-            smear(&slot.corners[static_cast<std::size_t>(cornerRow) * n], n, run, spread_.data(),
-                  scratch_.data());
-            for (std::int64_t s = r; s < slot.h; ++s) {
-                const EllipseRow& e = slot.rows[static_cast<std::size_t>(s)];
-                const std::int64_t y = cornerRow - slot.h + s;
-                if (e.end - e.begin != run || y < 0 || y >= height_) {
-                    continue;
-                }
-                const auto yi = static_cast<std::size_t>(y);
-                orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread_.data(), n,
-                              slot.w - e.begin);
-                coverageUsed_[yi] = 1;
+    }
+    std::sort(byWidth_.begin(), byWidth_.end(),
+              [](const WidthRow& a, const WidthRow& b) { return a.width < b.width; });
+    for (const std::int64_t cornerRow : usedRows_) {
+        const std::uint64_t* corners = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
+        std::copy(corners, corners + n, spread_.begin());
+        std::int64_t width = 1;
+        for (const WidthRow& row : byWidth_) {
+            while (width < row.width) {
+                const std::int64_t step = std::min(row.width - width, width);
+                orShiftedUp(spread_.data(), spread_.data(), n, step);
+                width += step;
             }
+            const std::int64_t y = cornerRow - slot.h + row.shapeRow;
+            if (y < 0 || y >= height_) {
+                continue;
+            }
+            const auto yi = static_cast<std::size_t>(y);
+            orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread_.data(), n,
+                          row.shift);
+            coverageUsed_[yi] = 1;
         }
     }
 }

@@ -103,7 +103,13 @@ class DotBatch {
     std::vector<std::uint64_t> coverage_;
     std::vector<std::uint8_t> coverageUsed_;
     std::vector<std::uint64_t> spread_;
-    std::vector<std::uint64_t> scratch_;
+    // A shape row by its covered width, with the shift that carries a smeared corner row onto it.
+    struct WidthRow {
+        std::int64_t width;
+        std::int64_t shapeRow;
+        std::int64_t shift;
+    };
+    std::vector<WidthRow> byWidth_;
     std::vector<std::int64_t> usedRows_;
     std::vector<Colour> line_;
 };
