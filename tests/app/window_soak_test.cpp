@@ -1,0 +1,88 @@
+// A long session through the window, offscreen: hundreds of clicks of every button with the
+// scroll bars at random positions in their ranges, with the process's memory before and after.
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <array>
+#include <random>
+
+#include "scripted_services.h"
+#include "test_main.h"
+
+using halvo::app::testing::WindowFixture;
+
+namespace {
+
+// Resident memory of this process in kB, from /proc/self/status (0 where there is none).
+long residentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLong();
+        }
+    }
+    return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+}  // namespace
+
+class WindowSoakTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void manyClicksLeaveMemoryFlat() {
+        WindowFixture fixture;
+        TSDIAppForm& window = *fixture.window;
+        std::mt19937 random(20261220);
+        const auto clickSome = [&](int clicks) {
+            for (int i = 0; i < clicks; ++i) {
+                clickOnce(window, random);
+            }
+        };
+        clickSome(60);
+        const long before = residentKilobytes();
+        clickSome(kSanitized ? 150 : 600);
+        const long after = residentKilobytes();
+        qInfo("window soak: resident memory %ld kB after warm-up, %ld kB after the run", before,
+              after);
+        if (kSanitized) {
+            QSKIP("AddressSanitizer's quarantine holds freed memory; growth is not measured");
+        }
+        QVERIFY2(after - before < 16 * 1024, "resident memory grew by 16 MB or more");
+    }
+
+  private:
+    // Moves each scroll bar to a random position (spacing at least 4, so that a click stays
+    // short) and clicks one of the seven buttons that draw or transfer.
+    static void clickOnce(TSDIAppForm& window, std::mt19937& random) {
+        const std::array<QScrollBar*, 6> bars{window.ScrollBar1, window.ScrollBar2,
+                                              window.ScrollBar3, window.ScrollBar4,
+                                              window.ScrollBar5, window.ScrollBar6};
+        for (QScrollBar* bar : bars) {
+            const int lowest = bar == window.ScrollBar3 ? 4 : bar->minimum();
+            bar->setValue(std::uniform_int_distribution<int>(lowest, bar->maximum())(random));
+        }
+        const std::array<QPushButton*, 7> buttons{window.Button3, window.Button2, window.Button9,
+                                                  window.Button6, window.Button7, window.Button1,
+                                                  window.Button5};
+        QPushButton* button = buttons[std::uniform_int_distribution<std::size_t>(0, 6)(random)];
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!window.Label13->text().isEmpty());
+    }
+};
+
+HALVO_APP_TEST_MAIN(WindowSoakTest)
+#include "window_soak_test.moc"
