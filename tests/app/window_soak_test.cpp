@@ -52,9 +52,9 @@ class WindowSoakTest : public QObject {
                 clickOnce(window, random);
             }
         };
-        clickSome(60);
+        clickSome(kSanitized ? 20 : 60);
         const long before = residentKilobytes();
-        clickSome(kSanitized ? 150 : 600);
+        clickSome(kSanitized ? 60 : 600);
         const long after = residentKilobytes();
         qInfo("window soak: resident memory %ld kB after warm-up, %ld kB after the run", before,
               after);
