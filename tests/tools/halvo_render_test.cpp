@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <cstdint>
 #include <functional>
@@ -17,39 +16,19 @@
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/transfers.h"
 #include "picture_checks.h"
+#include "render_process.h"
 #include "temp_folder.h"
 
 namespace halvo {
 namespace {
 
 using halvo::testing::colourfulPicture;
+using halvo::testing::Finished;
+using halvo::testing::loaded;
 using halvo::testing::readFile;
+using halvo::testing::runRender;
 using halvo::testing::samePicture;
 using halvo::testing::writeFile;
-
-struct Finished {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Finished runRender(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(HALVO_RENDER_PATH), arguments);
-    const bool done = process.waitForFinished(120'000);
-    EXPECT_TRUE(done && process.exitStatus() == QProcess::NormalExit) << "halvo-render crashed";
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-Picture loaded(const QString& path) {
-    auto result = io::loadPicture(path);
-    if (const auto* error = std::get_if<io::LoadError>(&result)) {
-        ADD_FAILURE() << error->message.toStdString();
-        return {};
-    }
-    return std::get<Picture>(std::move(result));
-}
 
 class LastDotCount final : public DotCountDisplay {
   public:
@@ -185,9 +164,11 @@ TEST_F(HalvoRenderTest, HelpPrintsTheUsage) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: halvo-render [OPTIONS] ACTION...\n")))
         << run.out.toStdString();
-    for (const char* word : {"--size1", "--size2", "--spacing", "--random", "--f1f2-ratio",
-                             "--f2f1-ratio", "--seed", "--load", "--frame1", "--frame2", "simple",
-                             "hex", "square", "slit", "circle", "f1-to-f2", "f2-to-f1"}) {
+    for (const char* word :
+         {"--size1",  "--size2", "--spacing", "--random", "--f1f2-ratio", "--f2f1-ratio",
+          "--seed",   "--load",  "--frame1",  "--frame2", "--dpi",        "--transparent",
+          "--report", ".svg",    ".pdf",      "simple",   "hex",          "square",
+          "slit",     "circle",  "f1-to-f2",  "f2-to-f1"}) {
         EXPECT_TRUE(run.out.contains(QLatin1String(word))) << word;
     }
     EXPECT_EQ(run.err, QString());
@@ -232,6 +213,12 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"--frame2", "@/no/such/folder/out.png", "simple"}, "no/such/folder/out.png"},
         {{"--frame2", "@/folder.png", "simple"}, "folder.png"},
         {{"--frame2", "@/frame1.png", "simple"}, "frame1.png"},
+        {{"--frame2", "@/out.gif", "simple"}, ".png, .bmp, .svg or .pdf"},
+        {{"--dpi", "71", "simple"}, "--dpi: 71 is out of range (72 to 4800)"},
+        {{"--dpi", "4801", "simple"}, "--dpi: 4801 is out of range (72 to 4800)"},
+        {{"--dpi", "high", "simple"}, "--dpi: 'high' is not a whole number"},
+        {{"--transparent", "--frame2", "@/clear.bmp", "simple"}, "--transparent: '"},
+        {{"--frame2", "@/clear.BMP", "simple", "--transparent"}, "cannot hold transparency"},
     };
     for (const BadInput& c : cases) {
         QStringList arguments;

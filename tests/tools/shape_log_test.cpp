@@ -64,7 +64,7 @@ TEST(ShapeLog, KeepsOnlyShapesThatCanMarkTheFrameWithCornersInOrder) {
     log.addEllipse({5, 5, 5, 5}, kBlack, kBlack);         // a point
     log.addEllipse({1600, 0, 1610, 10}, kBlack, kBlack);  // right of the frame
     log.addEllipse({-10, 0, 0, 10}, kBlack, kBlack);      // left of it
-    log.addEllipse({0, 1600, 10, 1590}, kBlack, kBlack);  // below, corners exchanged
+    log.addEllipse({0, 1610, 10, 1600}, kBlack, kBlack);  // below, corners exchanged
     log.addRect({3, 0, 3, 1600}, kBlack);                 // empty
     log.addRect({10, 0, 5, 1600}, kBlack);                // inverted: fills nothing
     log.addEllipse({-5, 0, 5, 10}, kBlack, kBlack);       // half inside: kept whole
@@ -118,10 +118,11 @@ TEST(ShapeLog, APictureReplacesEverythingBeforeIt) {
 // Past its capacity, or past 256 colours, the log gives up its shapes until a whole-frame
 // rectangle or a picture starts it afresh.
 TEST(ShapeLog, OverflowDropsTheShapesUntilTheFrameIsCovered) {
+    constexpr std::size_t kCapacity = 300;
     const std::vector<std::function<void(ShapeLog&)>> overfill = {
         [](ShapeLog& log) {
-            for (int i = 0; i < 4; ++i) {
-                log.addEllipse({i, 0, i + 2, 2}, kBlack, kBlack);
+            for (int i = 0; i <= static_cast<int>(kCapacity); ++i) {
+                log.addEllipse({i % 90, 0, i % 90 + 2, 2}, kBlack, kBlack);
             }
         },
         [](ShapeLog& log) {
@@ -131,7 +132,7 @@ TEST(ShapeLog, OverflowDropsTheShapesUntilTheFrameIsCovered) {
         },
     };
     for (const auto& fill : overfill) {
-        ShapeLog log(100, 100, 3);
+        ShapeLog log(100, 100, kCapacity);
         fill(log);
         EXPECT_TRUE(log.overflowed());
         EXPECT_EQ(log.size(), 0U);
@@ -158,13 +159,13 @@ struct Click {
 };
 
 std::vector<Click> clicks(const PatternParameters& p) {
-    NoDotCount dots;
+    static NoDotCount dots;
     return {
-        {"simple", [=](Canvas& c, RandomSource& r) mutable { drawSimple(p, c, r, dots); }},
-        {"hex", [=](Canvas& c, RandomSource&) mutable { drawHex(p, c, dots); }},
-        {"square", [=](Canvas& c, RandomSource& r) mutable { drawSquare(p, c, r, dots); }},
-        {"slit", [=](Canvas& c, RandomSource& r) mutable { drawSlit(p, c, r, dots); }},
-        {"circle", [=](Canvas& c, RandomSource& r) mutable { drawCircle(p, c, r, dots); }},
+        {"simple", [=](Canvas& c, RandomSource& r) { drawSimple(p, c, r, dots); }},
+        {"hex", [=](Canvas& c, RandomSource&) { drawHex(p, c, dots); }},
+        {"square", [=](Canvas& c, RandomSource& r) { drawSquare(p, c, r, dots); }},
+        {"slit", [=](Canvas& c, RandomSource& r) { drawSlit(p, c, r, dots); }},
+        {"circle", [=](Canvas& c, RandomSource& r) { drawCircle(p, c, r, dots); }},
     };
 }
 
@@ -172,7 +173,8 @@ std::vector<Click> clicks(const PatternParameters& p) {
 // the frame's picture: every shape that matters is kept, in order, with its colours.
 TEST(LoggingCanvas, TheLogRedrawsWhatEveryGeneratorDrew) {
     for (const PatternParameters& p :
-         {PatternParameters{}, PatternParameters{.size1 = 7, .size2 = 2, .spacing = 13, .random = 9},
+         {PatternParameters{},
+          PatternParameters{.size1 = 7, .size2 = 2, .spacing = 13, .random = 9},
           PatternParameters{.size1 = 1, .size2 = 20, .spacing = 3, .random = 40}}) {
         for (const Click& click : clicks(p)) {
             SCOPED_TRACE(click.name + " spacing " + std::to_string(p.spacing));

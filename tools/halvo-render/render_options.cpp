@@ -9,7 +9,7 @@
 #include <array>
 #include <utility>
 
-#include "halvo/io/image_io.h"
+#include "halvo/io/frame_export.h"
 
 namespace halvo::render {
 namespace {
@@ -52,6 +52,11 @@ const QString kSeed = QStringLiteral("seed");
 const QString kLoad = QStringLiteral("load");
 const QString kFrame1 = QStringLiteral("frame1");
 const QString kFrame2 = QStringLiteral("frame2");
+const QString kDpi = QStringLiteral("dpi");
+const QString kTransparent = QStringLiteral("transparent");
+const QString kReport = QStringLiteral("report");
+
+constexpr ParameterRange kDpiRange{io::kMinDpi, io::kMaxDpi, io::kDefaultDpi, 0};
 
 QString actionList() {
     QStringList names;
@@ -85,11 +90,28 @@ void addOptions(QCommandLineParser& parser) {
                                      "own size, before the actions."),
                       QStringLiteral("FILE")});
     parser.addOption({kFrame1,
-                      QStringLiteral("After the actions, write Frame1 to FILE (.png, .bmp)."),
+                      QStringLiteral("After the actions, write Frame1 to FILE (.png, .bmp, .svg, "
+                                     ".pdf; SVG and PDF embed its picture)."),
                       QStringLiteral("FILE")});
     parser.addOption({kFrame2,
-                      QStringLiteral("After the actions, write Frame2 to FILE (.png, .bmp)."),
+                      QStringLiteral("After the actions, write Frame2 to FILE (.png, .bmp, .svg, "
+                                     ".pdf; SVG and PDF hold the shapes drawn since Frame2 was "
+                                     "last cleared, or the picture a transfer left)."),
                       QStringLiteral("FILE")});
+    parser.addOption({kDpi,
+                      QStringLiteral("The resolution the outputs carry: %1 to %2 (default %3). "
+                                     "PNG and BMP record it; SVG and PDF pages take their size "
+                                     "from it.")
+                          .arg(kDpiRange.minimum)
+                          .arg(kDpiRange.maximum)
+                          .arg(kDpiRange.start),
+                      QStringLiteral("N")});
+    parser.addOption(
+        {kTransparent,
+         QStringLiteral("Write white as fully transparent (PNG, SVG, PDF; not BMP).")});
+    parser.addOption({kReport, QStringLiteral("After the dot count, print Frame2's tone: its share "
+                                              "of black pixels and, with --dpi, its screen ruling "
+                                              "(dpi / spacing).")});
     parser.addPositionalArgument(QStringLiteral("ACTION"),
                                  QStringLiteral("%1, run in the order given.").arg(actionList()),
                                  QStringLiteral("ACTION..."));
@@ -131,26 +153,40 @@ UsageError notWhole(const QString& option, const QString& text) {
     return {QStringLiteral("--%1: '%2' is not a whole number").arg(option, text)};
 }
 
+// Stores a whole-number option's value in target when the option is given; refuses a value
+// that is not a whole number or lies outside range (bounds inclusive).
+std::optional<UsageError> readRanged(const QCommandLineParser& parser, const QString& name,
+                                     const ParameterRange& range,
+                                     std::optional<std::int32_t>& target) {
+    if (!parser.isSet(name)) {
+        return std::nullopt;
+    }
+    const QString text = parser.value(name);
+    const WholeNumber n = wholeNumber(text);
+    if (!n.whole) {
+        return notWhole(name, text);
+    }
+    if (!n.value || *n.value < range.minimum || *n.value > range.maximum) {
+        return UsageError{QStringLiteral("--%1: %2 is out of range (%3 to %4)")
+                              .arg(name, text)
+                              .arg(range.minimum)
+                              .arg(range.maximum)};
+    }
+    target = static_cast<std::int32_t>(*n.value);
+    return std::nullopt;
+}
+
 std::optional<UsageError> readParameters(const QCommandLineParser& parser, RenderOptions& options) {
     for (const ParameterOption& p : kParameterOptions) {
-        const QString name = QString::fromLatin1(p.name);
-        if (!parser.isSet(name)) {
-            continue;
+        std::optional<std::int32_t> value;
+        if (auto error = readRanged(parser, QString::fromLatin1(p.name), p.range, value)) {
+            return error;
         }
-        const QString text = parser.value(name);
-        const WholeNumber n = wholeNumber(text);
-        if (!n.whole) {
-            return notWhole(name, text);
+        if (value) {
+            p.field(options) = *value;
         }
-        if (!n.value || *n.value < p.range.minimum || *n.value > p.range.maximum) {
-            return UsageError{QStringLiteral("--%1: %2 is out of range (%3 to %4)")
-                                  .arg(name, text)
-                                  .arg(p.range.minimum)
-                                  .arg(p.range.maximum)};
-        }
-        p.field(options) = static_cast<std::int32_t>(*n.value);
     }
-    return std::nullopt;
+    return readRanged(parser, kDpi, kDpiRange, options.dpi);
 }
 
 std::optional<UsageError> readSeed(const QCommandLineParser& parser, RenderOptions& options) {
@@ -175,13 +211,20 @@ std::optional<UsageError> readOutput(const QCommandLineParser& parser, const QSt
         return std::nullopt;
     }
     const QString path = parser.value(option);
-    const std::optional<QByteArray> format = io::formatForPath(path);
-    if (!format) {
+    const std::optional<io::FileKind> kind = io::fileKindForPath(path);
+    if (!kind) {
         return UsageError{
-            QStringLiteral("--%1: cannot write '%2': the extension must be .png or .bmp")
+            QStringLiteral("--%1: cannot write '%2': the extension must be .png, .bmp, .svg "
+                           "or .pdf")
                 .arg(option, path)};
     }
-    output = OutputFile{path, *format};
+    if (parser.isSet(kTransparent) && !io::holdsTransparency(*kind)) {
+        return UsageError{
+            QStringLiteral("--transparent: '%1' is a BMP file, which cannot hold transparency "
+                           "(write .png, .svg or .pdf)")
+                .arg(path)};
+    }
+    output = OutputFile{path, *kind};
     return std::nullopt;
 }
 
@@ -232,6 +275,8 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         return HelpRequest{usageText(parser)};
     }
     RenderOptions options;
+    options.transparent = parser.isSet(kTransparent);
+    options.report = parser.isSet(kReport);
     for (auto* read : {readParameters, readSeed, readFiles}) {
         if (auto error = read(parser, options)) {
             return *std::move(error);

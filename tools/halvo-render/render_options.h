@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "halvo/io/frame_export.h"
 #include "halvo/patterns/parameters.h"
 
 namespace halvo::render {
@@ -22,14 +22,15 @@ inline constexpr int kExitBadInput = 2;
 // One click on a window button, in the order given on the command line.
 enum class Action { Simple, Hex, Square, Slit, Circle, Frame1ToFrame2, Frame2ToFrame1 };
 
-// A frame to write after the actions, and the Qt image format its extension chose.
+// A frame to write after the actions, and the file kind its extension chose.
 struct OutputFile {
     QString path;
-    QByteArray format;
+    io::FileKind kind;
 };
 
-// Everything one run needs, already checked: values lie inside their ranges and output
-// extensions are ones Halvo can write. File system checks are left to the run.
+// Everything one run needs, already checked: values lie inside their ranges, output
+// extensions are ones Halvo can write and hold transparency when asked to. File system checks
+// are left to the run.
 struct RenderOptions {
     PatternParameters pattern;
     std::int32_t tileRatio = kTileRatioRange.start;
@@ -38,7 +39,10 @@ struct RenderOptions {
     std::optional<QString> load;
     std::optional<OutputFile> frame1;
     std::optional<OutputFile> frame2;
-    std::vector<Action> actions;  // at least one
+    std::optional<std::int32_t> dpi;  // written into the outputs; io::kDefaultDpi when absent
+    bool transparent = false;         // white written transparent; no output is BMP
+    bool report = false;              // print the tone label after the dot count
+    std::vector<Action> actions;      // at least one
 };
 
 // --help was given: the usage text to print.

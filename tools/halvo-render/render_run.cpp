@@ -2,11 +2,14 @@
 
 #include <variant>
 
+#include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/random.h"
+#include "halvo/patterns/shape_log.h"
 #include "halvo/patterns/transfers.h"
+#include "tone_report.h"
 
 namespace halvo::render {
 namespace {
@@ -29,14 +32,29 @@ SecondsClock clockFor(std::optional<std::int64_t> seed) {
     return &systemSeconds;
 }
 
-// The window's state for one run: both frames, the random source and the dot-count label.
+bool isVector(const std::optional<OutputFile>& output) {
+    return output && (output->kind == io::FileKind::Svg || output->kind == io::FileKind::Pdf);
+}
+
+// The window's state for one run: both frames, the random source and the dot-count label, and
+// Frame2's shapes when a vector file is to hold them (logging costs the generators their
+// fastest path, so it is only done then).
 struct Workbench {
-    explicit Workbench(std::optional<std::int64_t> seed) : random(clockFor(seed)) {}
+    Workbench(std::optional<std::int64_t> seed, bool logFrame2)
+        : random(clockFor(seed)), logged(logFrame2) {}
+
+    // The canvas the generators draw Frame2 on.
+    Canvas& canvas2() { return logged ? static_cast<Canvas&>(logging2) : frame2; }
+    const ShapeLog* log2() const { return logged ? &shapes2 : nullptr; }
 
     Frame frame1{kFrame1Side, kFrame1Side};
     Frame frame2{kFrame2Side, kFrame2Side};
     RandomSource random;
     LastDotCount dots;
+    bool logged;
+    ShapeLog shapes2{kFrame2Side, kFrame2Side};
+    LoggingCanvas logging2{frame2, shapes2};
+    std::optional<std::int32_t> lastSpacing;  // of the last pattern run
 };
 
 void report(QTextStream& err, const QString& message) {
@@ -55,11 +73,13 @@ std::optional<QString> probeOutput(const char* option, const std::optional<Outpu
 }
 
 std::optional<QString> writeOutput(const char* option, const std::optional<OutputFile>& output,
-                                   Frame& frame) {
+                                   Frame& frame, const ShapeLog* log,
+                                   const RenderOptions& options) {
     if (!output) {
         return std::nullopt;
     }
-    if (auto reason = io::savePicture(frame.picture(), output->path, output->format)) {
+    const io::ExportOptions how{options.dpi.value_or(io::kDefaultDpi), options.transparent};
+    if (auto reason = io::saveFrame(frame.picture(), log, output->path, output->kind, how)) {
         return QStringLiteral("--%1: %2").arg(QString::fromLatin1(option), *reason);
     }
     return std::nullopt;
@@ -78,20 +98,33 @@ std::optional<QString> loadFrame1(const RenderOptions& options, Frame& frame1) {
     return std::nullopt;
 }
 
+// Tiles Frame1 over Frame2; Frame2 then shows a picture, which its log keeps in place of shapes.
+void tileIntoFrame2(const RenderOptions& options, Workbench& bench) {
+    tileAcross(bench.frame1, bench.frame2, options.tileRatio);
+    if (bench.logged) {
+        bench.shapes2.setPicture(bench.frame2.picture());
+    }
+}
+
 void runAction(Action action, const RenderOptions& options, Workbench& bench) {
+    Canvas& frame2 = bench.canvas2();
+    const PatternParameters& p = options.pattern;
+    if (action != Action::Frame1ToFrame2 && action != Action::Frame2ToFrame1) {
+        bench.lastSpacing = p.spacing;
+    }
     switch (action) {
         case Action::Simple:
-            return drawSimple(options.pattern, bench.frame2, bench.random, bench.dots);
+            return drawSimple(p, frame2, bench.random, bench.dots);
         case Action::Hex:
-            return drawHex(options.pattern, bench.frame2, bench.dots);
+            return drawHex(p, frame2, bench.dots);
         case Action::Square:
-            return drawSquare(options.pattern, bench.frame2, bench.random, bench.dots);
+            return drawSquare(p, frame2, bench.random, bench.dots);
         case Action::Slit:
-            return drawSlit(options.pattern, bench.frame2, bench.random, bench.dots);
+            return drawSlit(p, frame2, bench.random, bench.dots);
         case Action::Circle:
-            return drawCircle(options.pattern, bench.frame2, bench.random, bench.dots);
+            return drawCircle(p, frame2, bench.random, bench.dots);
         case Action::Frame1ToFrame2:
-            return tileAcross(bench.frame1, bench.frame2, options.tileRatio);
+            return tileIntoFrame2(options, bench);
         case Action::Frame2ToFrame1:
             return copyCorner(bench.frame2, bench.frame1, options.cornerRatio);
     }
@@ -109,16 +142,26 @@ std::optional<QString> prepare(const RenderOptions& options, Frame& frame1) {
 }
 
 std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& bench) {
-    if (auto problem = writeOutput("frame1", options.frame1, bench.frame1)) {
+    if (auto problem = writeOutput("frame1", options.frame1, bench.frame1, nullptr, options)) {
         return problem;
     }
-    return writeOutput("frame2", options.frame2, bench.frame2);
+    return writeOutput("frame2", options.frame2, bench.frame2, bench.log2(), options);
+}
+
+// A vector Frame2 whose log overflowed holds the picture, not the shapes: say so.
+void noteOverflow(const RenderOptions& options, const Workbench& bench, QTextStream& err) {
+    if (bench.log2() != nullptr && bench.log2()->overflowed()) {
+        report(err, QStringLiteral("note: --frame2: more than %1 shapes were drawn, so '%2' "
+                                   "embeds Frame2's picture in their place")
+                        .arg(ShapeLog::kDefaultCapacity)
+                        .arg(options.frame2->path));
+    }
 }
 
 }  // namespace
 
 int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) {
-    Workbench bench(options.seed);
+    Workbench bench(options.seed, isVector(options.frame2));
     if (auto problem = prepare(options, bench.frame1)) {
         report(err, *problem);
         return kExitBadInput;
@@ -130,7 +173,11 @@ int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) 
         report(err, *problem);
         return kExitWriteFailed;
     }
+    noteOverflow(options, bench, err);
     out << "dot count: " << bench.dots.shown() << '\n';
+    if (options.report) {
+        out << toneLabel(bench.frame2.picture(), options.dpi, bench.lastSpacing) << '\n';
+    }
     out.flush();
     return kExitOk;
 }

@@ -9,8 +9,9 @@ namespace halvo::render {
 
 // Runs checked options: makes sure every output can be written, loads --load into Frame1, runs
 // the actions in order, writes the outputs and then prints "dot count: N" (0 when no pattern
-// ran) to out. A failure is one line on err. Returns kExitOk, kExitBadInput (nothing written)
-// or kExitWriteFailed.
+// ran) to out, followed with --report by Frame2's tone label. A failure is one line on err, as
+// is the note that a vector Frame2 embeds its picture for want of room for its shapes. Returns
+// kExitOk, kExitBadInput (nothing written) or kExitWriteFailed.
 int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err);
 
 // The whole program on its arguments (arguments[0] is the program): the usage on --help, an
