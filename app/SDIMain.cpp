@@ -19,6 +19,7 @@
 #include <utility>
 #include <variant>
 
+#include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/transfers.h"
@@ -212,7 +213,10 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
       services_(std::move(services)),
       frame1_(halvo::kFrame1Side, halvo::kFrame1Side),
       frame2_(halvo::kFrame2Side, halvo::kFrame2Side),
-      random_(std::move(clock)) {
+      random_([this, clock = std::move(clock)] {
+          seededSecond_ = clock();
+          return seededSecond_;
+      }) {
     buildWindow();
     buildStrip();
     buildContent();
@@ -432,23 +436,43 @@ halvo::PatternParameters TSDIAppForm::readParameters() const {
 }
 
 void TSDIAppForm::Button3Click(QObject* /*Sender*/) {
-    halvo::drawSimple(readParameters(), frame2_, random_, *this);
+    drawPattern([p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& random,
+                                       halvo::DotCountDisplay& dots) {
+        halvo::drawSimple(p, frame2, random, dots);
+    });
 }
 
 void TSDIAppForm::Button2Click(QObject* /*Sender*/) {
-    halvo::drawHex(readParameters(), frame2_, *this);
+    drawPattern(
+        [p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& /*random*/,
+                               halvo::DotCountDisplay& dots) { halvo::drawHex(p, frame2, dots); });
+}
+
+// Draws a pattern on Frame2 and remembers how, for a vector save.
+void TSDIAppForm::drawPattern(halvo::app::PatternReplay::Draw draw) {
+    draw(frame2_, random_, *this);
+    frame2Story_.remember(std::move(draw), seededSecond_);
 }
 
 void TSDIAppForm::Button9Click(QObject* /*Sender*/) {
-    halvo::drawSquare(readParameters(), frame2_, random_, *this);
+    drawPattern([p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& random,
+                                       halvo::DotCountDisplay& dots) {
+        halvo::drawSquare(p, frame2, random, dots);
+    });
 }
 
 void TSDIAppForm::Button6Click(QObject* /*Sender*/) {
-    halvo::drawSlit(readParameters(), frame2_, random_, *this);
+    drawPattern([p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& random,
+                                       halvo::DotCountDisplay& dots) {
+        halvo::drawSlit(p, frame2, random, dots);
+    });
 }
 
 void TSDIAppForm::Button7Click(QObject* /*Sender*/) {
-    halvo::drawCircle(readParameters(), frame2_, random_, *this);
+    drawPattern([p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& random,
+                                       halvo::DotCountDisplay& dots) {
+        halvo::drawCircle(p, frame2, random, dots);
+    });
 }
 
 void TSDIAppForm::Button1Click(QObject* /*Sender*/) {
@@ -457,6 +481,7 @@ void TSDIAppForm::Button1Click(QObject* /*Sender*/) {
 
 void TSDIAppForm::TileFrame1OverFrame2() {
     halvo::tileAcross(frame1_, frame2_, ScrollBar4->value());
+    frame2Story_.forget();
 }
 
 void TSDIAppForm::Button5Click(QObject* /*Sender*/) {
@@ -536,16 +561,23 @@ void TSDIAppForm::FileSave1Execute(QObject* /*Sender*/) {
     }
 }
 
-// Writes Frame2's picture to path in the format its extension names, BMP when it has none;
-// the reason on failure.
+// Writes Frame2 to path in the kind its extension names, BMP when it has none: its picture,
+// or for SVG and PDF its shapes; the reason on failure.
 std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
-    const std::optional<QByteArray> format =
-        halvo::io::formatForPath(path, QByteArrayLiteral("bmp"));
-    if (!format) {
-        return QStringLiteral("Cannot write \"%1\": Halvo writes .png and .bmp files only.")
+    using halvo::io::FileKind;
+    const std::optional<FileKind> kind = halvo::io::fileKindForPath(path, FileKind::Bmp);
+    if (!kind) {
+        return QStringLiteral(
+                   "Cannot write \"%1\": Halvo writes .png, .bmp, .svg and .pdf files only.")
             .arg(path);
     }
-    return halvo::io::savePicture(frame2_.picture(), path, *format);
+    const bool vector = *kind == FileKind::Svg || *kind == FileKind::Pdf;
+    const halvo::Picture& picture = frame2_.picture();
+    if (!vector) {
+        return halvo::io::saveFrame(picture, nullptr, path, *kind);
+    }
+    const halvo::ShapeLog shapes = frame2Story_.shapesOf(frame2_);
+    return halvo::io::saveFrame(picture, &shapes, path, *kind);
 }
 
 void TSDIAppForm::FileNew1Execute(QObject* /*Sender*/) {}

@@ -10,6 +10,7 @@
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/parameters.h"
 #include "halvo/patterns/random.h"
+#include "pattern_replay.h"
 #include "services.h"
 
 class QAction;
@@ -66,8 +67,8 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     // Loads a picture file into Frame1, offering Retry while the chosen file cannot be opened;
     // a file that opens but is no picture throws std::runtime_error and leaves Frame1 as it was.
     void FileOpen1Execute(QObject* Sender);
-    // Writes Frame2 to the file chosen in the save dialog (.png, else BMP); a failure is shown
-    // with its reason and leaves any existing file intact.
+    // Writes Frame2 to the file chosen in the save dialog (.png, .svg, .pdf, else BMP); a
+    // failure is shown with its reason and leaves any existing file intact.
     void FileSave1Execute(QObject* Sender);
     // Does nothing.
     void FileNew1Execute(QObject* Sender);
@@ -153,11 +154,14 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     bool openOnce();
     void printFrame2(halvo::app::PrintTarget& target);
     std::optional<QString> saveFrame2(const QString& path);
+    void drawPattern(halvo::app::PatternReplay::Draw draw);
 
     halvo::app::Services services_;
     halvo::Frame frame1_;
     halvo::Frame frame2_;
+    std::int64_t seededSecond_ = 0;
     halvo::RandomSource random_;
+    halvo::app::PatternReplay frame2Story_;
     QWidget* strip_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     QWidget* content_ = nullptr;

@@ -20,7 +20,11 @@
 #include <stdexcept>
 #include <variant>
 
+#include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
+#include "halvo/patterns/generators.h"
+#include "halvo/patterns/shape_log.h"
+#include "halvo/patterns/transfers.h"
 #include "halvo_application.h"
 #include "scripted_services.h"
 #include "test_main.h"
@@ -44,6 +48,11 @@ QImage gradient(int w, int h) {
     }
     return image;
 }
+
+class NoDots final : public halvo::DotCountDisplay {
+  public:
+    void ShowDotCount(std::int32_t /*n*/) override {}
+};
 
 QString loadMessage(const QString& path) {
     const auto loaded = halvo::io::loadPicture(path);
@@ -311,6 +320,49 @@ class WindowIoTest : public QObject {
         QImageReader reader(dir_.filePath(name));
         QCOMPARE(reader.format(), format);
         QVERIFY(halvo::io::fromQImage(reader.read()) == *window().frame2().pictureIfAny());
+    }
+
+    void vectorSavesHoldTheShapesOfTheLastClick_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("svg") << "out.svg" << static_cast<int>(halvo::io::FileKind::Svg);
+        QTest::newRow("pdf") << "out.PDF" << static_cast<int>(halvo::io::FileKind::Pdf);
+    }
+    void vectorSavesHoldTheShapesOfTheLastClick() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        window().ScrollBar5->setValue(7);
+        window().Button9->click();
+        fixture_->dialogs->saveAnswers = {dir_.filePath(name)};
+        window().FileSave1->trigger();
+        QCOMPARE(log(), QStringList({kSave}));
+
+        halvo::Frame frame2(halvo::kFrame2Side, halvo::kFrame2Side);
+        halvo::ShapeLog shapes(halvo::kFrame2Side, halvo::kFrame2Side);
+        halvo::LoggingCanvas canvas(frame2, shapes);
+        halvo::RandomSource random([] { return halvo::app::testing::kTestSecond; });
+        NoDots dots;
+        halvo::PatternParameters p;
+        p.random = 7;
+        halvo::drawSquare(p, canvas, random, dots);
+        const QString expected = dir_.filePath(QStringLiteral("expected"));
+        QVERIFY(!halvo::io::saveFrame(frame2.picture(), &shapes, expected,
+                                      static_cast<halvo::io::FileKind>(kind)));
+        QVERIFY(shapes.size() > 3000);
+        QCOMPARE(contents(dir_.filePath(name)).size(), contents(expected).size());
+        if (kind == static_cast<int>(halvo::io::FileKind::Svg)) {
+            QCOMPARE(contents(dir_.filePath(name)), contents(expected));
+        }
+    }
+
+    void aVectorSaveAfterATransferEmbedsFrame2sPicture() {
+        window().Button3->click();
+        window().Button1->click();
+        fixture_->dialogs->saveAnswers = {path("tiles.svg")};
+        window().FileSave1->trigger();
+        const QByteArray svg = contents(path("tiles.svg"));
+        QVERIFY(svg.contains("<image"));
+        QVERIFY(!svg.contains("<ellipse"));
     }
 
     void cancellingTheSaveDialogWritesNothing() {
