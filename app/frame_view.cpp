@@ -15,7 +15,8 @@ QImage imageOf(const Frame& frame) {
 FrameView::FrameView(const Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {}
 
 void FrameView::refresh() {
-    image_ = imageOf(frame_);
+    const Picture* picture = frame_.pictureIfAny();
+    image_ = picture != nullptr ? io::viewOf(*picture) : QImage();
     update();
 }
 

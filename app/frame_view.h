@@ -13,15 +13,16 @@ QImage imageOf(const Frame& frame);
 
 // A picture control: shows its frame's picture one screen pixel per picture pixel from the
 // top-left corner, cut to the control; where the picture is smaller or absent the window's
-// background shows through. It paints from a copy taken by refresh(), never from the frame.
+// background shows through. It paints straight from the picture's pixels, as refresh() found
+// the picture: handlers change pictures, and the window refreshes after every handler.
 class FrameView final : public QWidget {
   public:
     // Shows `frame`, which must outlive the control; nothing until the first refresh().
     FrameView(const Frame& frame, QWidget* parent);
 
-    // Takes a new copy of the frame's picture (none while the frame has none) and repaints.
+    // Looks at the frame's picture anew (none while the frame has none) and repaints.
     void refresh();
-    // The copy being shown; a null image while the frame has no picture.
+    // The image being shown, over the picture's pixels; a null image while there is none.
     const QImage& shownImage() const { return image_; }
 
   protected:

@@ -16,7 +16,6 @@ namespace halvo::io {
 namespace {
 
 constexpr QRgb kOpaque = 0xFF000000U;
-constexpr QRgb kRgbMask = 0x00FFFFFFU;
 
 // Enough for a kMaxPictureSide-square picture decoded at 64 bits a pixel; the side limit is
 // what bounds a load, not Qt's smaller default.
@@ -176,6 +175,15 @@ std::variant<Picture, LoadError> readOpened(QFile& file) {
 
 }  // namespace
 
+QImage viewOf(const Picture& picture) {
+    if (picture.empty()) {
+        return {};
+    }
+    return {reinterpret_cast<const uchar*>(picture.pixels().data()), picture.width(),
+            picture.height(), static_cast<qsizetype>(picture.width()) * 4,
+            QImage::Format_RGB32};
+}
+
 QImage toQImage(const Picture& picture) {
     QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
     for (std::int32_t y = 0; y < picture.height(); ++y) {
@@ -194,7 +202,7 @@ Picture fromQImage(const QImage& image) {
     for (std::int32_t y = 0; y < picture.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
         std::transform(line, line + picture.width(), picture.row(y).begin(),
-                       [](QRgb p) { return Colour{p & kRgbMask}; });
+                       [](QRgb p) { return Colour{p | kOpaque}; });
     }
     return picture;
 }

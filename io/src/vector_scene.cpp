@@ -81,7 +81,7 @@ bool needsErasing(const Scene& scene) {
 }
 
 QByteArray hexColour(Colour c) {
-    return "#" + QByteArray::number(c & kWhite, 16).rightJustified(6, '0');
+    return "#" + QByteArray::number(c & kRgbBits, 16).rightJustified(6, '0');
 }
 
 QByteArray pngBytes(const Picture& picture, PngStyle style) {

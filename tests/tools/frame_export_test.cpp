@@ -59,7 +59,7 @@ TEST(ExportImage, CarriesTheResolutionAndMakesOnlyWhiteTransparent) {
     }
     Picture picture = colourfulPicture(5, 4);
     picture.setPixel(2, 1, kWhite);
-    picture.setPixel(3, 1, 0xFFFFFEU);
+    picture.setPixel(3, 1, opaque(0xFFFFFEU));
     const QImage opaque = exportImage(picture, {});
     const QImage clear = exportImage(picture, {kDefaultDpi, true});
     EXPECT_EQ(opaque.format(), QImage::Format_RGB32);
@@ -91,7 +91,7 @@ TEST_F(FrameExportTest, PngAndBmpKeepEveryPixelAndTheirResolution) {
 TEST_F(FrameExportTest, ATransparentPngHoldsWhiteAsClearAndTheRestOpaque) {
     Picture picture(3, 2, kWhite);
     picture.setPixel(0, 0, kBlack);
-    picture.setPixel(2, 1, 0x3366CCU);
+    picture.setPixel(2, 1, opaque(0x3366CCU));
     ASSERT_EQ(saveFrame(picture, nullptr, path(QStringLiteral("t.png")), FileKind::Png,
                         {kDefaultDpi, true}),
               std::nullopt);
@@ -102,7 +102,7 @@ TEST_F(FrameExportTest, ATransparentPngHoldsWhiteAsClearAndTheRestOpaque) {
             const Colour c = picture.pixel(x, y);
             EXPECT_EQ(qAlpha(back.pixel(x, y)), c == kWhite ? 0 : 255) << x << "," << y;
             if (c != kWhite) {
-                EXPECT_EQ(back.pixel(x, y) & 0xFFFFFFU, c);
+                EXPECT_EQ(back.pixel(x, y), c);
             }
         }
     }

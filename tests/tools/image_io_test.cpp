@@ -70,13 +70,13 @@ TEST(ImageConversion, ToQImageIsOpaqueRgb32WithTheSameColours) {
     EXPECT_TRUE(samePicture(picture, fromQImage(image)));
 }
 
-TEST(ImageConversion, FromQImageDropsAlphaAndKeepsRgbOfAnyFormat) {
+TEST(ImageConversion, FromQImageMakesEveryPixelOpaqueAndKeepsRgbOfAnyFormat) {
     QImage translucent(2, 1, QImage::Format_ARGB32);
     translucent.setPixel(0, 0, 0x00123456U);
     translucent.setPixel(1, 0, 0x80FEDCBAU);
     Picture expected(2, 1);
-    expected.setPixel(0, 0, 0x123456U);
-    expected.setPixel(1, 0, 0xFEDCBAU);
+    expected.setPixel(0, 0, opaque(0x123456U));
+    expected.setPixel(1, 0, opaque(0xFEDCBAU));
     EXPECT_TRUE(samePicture(expected, fromQImage(translucent)));
     EXPECT_TRUE(
         samePicture(expected, fromQImage(translucent.convertToFormat(QImage::Format_RGB888))));
@@ -86,8 +86,8 @@ TEST(ImageConversion, FromQImageDropsAlphaAndKeepsRgbOfAnyFormat) {
     indexed.setPixel(0, 0, 1);
     indexed.setPixel(1, 0, 0);
     Picture fromTable(2, 1);
-    fromTable.setPixel(0, 0, 0xABCDEFU);
-    fromTable.setPixel(1, 0, 0x0000FFU);
+    fromTable.setPixel(0, 0, opaque(0xABCDEFU));
+    fromTable.setPixel(1, 0, opaque(0x0000FFU));
     EXPECT_TRUE(samePicture(fromTable, fromQImage(indexed)));
 
     EXPECT_TRUE(samePicture(Picture(), fromQImage(QImage())));
@@ -174,10 +174,10 @@ TEST_F(ImageIoTest, TopDownBmpLoadsRightWayUpAndCompleteAtItsExactSize) {
     ASSERT_TRUE(std::holds_alternative<Picture>(loaded))
         << std::get<LoadError>(loaded).message.toStdString();
     Picture expected(2, 2);
-    expected.setPixel(0, 0, 0xFF0000U);
-    expected.setPixel(1, 0, 0x00FF00U);
-    expected.setPixel(0, 1, 0x0000FFU);
-    expected.setPixel(1, 1, 0xFFFFFFU);
+    expected.setPixel(0, 0, opaque(0xFF0000U));
+    expected.setPixel(1, 0, opaque(0x00FF00U));
+    expected.setPixel(0, 1, opaque(0x0000FFU));
+    expected.setPixel(1, 1, kWhite);
     EXPECT_TRUE(samePicture(expected, std::get<Picture>(loaded)));
 }
 

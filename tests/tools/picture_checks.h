@@ -35,7 +35,7 @@ inline Picture colourfulPicture(std::int32_t width, std::int32_t height) {
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < width; ++x) {
             const auto seed = static_cast<Colour>(x * 7919 + y * 104729 + 1);
-            picture.setPixel(x, y, (seed * 2654435761U) & kWhite);
+            picture.setPixel(x, y, opaque(seed * 2654435761U));
         }
     }
     picture.setPixel(0, 0, kBlack);

@@ -18,7 +18,10 @@ inline constexpr std::int32_t kMaxPictureSide = 16384;
 // The engine's picture as an opaque 32-bit Qt image (Format_RGB32), pixel for pixel; an empty
 // picture gives a null image.
 QImage toQImage(const Picture& picture);
-// A Qt image of any format as the engine's picture; alpha is dropped, RGB kept exactly. A null
+// The same image without a copy: it reads the picture's own pixels, so it is valid only while
+// the picture lives and keeps its size. An empty picture gives a null image.
+QImage viewOf(const Picture& picture);
+// A Qt image of any format as the engine's picture; RGB kept exactly, every pixel opaque. A null
 // image gives a 0 x 0 picture.
 Picture fromQImage(const QImage& image);
 

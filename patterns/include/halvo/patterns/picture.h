@@ -6,11 +6,20 @@
 
 namespace halvo {
 
-// A colour as 0x00RRGGBB; the top byte is always zero inside the engine.
+// A colour as 0xFFRRGGBB: red, green and blue, with the top byte set as an opaque alpha, so
+// that a picture's pixels are those of an opaque 32-bit display image as they stand.
 using Colour = std::uint32_t;
 
-inline constexpr Colour kWhite = 0xFFFFFFU;
-inline constexpr Colour kBlack = 0x000000U;
+inline constexpr Colour kWhite = 0xFFFFFFFFU;
+inline constexpr Colour kBlack = 0xFF000000U;
+
+// The red, green and blue bits of a colour.
+inline constexpr Colour kRgbBits = 0x00FFFFFFU;
+
+// The colour of an 0xRRGGBB value (higher bits ignored).
+constexpr Colour opaque(std::uint32_t rgb) {
+    return 0xFF000000U | (rgb & kRgbBits);
+}
 
 // A grid of RGB pixels, row by row from the top-left corner. A default picture is 0 x 0.
 class Picture {
