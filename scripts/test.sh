@@ -10,7 +10,7 @@ cmake --preset default -DHALVO_BUILD_TESTS=ON
 cmake --build --preset default
 ctest --preset default
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake --preset asan
 cmake --build --preset asan

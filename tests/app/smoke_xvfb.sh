@@ -18,6 +18,10 @@ trap cleanup EXIT
 
 fail() {
     echo "smoke_xvfb: $*" >&2
+    if [[ -s $work/halvo.log ]]; then
+        echo "halvo's output:" >&2
+        head -n 40 "$work/halvo.log" >&2
+    fi
     exit 1
 }
 
