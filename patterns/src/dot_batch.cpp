@@ -51,13 +51,35 @@ void fillRun(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c
 
 }  // namespace
 
-bool DotBatch::add(Rect box, Colour c, std::int32_t width, std::int32_t height,
-                   EllipseShapeCache& shapes) {
+// Whether a shape of colour c for a width x height picture can join; the first one sets both.
+bool DotBatch::joins(Colour c, std::int32_t width, std::int32_t height) {
     if (count_ == 0) {
         colour_ = c;
         width_ = width;
         height_ = height;
-    } else if (c != colour_ || width != width_ || height != height_) {
+        return true;
+    }
+    return c == colour_ && width == width_ && height == height_;
+}
+
+bool DotBatch::addRect(Rect r, Colour c, std::int32_t width, std::int32_t height) {
+    if (!joins(c, width, height) || rects_.size() == kMaxRects) {
+        return false;
+    }
+    if (!bitmaps_) {
+        startBitmaps();
+    }
+    const Rect clipped = clipToPicture(r, width, height);
+    if (!clipped.isEmpty()) {
+        rects_.push_back(clipped);
+    }
+    ++count_;
+    return true;
+}
+
+bool DotBatch::add(Rect box, Colour c, std::int32_t width, std::int32_t height,
+                   EllipseShapeCache& shapes) {
+    if (!joins(c, width, height)) {
         return false;
     }
     const int slot = slotFor(box, shapes);
@@ -171,6 +193,7 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
         for (std::size_t i = 0; i < slotsUsed_; ++i) {
             spreadCorners(slots_[i]);
         }
+        coverRects();
         writeCoverage(picture, background);
     } else {
         if (background) {
@@ -191,6 +214,7 @@ void DotBatch::discard() {
 }
 
 void DotBatch::reset() {
+    rects_.clear();
     count_ = 0;
     slotsUsed_ = 0;
     bitmaps_ = false;
@@ -246,6 +270,28 @@ void DotBatch::spreadCorners(SizeSlot& slot) {
             orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread_.data(), n,
                           row.shift);
             coverageUsed_[yi] = 1;
+        }
+    }
+}
+
+// ORs every gathered rectangle (already clipped) into the coverage bitmap, a word at a time.
+void DotBatch::coverRects() {
+    const std::size_t words = wordsFor(width_);
+    for (const Rect& r : rects_) {
+        const auto first = static_cast<std::size_t>(r.left) / 64;
+        const auto last = static_cast<std::size_t>(r.right - 1) / 64;
+        const std::uint64_t head = kAllOnes << (static_cast<unsigned>(r.left) % 64);
+        const std::uint64_t tail = kAllOnes >> (63 - static_cast<unsigned>(r.right - 1) % 64);
+        for (std::int32_t y = r.top; y < r.bottom; ++y) {
+            std::uint64_t* row = &coverage_[static_cast<std::size_t>(y) * words];
+            if (first == last) {
+                row[first] |= head & tail;
+            } else {
+                row[first] |= head;
+                std::fill(row + first + 1, row + last, kAllOnes);
+                row[last] |= tail;
+            }
+            coverageUsed_[static_cast<std::size_t>(y)] = 1;
         }
     }
 }

@@ -8,7 +8,7 @@ Frame::Frame(std::int32_t controlWidth, std::int32_t controlHeight)
     : controlWidth_(controlWidth), controlHeight_(controlHeight) {}
 
 // A fill of the whole picture hides everything drawn before it, so it is only remembered and
-// written together with whatever comes next.
+// written together with whatever comes next; other fills join the gathered shapes.
 void Frame::FillRect(Rect r) {
     const Picture& target = created();
     if (clipToPicture(r, target.width(), target.height()) ==
@@ -18,7 +18,13 @@ void Frame::FillRect(Rect r) {
         background_ = brush_;
         return;
     }
-    fillRect(picture(), r, brush_);
+    if (!layered_.empty()) {
+        writeGathered();
+    }
+    if (!gathered_.addRect(r, brush_, target.width(), target.height())) {
+        writeGathered();
+        gathered_.addRect(r, brush_, target.width(), target.height());
+    }
 }
 
 void Frame::addEllipse(Rect box) {

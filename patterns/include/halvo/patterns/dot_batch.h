@@ -11,7 +11,7 @@
 
 namespace halvo {
 
-// Solid ellipses of one colour (brush and pen alike), gathered so that a click of millions of
+// Solid ellipses and filled rectangles of one colour, gathered so that a click of millions of
 // dots writes each pixel once. Their union does not depend on the order they came in, so the
 // batch keeps, per dot size, a bitmap of the boxes' top-left corners and at write time spreads
 // each corner over the rows of its shape with word-wide bit operations. A few dots are simply
@@ -39,6 +39,10 @@ class DotBatch {
         mark(*lastSlot_, box.left, box.top);
         return true;
     }
+
+    // Adds a fill of rectangle r in colour c (clipped to the picture, which it must not cover
+    // whole). False, with nothing added, for another colour or picture size, or a full batch.
+    bool addRect(Rect r, Colour c, std::int32_t width, std::int32_t height);
 
     bool empty() const { return count_ == 0; }
 
@@ -71,6 +75,7 @@ class DotBatch {
     };
 
     static constexpr std::size_t kMaxDirect = 256;
+    static constexpr std::size_t kMaxRects = 1U << 16;
 
     int slotFor(Rect box, EllipseShapeCache& shapes);
     void startBitmaps();
@@ -86,6 +91,8 @@ class DotBatch {
         slot.marks[row * slot.cornerColumns + column] = 1;
     }
     void packMarks(SizeSlot& slot);
+    bool joins(Colour c, std::int32_t width, std::int32_t height);
+    void coverRects();
     void reset();
     void paintCorners(Picture& picture) const;
     void spreadCorners(SizeSlot& slot);
@@ -97,6 +104,7 @@ class DotBatch {
     std::size_t count_ = 0;
     std::size_t slotsUsed_ = 0;
     bool bitmaps_ = false;
+    std::vector<Rect> rects_;
     std::array<SizeSlot, kMaxSizes> slots_;
     SizeSlot* lastSlot_ = slots_.data();
     std::array<Corner, kMaxDirect> direct_{};
