@@ -214,6 +214,7 @@ void DotBatch::discard() {
 }
 
 void DotBatch::reset() {
+    lastSlot_ = nullptr;
     rects_.clear();
     count_ = 0;
     slotsUsed_ = 0;

@@ -33,9 +33,11 @@ void Frame::addEllipse(Rect box) {
     if (b.isEmpty()) {
         return;
     }
+    // While ellipses are layered, the following ones join them too: going back and forth
+    // between the two batches would write the picture once per change.
     const bool solid =
         brush_ == pen_ && b.width() <= DotBatch::kMaxSide && b.height() <= DotBatch::kMaxSide;
-    if (!solid) {
+    if (!solid || !layered_.empty()) {
         if (!gathered_.empty()) {
             writeGathered();
         }

@@ -88,6 +88,19 @@ void LayeredShapes::writeRow(std::span<Colour> row, std::int32_t y) {
     }
 }
 
+// The common case of rings inside rings: one decided span that [from, to) meets or touches.
+void LayeredShapes::paintAroundOne(std::span<Colour> row, std::int64_t from, std::int64_t to,
+                                   Colour c) {
+    Span& d = decided_[0];
+    if (from < d.begin) {
+        std::fill(row.begin() + from, row.begin() + d.begin, c);
+    }
+    if (to > d.end) {
+        std::fill(row.begin() + d.end, row.begin() + to, c);
+    }
+    d = {std::min(d.begin, from), std::max(d.end, to)};
+}
+
 // Writes c over the columns of [from, to) that no later shape has taken, then takes them.
 void LayeredShapes::paintUndecided(std::span<Colour> row, std::int64_t from, std::int64_t to,
                                    Colour c) {
@@ -95,6 +108,10 @@ void LayeredShapes::paintUndecided(std::span<Colour> row, std::int64_t from, std
     from = std::max<std::int64_t>(from, 0);
     to = std::min(to, width);
     if (from >= to) {
+        return;
+    }
+    if (decided_.size() == 1 && decided_[0].begin <= to && decided_[0].end >= from) {
+        paintAroundOne(row, from, to, c);
         return;
     }
     std::int64_t cursor = from;

@@ -58,6 +58,20 @@ TEST(Frame, CopyRectCanReadItsOwnPicture) {
 
 using testing::PlainCanvas;
 
+// A fill after a written batch starts a new one; a dot of the size the last batch ended with
+// must land in the new batch, not in what is left of the old one.
+TEST(Frame, ADotAfterAFillInANewBatchIsDrawn) {
+    Frame frame(64, 16);
+    for (int x = 0; x < 300; ++x) {
+        frame.Ellipse(x % 60, 0, x % 60 + 4, 4);
+    }
+    frame.picture();
+    frame.FillRect({0, 10, 2, 12});
+    frame.Ellipse(40, 8, 44, 12);
+    EXPECT_EQ(frame.picture().pixel(42, 10), kBlack);
+    EXPECT_EQ(frame.picture().pixel(1, 11), kBlack);
+}
+
 TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
     std::mt19937 rng(7);
     const auto pick = [&](int lo, int hi) {

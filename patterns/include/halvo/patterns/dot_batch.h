@@ -32,7 +32,7 @@ class DotBatch {
     // Adds a dot of the same colour and size as the last one added, once the batch works on
     // bitmaps: the hot path of a click. False, with nothing added, in every other case.
     bool addLikeLast(Rect box, Colour c) {
-        if (!bitmaps_ || c != colour_ || box.width() != lastSlot_->w ||
+        if (lastSlot_ == nullptr || !bitmaps_ || c != colour_ || box.width() != lastSlot_->w ||
             box.height() != lastSlot_->h) {
             return false;
         }
@@ -106,7 +106,8 @@ class DotBatch {
     bool bitmaps_ = false;
     std::vector<Rect> rects_;
     std::array<SizeSlot, kMaxSizes> slots_;
-    SizeSlot* lastSlot_ = slots_.data();
+    // The slot of the last dot added in this batch; none in a new batch.
+    SizeSlot* lastSlot_ = nullptr;
     std::array<Corner, kMaxDirect> direct_{};
     std::vector<std::uint64_t> coverage_;
     std::vector<std::uint8_t> coverageUsed_;

@@ -49,6 +49,7 @@ class LayeredShapes {
 
     void writeRow(std::span<Colour> row, std::int32_t y);
     void paintUndecided(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c);
+    void paintAroundOne(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c);
     static void advance(Shape& shape, std::int64_t row);
 
     std::vector<Shape> shapes_;
