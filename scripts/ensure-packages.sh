@@ -3,17 +3,19 @@
 # As root it runs apt-get; otherwise it prints the exact apt-get line and fails.
 set -euo pipefail
 
-purpose="${1:?usage: ensure-packages.sh run|test|bench}"
+purpose="${1:?usage: ensure-packages.sh run|test|bench|fuzz}"
 
 build_packages=(cmake make g++ qt6-base-dev fonts-ipafont-gothic)
 test_packages=(googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick librsvg2-bin poppler-utils)
 bench_packages=(libbenchmark-dev libcairo2-dev pkg-config)
+fuzz_packages=(clang libclang-rt-14-dev)
 
 case "$purpose" in
     run) wanted=("${build_packages[@]}") ;;
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
     bench) wanted=("${build_packages[@]}" "${bench_packages[@]}") ;;
-    *) echo "ensure-packages.sh: unknown purpose '$purpose' (run, test or bench)" >&2; exit 2 ;;
+    fuzz) wanted=("${build_packages[@]}" "${fuzz_packages[@]}") ;;
+    *) echo "ensure-packages.sh: unknown purpose '$purpose' (run, test, bench or fuzz)" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -146,16 +146,110 @@ std::optional<QString> bmpProblem(const QByteArray& head, qint64 fileSize) {
         .arg(fileSize);
 }
 
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+
+bool isRunLength(const BmpHeader& header) {
+    return header.compression == kRle8 || header.compression == kRle4;
+}
+
+// Why a BMP's pixel data cannot be where its header puts it: inside the headers or palette,
+// where Qt's reader, which only reads forward, would run out of bytes and leave rows unset.
+std::optional<QString> bmpLayoutProblem(const QByteArray& head) {
+    const BmpHeader header = parseBmpHeader(head);
+    const std::int64_t headerSize = littleEndian(head, 14, 4);
+    const bool core = headerSize == 12;
+    std::int64_t paletteEntries = 0;
+    if (header.bitsPerPixel <= 8) {
+        const std::int64_t used = core ? 0 : littleEndian(head, 46, 4);
+        paletteEntries = used != 0 ? used : (std::int64_t{1} << header.bitsPerPixel);
+    }
+    const std::int64_t masks = (headerSize == 40 && header.compression == 3) ? 12 : 0;
+    const std::int64_t dataStart = 14 + headerSize + masks + paletteEntries * (core ? 3 : 4);
+    if (header.dataOffset < dataStart) {
+        return QStringLiteral("its pixel data would start inside its headers");
+    }
+    return std::nullopt;
+}
+
+// Whether run-length BMP data reaches its end-of-bitmap mark before its bytes run out.
+bool runLengthReachesItsEnd(const QByteArray& data, bool fourBit) {
+    qsizetype at = 0;
+    while (at + 1 < data.size()) {
+        const auto count = static_cast<unsigned char>(data[at]);
+        const auto code = static_cast<unsigned char>(data[at + 1]);
+        at += 2;
+        if (count != 0 || code == 0) {
+            continue;
+        }
+        if (code == 1) {
+            return true;
+        }
+        if (code == 2) {
+            at += 2;
+            continue;
+        }
+        const qsizetype bytes = fourBit ? (code + 1) / 2 : code;
+        at += bytes + bytes % 2;
+    }
+    return false;
+}
+
+// Why run-length BMP data is refused: stored top-down, which the format does not allow, or
+// stopping before its end-of-bitmap mark, which Qt's reader takes without a word.
+std::optional<QString> runLengthProblem(QFile& file, const QByteArray& head) {
+    const BmpHeader header = parseBmpHeader(head);
+    if (signed32(head, 22) < 0) {
+        return QStringLiteral("a run-length bitmap cannot be stored top-down");
+    }
+    const qint64 start = file.pos();
+    file.seek(header.dataOffset);
+    const QByteArray data = file.read(header.recordedSize > 0 ? header.recordedSize : file.size());
+    file.seek(start);
+    if (!runLengthReachesItsEnd(data, header.compression == kRle4)) {
+        return QStringLiteral("its run-length data stops short of its end");
+    }
+    return std::nullopt;
+}
+
+// Why a JPEG file is refused: cut short of its end-of-image mark (Qt fills the rest grey).
+std::optional<QString> jpegProblem(QFile& file) {
+    const qint64 start = file.pos();
+    file.seek(std::max<qint64>(file.size() - 2, 0));
+    const QByteArray tail = file.read(2);
+    file.seek(start);
+    if (tail != QByteArray::fromHex("ffd9")) {
+        return QStringLiteral("the file is cut short: its end-of-image mark is missing");
+    }
+    return std::nullopt;
+}
+
+// Every check a file of the reader's format gets before it is decoded.
+std::optional<QString> formatProblem(QFile& file, const QByteArray& format,
+                                     const QByteArray& head) {
+    if (format == "jpeg") {
+        return jpegProblem(file);
+    }
+    if (format != "bmp") {
+        return std::nullopt;
+    }
+    if (auto problem = bmpProblem(head, file.size())) {
+        return problem;
+    }
+    if (auto problem = bmpLayoutProblem(head)) {
+        return problem;
+    }
+    return isRunLength(parseBmpHeader(head)) ? runLengthProblem(file, head) : std::nullopt;
+}
+
 // The size, truncation and decoding checks of loadPicture on an opened file.
 std::variant<Picture, LoadError> readOpened(QFile& file) {
     const QString path = file.fileName();
     const QByteArray head = file.peek(kBmpHeaderBytes);
     QImageReader reader(&file);
     reader.setAllocationLimit(kAllocationLimitMiB);
-    if (reader.format() == "bmp") {
-        if (const auto problem = bmpProblem(head, file.size())) {
-            return notAPicture(path, *problem);
-        }
+    if (const auto problem = formatProblem(file, reader.format(), head)) {
+        return notAPicture(path, *problem);
     }
     const QSize announced = reader.size();
     if (announced.isValid()) {
@@ -164,6 +258,13 @@ std::variant<Picture, LoadError> readOpened(QFile& file) {
         }
     }
     QImage image;
+    if (reader.format() == "bmp" && isRunLength(parseBmpHeader(head))) {
+        // Run-length data may legally skip pixels, which Qt's reader leaves as it found them:
+        // it decodes into an image of this size and format when given one, so give it a
+        // cleared one, and skipped pixels take the palette's first colour.
+        image = QImage(announced, QImage::Format_Indexed8);
+        image.fill(0);
+    }
     if (!reader.read(&image)) {
         return notAPicture(path, reader.errorString());
     }
@@ -180,8 +281,7 @@ QImage viewOf(const Picture& picture) {
         return {};
     }
     return {reinterpret_cast<const uchar*>(picture.pixels().data()), picture.width(),
-            picture.height(), static_cast<qsizetype>(picture.width()) * 4,
-            QImage::Format_RGB32};
+            picture.height(), static_cast<qsizetype>(picture.width()) * 4, QImage::Format_RGB32};
 }
 
 QImage toQImage(const Picture& picture) {

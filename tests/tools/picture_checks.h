@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,9 +21,14 @@ inline ::testing::AssertionResult samePicture(const Picture& expected, const Pic
     for (std::int32_t y = 0; y < expected.height(); ++y) {
         for (std::int32_t x = 0; x < expected.width(); ++x) {
             if (expected.pixel(x, y) != actual.pixel(x, y)) {
+                const auto hex = [](Colour c) {
+                    std::ostringstream text;
+                    text << "0x" << std::hex << c;
+                    return text.str();
+                };
                 return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") is 0x" << std::hex << actual.pixel(x, y)
-                       << ", expected 0x" << expected.pixel(x, y);
+                       << "pixel (" << x << ", " << y << ") is " << hex(actual.pixel(x, y))
+                       << ", expected " << hex(expected.pixel(x, y));
             }
         }
     }

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed inputs into load_picture/ and clicks/ beside this script.
+
+The picture seeds are tiny files of each kind the loader meets: BMP headers of several
+versions, depths and row orders, RLE data, a file cut short, sizes of zero, PNG and a text.
+The click seeds are one click of each button at the window's start values, and a few
+sequences. Run it again after changing the input layout of a target.
+"""
+
+import pathlib
+import struct
+import zlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def bmp(width, height, bits, pixels, palette=b"", compression=0, header=40, image_size=0):
+    """A BMP file: BITMAPFILEHEADER, an info header of `header` bytes, palette, pixel data."""
+    if header == 12:
+        info = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", header, width, height, 1, bits, compression,
+                           image_size, 2835, 2835, len(palette) // 4, 0)
+        info += bytes(header - 40)
+    offset = 14 + len(info) + len(palette)
+    size = offset + len(pixels)
+    return struct.pack("<2sIHHI", b"BM", size, 0, 0, offset) + info + palette + pixels
+
+
+def rows(data_rows):
+    """Pixel rows padded to 4 bytes each."""
+    return b"".join(r + bytes(-len(r) % 4) for r in data_rows)
+
+
+def png(width, height, depth, colour_type, raw_rows):
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body)))
+
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0)
+    data = zlib.compress(b"".join(b"\0" + r for r in raw_rows))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data) +
+            chunk(b"IEND", b""))
+
+
+def grey_palette(entries):
+    return b"".join(bytes([v, v, v, 0]) for v in entries)
+
+
+def picture_seeds():
+    black_white = rows([b"\0\0\0\xff\xff\xff", b"\xff\xff\xff\0\0\0"])
+    yield "bmp24_2x2.bmp", bmp(2, 2, 24, black_white)
+    yield "bmp24_2x2_top_down.bmp", bmp(2, -2, 24, black_white)
+    yield "bmp24_cut_short.bmp", bmp(2, 2, 24, black_white)[:-5]
+    yield "bmp24_no_width.bmp", bmp(0, 2, 24, b"")
+    yield "bmp24_huge.bmp", bmp(40000, 40000, 24, black_white)
+    yield "bmp8_3x2.bmp", bmp(3, 2, 8, rows([b"\0\1\2", b"\2\1\0"]),
+                              grey_palette([0, 128, 255]))
+    yield "bmp1_8x2.bmp", bmp(8, 2, 1, rows([b"\xaa", b"\x55"]), grey_palette([0, 255]))
+    rle = b"\x03\x01\x00\x00\x02\x00\x00\x01"
+    yield "bmp8_rle_4x2.bmp", bmp(4, 2, 8, rle, grey_palette([0, 255]), compression=1,
+                                  image_size=len(rle))
+    yield "bmp32_2x1.bmp", bmp(2, 1, 32, b"\0\0\0\0\xff\xff\xff\0")
+    yield "bmp24_core_2x1.bmp", bmp(2, 1, 24, rows([b"\0\0\0\xff\xff\xff"]), header=12)
+    yield "bmp24_v5_1x1.bmp", bmp(1, 1, 24, rows([b"\x10\x20\x30"]), header=124)
+    yield "png_rgb_2x2.png", png(2, 2, 8, 2, [b"\0\0\0\xff\xff\xff", b"\xff\0\0\0\0\xff"])
+    yield "png_grey1_8x1.png", png(8, 1, 1, 0, [b"\xa5"])
+    yield "not_a_picture.txt", b"Halvo is not a picture.\n"
+
+
+def click(button, size1, size2, spacing, random, tile_ratio, corner_ratio):
+    """One click as fuzz_clicks reads it: values given as they appear on the scroll bars."""
+    return bytes([button, size1, size2, spacing - 1, random, tile_ratio - 1, corner_ratio - 1])
+
+
+def click_seeds():
+    second = struct.pack("<I", 1234567)
+    start = (5, 10, 40, 0, 4, 5)
+    names = ["simple", "hex", "square", "slit", "circle", "f1_to_f2", "f2_to_f1"]
+    for button, name in enumerate(names):
+        yield name, second + click(button, *start)
+    yield "jittered_dots", second + click(0, 3, 7, 9, 40, 4, 5) + click(2, 20, 1, 20, 17, 4, 5)
+    yield "round_trip", second + click(1, 20, 0, 23, 0, 3, 7) + click(6, *start) + \
+        click(5, 0, 0, 1, 0, 3, 1)
+    yield "unread_frames", second + click(0x83, 1, 20, 3, 40, 2, 3) + click(0x86, *start) + \
+        click(0x84, 0, 0, 33, 40, 1, 20) + click(5, *start)
+
+
+def write(folder, seeds):
+    folder.mkdir(exist_ok=True)
+    for name, data in seeds:
+        (folder / name).write_bytes(data)
+
+
+write(HERE / "load_picture", picture_seeds())
+write(HERE / "clicks", click_seeds())

@@ -1,0 +1,116 @@
+// Bytes written to a .bmp file and opened into Frame1 as the window's open command does. A
+// refused file must say why. A picture that loads must load the same again (pixels a reader
+// leaves unwritten hold whatever the heap held, which the sanitizer's allocator does not
+// overwrite here), and goes through "F1->F2", "F2->F1" (ratios taken from the bytes' sum) and
+// the copy of Frame1 to the clipboard image, which must give back Frame1 pixel for pixel.
+// Pictures within the side limit but of more than kLargestArea pixels are skipped: a run-length
+// BMP of 70 bytes can hold 16384 x 16384, which takes seconds and gigabytes to load here.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <utility>
+#include <variant>
+
+#include "halvo/io/image_io.h"
+#include "halvo/patterns/frame.h"
+#include "halvo/patterns/parameters.h"
+#include "halvo/patterns/transfers.h"
+
+namespace {
+
+constexpr std::int64_t kLargestArea = std::int64_t{4096} * 4096;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "fuzz_load_picture: %s\n", what);
+    std::abort();
+}
+
+// The file each input is written to: one per process, so that parallel jobs do not meet.
+const QString& inputPath() {
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("halvo-fuzz-%1.bmp").arg(QCoreApplication::applicationPid()));
+    return path;
+}
+
+void writeInput(const std::uint8_t* data, std::size_t size) {
+    QFile file(inputPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
+            static_cast<qint64>(size)) {
+        fail("cannot write the input file");
+    }
+}
+
+// A value from range.minimum to range.maximum, inclusive, picked by n.
+std::int32_t within(const halvo::ParameterRange& range, std::uint32_t n) {
+    const auto span = static_cast<std::uint32_t>(range.maximum - range.minimum + 1);
+    return range.minimum + static_cast<std::int32_t>(n % span);
+}
+
+// Whether Qt announces a picture the loader would take but that is too large to fuzz with.
+bool tooLargeToFuzz() {
+    const QSize size = QImageReader(inputPath()).size();
+    const bool loadable =
+        size.width() <= halvo::io::kMaxPictureSide && size.height() <= halvo::io::kMaxPictureSide;
+    return loadable && std::int64_t{size.width()} * size.height() > kLargestArea;
+}
+
+void useLoaded(halvo::Picture picture, std::uint32_t sum) {
+    if (picture.empty() || picture.width() > halvo::io::kMaxPictureSide ||
+        picture.height() > halvo::io::kMaxPictureSide) {
+        fail("a loaded picture outside the size limits");
+    }
+    halvo::Frame frame1(halvo::kFrame1Side, halvo::kFrame1Side);
+    halvo::Frame frame2(halvo::kFrame2Side, halvo::kFrame2Side);
+    frame1.replacePicture(std::move(picture));
+    halvo::tileAcross(frame1, frame2, within(halvo::kTileRatioRange, sum));
+    halvo::copyCorner(frame2, frame1, within(halvo::kCornerRatioRange, sum / 5));
+    const QImage clipboard = halvo::io::toQImage(frame1.picture());
+    if (!(halvo::io::fromQImage(clipboard) == frame1.picture())) {
+        fail("the clipboard image differs from Frame1");
+    }
+}
+
+}  // namespace
+
+// Fresh heap blocks keep the bytes of the blocks they were before, rather than a fixed fill.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    writeInput(data, size);
+    if (tooLargeToFuzz()) {
+        return 0;
+    }
+    auto loaded = halvo::io::loadPicture(inputPath());
+    if (const auto* error = std::get_if<halvo::io::LoadError>(&loaded)) {
+        if (error->message.isEmpty()) {
+            fail("a refused file without a reason");
+        }
+        return 0;
+    }
+    const auto again = halvo::io::loadPicture(inputPath());
+    const auto* picture = std::get_if<halvo::Picture>(&again);
+    if (picture == nullptr || !(*picture == std::get<halvo::Picture>(loaded))) {
+        fail("the same file loaded twice gave different results");
+    }
+    const std::uint32_t sum = std::accumulate(data, data + size, std::uint32_t{0});
+    useLoaded(std::get<halvo::Picture>(std::move(loaded)), sum);
+    return 0;
+}
