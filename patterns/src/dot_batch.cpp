@@ -144,17 +144,22 @@ void DotBatch::prepareBitmap(SizeSlot& slot) const {
     const std::size_t marks = rows * static_cast<std::size_t>(slot.cornerColumns);
     if (slot.marks.size() != marks) {
         slot.marks.assign(marks, 0);
+        slot.rowMarked.assign(rows, 0);
     }
     slot.corners.resize(rows * slot.wordsPerRow);
 }
 
-// Packs the slot's marks into its corner bitmap, eight bytes at a time (each 0 or 1, so one
-// multiplication gathers them into a byte), lists the rows holding any, and clears the marks.
+// Packs the marked rows of the slot into its corner bitmap, eight bytes at a time (each 0 or
+// 1, so one multiplication gathers them into a byte), lists them, and clears their marks.
 void DotBatch::packMarks(SizeSlot& slot) {
     const auto columns = static_cast<std::size_t>(slot.cornerColumns);
     const std::size_t n = slot.wordsPerRow;
     usedRows_.clear();
     for (std::size_t r = 0; r < slot.cornerRows; ++r) {
+        if (slot.rowMarked[r] == 0) {
+            continue;
+        }
+        slot.rowMarked[r] = 0;
         std::uint8_t* marks = &slot.marks[r * columns];
         std::uint64_t* words = &slot.corners[r * n];
         std::fill(words, words + n, 0);
@@ -208,6 +213,7 @@ void DotBatch::discard() {
     if (bitmaps_) {
         for (std::size_t i = 0; i < slotsUsed_; ++i) {
             std::fill(slots_[i].marks.begin(), slots_[i].marks.end(), 0);
+            std::fill(slots_[i].rowMarked.begin(), slots_[i].rowMarked.end(), 0);
         }
     }
     reset();

@@ -68,6 +68,7 @@ class DotBatch {
         std::int64_t h = 0;
         std::vector<EllipseRow> rows;
         std::vector<std::uint8_t> marks;
+        std::vector<std::uint8_t> rowMarked;
         std::vector<std::uint64_t> corners;
         std::size_t wordsPerRow = 0;
         std::uint64_t cornerColumns = 0;
@@ -89,6 +90,7 @@ class DotBatch {
             return;
         }
         slot.marks[row * slot.cornerColumns + column] = 1;
+        slot.rowMarked[row] = 1;
     }
     void packMarks(SizeSlot& slot);
     bool joins(Colour c, std::int32_t width, std::int32_t height);

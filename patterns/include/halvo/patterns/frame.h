@@ -33,7 +33,11 @@ class Frame final : public Canvas {
     void FillRect(Rect r) override;
     using Canvas::Ellipse;
     void Ellipse(Rect box) override {
-        if (brush_ != pen_ || !gathered_.addLikeLast(box, brush_)) {
+        if (brush_ == pen_ && gathered_.addLikeLast(box, brush_)) {
+            return;
+        }
+        const bool drawsNothing = box.left == box.right || box.top == box.bottom;
+        if (!drawsNothing || !picture_) {
             addEllipse(box);
         }
     }
