@@ -29,12 +29,24 @@ class DotBatch {
     bool add(Rect box, Colour c, std::int32_t width, std::int32_t height,
              EllipseShapeCache& shapes);
 
-    // Adds a dot of the same colour and size as the last one added, once the batch works on
+    // Adds a dot of the batch's colour and of a size it already holds, once the batch works on
     // bitmaps: the hot path of a click. False, with nothing added, in every other case.
     bool addLikeLast(Rect box, Colour c) {
-        if (lastSlot_ == nullptr || !bitmaps_ || c != colour_ || box.width() != lastSlot_->w ||
-            box.height() != lastSlot_->h) {
+        if (!bitmaps_ || c != colour_) {
             return false;
+        }
+        const std::int64_t w = box.width();
+        const std::int64_t h = box.height();
+        if (lastSlot_ == nullptr || w != lastSlot_->w || h != lastSlot_->h) {
+            SizeSlot* const end = slots_.data() + slotsUsed_;
+            SizeSlot* slot = slots_.data();
+            while (slot != end && (slot->w != w || slot->h != h)) {
+                ++slot;
+            }
+            if (slot == end) {
+                return false;
+            }
+            lastSlot_ = slot;
         }
         mark(*lastSlot_, box.left, box.top);
         return true;
