@@ -13,10 +13,10 @@
 
 namespace halvo::render {
 
-// Exit statuses: bad input is refused before any work; a write that fails after the work
-// (the disk filled up, say) is reported apart from it.
+// Exit statuses: bad input is refused before any work and writes nothing; a write that fails
+// after the work (the disk filled up, say) keeps any file that was there. Both exit 2.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitWriteFailed = 1;
+inline constexpr int kExitWriteFailed = 2;
 inline constexpr int kExitBadInput = 2;
 
 // One click on a window button, in the order given on the command line.
