@@ -90,13 +90,17 @@ void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t c
                       const std::array<std::int32_t, kSquareChoices>& radii, Surface& frame2,
                       RandomSource& random) {
     const std::int32_t s = p.spacing;
+    const std::int32_t size1 = p.size1;
     const std::int32_t y = (s * r) / 2;
-    for (std::int32_t j = 0; j < columns; ++j) {
-        if (r % 2 == 0) {
-            frame2.Ellipse(s * j - p.size1, y, s * j + p.size1, y + 2 * p.size1);
-            continue;
+    if (r % 2 == 0) {
+        for (std::int32_t j = 0; j < columns; ++j) {
+            frame2.Ellipse(s * j - size1, y, s * j + size1, y + 2 * size1);
         }
-        const std::int32_t d = radii[static_cast<std::size_t>(random.RandomBelow(kSquareChoices))];
+        return;
+    }
+    const std::array<std::int32_t, kSquareChoices> radiusOf = radii;
+    for (std::int32_t j = 0; j < columns; ++j) {
+        const auto d = radiusOf[static_cast<std::size_t>(random.RandomBelow(kSquareChoices))];
         const std::int32_t x = s * j + s / 2;
         frame2.Ellipse(x - d, y - d / 2, x + d, y - d / 2 + 2 * d);
     }
