@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "halvo/io/image_io.h"
+#include "safe_save.h"
 #include "vector_scene.h"
 
 namespace halvo::io {
@@ -29,10 +29,6 @@ int dotsPerMetre(std::int32_t dpi) {
     constexpr std::int64_t kTenthMillimetresPerInch = 254;
     return static_cast<int>((std::int64_t{dpi} * 20000 + kTenthMillimetresPerInch) /
                             (2 * kTenthMillimetresPerInch));
-}
-
-QString cannotWrite(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason);
 }
 
 std::optional<QString> optionsProblem(const Picture& picture, FileKind kind,
@@ -114,18 +110,8 @@ std::optional<QString> saveFrame(const Picture& picture, const ShapeLog* log, co
     if (auto problem = optionsProblem(picture, kind, options)) {
         return cannotWrite(path, *problem);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return cannotWrite(path, file.errorString());
-    }
-    if (auto problem = writeKind(picture, log, kind, options, file)) {
-        file.cancelWriting();
-        return cannotWrite(path, *problem);
-    }
-    if (!file.commit()) {
-        return cannotWrite(path, file.errorString());
-    }
-    return std::nullopt;
+    return saveThrough(
+        path, [&](QIODevice& device) { return writeKind(picture, log, kind, options, device); });
 }
 
 }  // namespace halvo::io

@@ -12,6 +12,8 @@
 #include <limits>
 #include <utility>
 
+#include "safe_save.h"
+
 namespace halvo::io {
 namespace {
 
@@ -32,10 +34,6 @@ LoadError cannotOpen(const QString& path, const QString& reason) {
 LoadError notAPicture(const QString& path, const QString& reason) {
     return {LoadError::Kind::NotAPicture,
             QStringLiteral("\"%1\" is not a picture Halvo can load: %2.").arg(path, reason)};
-}
-
-QString cannotWrite(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason);
 }
 
 // Opens path for reading, telling a missing file and a directory apart from other failures.
@@ -315,18 +313,6 @@ std::variant<Picture, LoadError> loadPicture(const QString& path) {
     return readOpened(file);
 }
 
-std::optional<QByteArray> formatForPath(const QString& path,
-                                        std::optional<QByteArray> whenNoExtension) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty()) {
-        return whenNoExtension;
-    }
-    if (suffix == QLatin1String("png") || suffix == QLatin1String("bmp")) {
-        return suffix.toLatin1();
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> probeWritable(const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -336,21 +322,35 @@ std::optional<QString> probeWritable(const QString& path) {
     return std::nullopt;
 }
 
-std::optional<QString> savePicture(const Picture& picture, const QString& path,
-                                   const QByteArray& format) {
+QString cannotWrite(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason);
+}
+
+std::optional<QString> saveThrough(const QString& path,
+                                   const std::function<std::optional<QString>(QIODevice&)>& write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return cannotWrite(path, file.errorString());
     }
-    QImageWriter writer(&file, format);
-    if (!writer.write(toQImage(picture))) {
+    if (auto problem = write(file)) {
         file.cancelWriting();
-        return cannotWrite(path, writer.errorString());
+        return cannotWrite(path, *problem);
     }
     if (!file.commit()) {
         return cannotWrite(path, file.errorString());
     }
     return std::nullopt;
+}
+
+std::optional<QString> savePicture(const Picture& picture, const QString& path,
+                                   const QByteArray& format) {
+    return saveThrough(path, [&](QIODevice& device) -> std::optional<QString> {
+        QImageWriter writer(&device, format);
+        if (!writer.write(toQImage(picture))) {
+            return writer.errorString();
+        }
+        return std::nullopt;
+    });
 }
 
 }  // namespace halvo::io

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "halvo/io/frame_export.h"
 #include "picture_checks.h"
 #include "temp_folder.h"
 
@@ -93,24 +94,24 @@ TEST(ImageConversion, FromQImageMakesEveryPixelOpaqueAndKeepsRgbOfAnyFormat) {
     EXPECT_TRUE(samePicture(Picture(), fromQImage(QImage())));
 }
 
-TEST(FormatForPath, FollowsTheExtensionCaseInsensitively) {
+TEST(FileKindForPath, FollowsTheExtensionCaseInsensitively) {
     struct Case {
         const char* path;
-        std::optional<QByteArray> whenNoExtension;
-        std::optional<QByteArray> expected;
+        std::optional<FileKind> whenNoExtension;
+        std::optional<FileKind> expected;
     };
     const std::vector<Case> cases = {
-        {"out.png", std::nullopt, "png"},
-        {"OUT.PNG", std::nullopt, "png"},
-        {"dir.d/frame.Bmp", std::nullopt, "bmp"},
-        {"photo.jpg", "png", std::nullopt},
+        {"out.png", std::nullopt, FileKind::Png},
+        {"OUT.PNG", std::nullopt, FileKind::Png},
+        {"dir.d/frame.Bmp", std::nullopt, FileKind::Bmp},
+        {"photo.jpg", FileKind::Png, std::nullopt},
         {"archive.png.gz", std::nullopt, std::nullopt},
         {"frame", std::nullopt, std::nullopt},
-        {"frame", "bmp", "bmp"},
-        {"dir.png/frame", "png", "png"},
+        {"frame", FileKind::Bmp, FileKind::Bmp},
+        {"dir.png/frame", FileKind::Png, FileKind::Png},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(formatForPath(QString::fromLatin1(c.path), c.whenNoExtension), c.expected)
+        EXPECT_EQ(fileKindForPath(QString::fromLatin1(c.path), c.whenNoExtension), c.expected)
             << c.path;
     }
 }

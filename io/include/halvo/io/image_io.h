@@ -39,16 +39,11 @@ struct LoadError {
 // zero width or height, wider or taller than kMaxPictureSide, and BMP files cut short.
 std::variant<Picture, LoadError> loadPicture(const QString& path);
 
-// The Qt image format name for a path's extension ("png", "bmp"), case-insensitive; a path
-// without extension gives `whenNoExtension`; an extension Halvo cannot write gives nullopt.
-std::optional<QByteArray> formatForPath(const QString& path,
-                                        std::optional<QByteArray> whenNoExtension = std::nullopt);
-
 // Whether a file could be written at path now, without touching it: tries to create a
 // temporary file beside it and removes it again. Returns the reason when it cannot.
 std::optional<QString> probeWritable(const QString& path);
 
-// Writes picture to path in the given format, replacing the file only once the whole picture
+// Writes picture to path in the given Qt image format ("png", "bmp"), replacing the file only once the whole picture
 // is written (QSaveFile). Returns the reason on failure, and leaves any existing file intact.
 std::optional<QString> savePicture(const Picture& picture, const QString& path,
                                    const QByteArray& format);
