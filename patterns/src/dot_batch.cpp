@@ -40,15 +40,6 @@ void orShiftedDown(std::uint64_t* dst, std::size_t n, const std::uint64_t* src, 
     }
 }
 
-// Sets pixels [from, to) of a row to c, cut to the row.
-void fillRun(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c) {
-    from = std::max<std::int64_t>(from, 0);
-    to = std::min(to, static_cast<std::int64_t>(row.size()));
-    if (from < to) {
-        std::fill(row.begin() + from, row.begin() + to, c);
-    }
-}
-
 }  // namespace
 
 // Whether a shape of colour c for a width x height picture can join; the first one sets both.

@@ -70,7 +70,7 @@ void Frame::writeGathered() const {
 }
 
 Rect Frame::ClipRect() {
-    const Picture& p = picture();
+    const Picture& p = created();
     return {0, 0, p.width(), p.height()};
 }
 

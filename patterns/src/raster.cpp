@@ -19,18 +19,6 @@ constexpr std::int64_t kExactSide = std::int64_t{1} << 24;
 
 using Span = ColumnSpan;
 
-// Sets pixels [from, to) of row y to c, cut to columns [clipLeft, clipRight).
-void fillSpan(Picture& picture, std::int32_t y, std::int64_t from, std::int64_t to,
-              std::int64_t clipLeft, std::int64_t clipRight, Colour c) {
-    from = std::max(from, clipLeft);
-    to = std::min(to, clipRight);
-    if (from >= to) {
-        return;
-    }
-    auto row = picture.row(y);
-    std::fill(row.begin() + from, row.begin() + to, c);
-}
-
 // Boxes up to this side are checked in 64-bit arithmetic, where every product fits.
 constexpr std::int64_t kNarrowSide = std::int64_t{1} << 15;
 
@@ -171,10 +159,18 @@ void streamFill(Picture& picture, Colour c) {
     }
 }
 
+void fillRun(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c) {
+    from = std::max<std::int64_t>(from, 0);
+    to = std::min(to, static_cast<std::int64_t>(row.size()));
+    if (from < to) {
+        std::fill(row.begin() + from, row.begin() + to, c);
+    }
+}
+
 void fillRect(Picture& picture, Rect r, Colour c) {
     const Rect clip = clipToPicture(r, picture.width(), picture.height());
     for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
-        fillSpan(picture, y, clip.left, clip.right, clip.left, clip.right, c);
+        fillRun(picture.row(y), clip.left, clip.right, c);
     }
 }
 
@@ -222,10 +218,10 @@ void paintEllipse(Picture& picture, Rect box, Colour fill, Colour outline,
     const EllipseShape& shape = cache.shape(b.width(), b.height());
     for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
         const EllipseRow r = shape.row(y - std::int64_t{b.top});
-        fillSpan(picture, y, b.left + r.begin, b.left + r.end, clip.left, clip.right, outline);
+        const std::span<Colour> row = picture.row(y);
+        fillRun(row, b.left + r.begin, b.left + r.end, outline);
         if (fill != outline) {
-            fillSpan(picture, y, b.left + r.innerBegin, b.left + r.innerEnd, clip.left, clip.right,
-                     fill);
+            fillRun(row, b.left + r.innerBegin, b.left + r.innerEnd, fill);
         }
     }
 }

@@ -13,6 +13,9 @@ namespace halvo {
 // through clipToPicture, so shapes partly or wholly off the picture are allowed, and an empty
 // shape is a no-op.
 
+// Sets pixels [from, to) of a row to c, cut to the row; an empty range sets none.
+void fillRun(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c);
+
 // Sets every pixel of r that lies inside the picture to c; empty or inverted r sets none.
 void fillRect(Picture& picture, Rect r, Colour c);
 
