@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -69,10 +70,23 @@ std::string nameOf(std::string_view group, const Click& c) {
     return std::string(group) + "/" + std::string(generatorName(c.generator)) + "/" + clickLabel(c);
 }
 
-// Medians of five repetitions, in real time, in milliseconds.
+// The fastest of the repetitions: on a shared machine, the figure least disturbed by others.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+// Medians (and minima) of five repetitions, in real time, in milliseconds.
 void asEngineTiming(benchmark::internal::Benchmark* b) {
     b->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MinTime(0.1)->Unit(
         benchmark::kMillisecond);
+    b->ComputeStatistics("min", fastest);
+}
+
+// Medians (and minima) of five repetitions, in real time, in microseconds.
+void asDrawTiming(benchmark::internal::Benchmark* b) {
+    b->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->MinTime(0.1)->Unit(
+        benchmark::kMicrosecond);
+    b->ComputeStatistics("min", fastest);
 }
 
 void timeClick(benchmark::State& state, const Click& click) {
@@ -125,6 +139,38 @@ void timeCopyCorner(benchmark::State& state, std::int32_t ratio) {
         copyCorner(frames.frame2, frames.frame1, ratio);
         benchmark::DoNotOptimize(frames.frame1.picture().pixels().data());
     }
+}
+
+// Jitter(40) draws for one row of boxes across Frame2 at spacing 1: two for each of its boxes.
+constexpr std::size_t kRowDraws = 2 * (kFrame2Side + 1);
+constexpr std::int32_t kRowJitter = 40;
+
+using JitterRow = void (*)(RandomSource&, std::span<std::int32_t>);
+
+void fillJitterRow(RandomSource& random, std::span<std::int32_t> values) {
+    random.fillJitter(values, kRowJitter);
+}
+
+void scalarJitterRow(RandomSource& random, std::span<std::int32_t> values) {
+    for (std::int32_t& value : values) {
+        value = random.Jitter(kRowJitter);
+    }
+}
+
+void timeJitterRow(benchmark::State& state, JitterRow row) {
+    RandomSource random = fixedRandom();
+    random.Reseed();
+    std::vector<std::int32_t> values(kRowDraws);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        row(random, values);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> elapsed =
+        std::chrono::steady_clock::now() - start;
+    const auto draws = static_cast<double>(state.iterations()) * static_cast<double>(kRowDraws);
+    state.counters["ns_per_draw"] = elapsed.count() / draws;
 }
 
 // Peak resident growth over one click, from a frame that already holds a default click.
@@ -188,6 +234,13 @@ class Registry {
                 click(c, kClickLimitMs);
             }
         }
+    }
+
+    void random() {
+        const std::string fill = "Random/fillJitter" + std::to_string(kRowJitter);
+        const std::string scalar = "Random/scalarJitter" + std::to_string(kRowJitter);
+        asDrawTiming(benchmark::RegisterBenchmark(fill.c_str(), timeJitterRow, fillJitterRow));
+        asDrawTiming(benchmark::RegisterBenchmark(scalar.c_str(), timeJitterRow, scalarJitterRow));
     }
 
     void transfers() {
@@ -282,6 +335,7 @@ int main(int argc, char** argv) {
     registry.memory();
     registry.clicks();
     registry.transfers();
+    registry.random();
     registry.repaint();
     registry.comparisons();
     SummaryReporter reporter;

@@ -82,12 +82,72 @@ bool DotBatch::add(Rect box, Colour c, std::int32_t width, std::int32_t height,
     }
     lastSlot_ = &slots_[static_cast<std::size_t>(slot)];
     if (bitmaps_) {
-        mark(*lastSlot_, box.left, box.top);
+        stampOf(*lastSlot_).mark(box.left, box.top);
     } else {
         direct_[count_] = {static_cast<std::uint8_t>(slot), box.left, box.top};
     }
     ++count_;
     return true;
+}
+
+std::optional<DotBatch::Stamp::RowCut> DotBatch::Stamp::cut(std::int64_t left, std::int64_t top,
+                                                            std::int64_t step,
+                                                            std::int64_t count) const {
+    const auto row = static_cast<std::uint64_t>(top + h);
+    const std::int64_t first = left + w;
+    const auto limit = static_cast<std::int64_t>(columns);
+    if (row >= rows || count <= 0 || first >= limit) {
+        return std::nullopt;
+    }
+    const std::int64_t skipped = first >= 0 ? 0 : (-first + step - 1) / step;
+    const std::int64_t kept = std::min(count, (limit - 1 - first) / step + 1) - skipped;
+    if (kept <= 0) {
+        return std::nullopt;
+    }
+    rowMarked[row] = Mark::set;
+    return RowCut{marks + row * columns, first + skipped * step, skipped, kept};
+}
+
+void DotBatch::Stamp::markRow(std::int64_t left, std::int64_t top, std::int64_t step,
+                              std::int64_t count) const {
+    const auto c = cut(left, top, step, count);
+    if (!c) {
+        return;
+    }
+    if (step == 1) {
+        std::fill_n(c->line + c->start, c->kept, Mark::set);
+        return;
+    }
+    for (std::int64_t k = 0; k < c->kept; ++k) {
+        c->line[c->start + k * step] = Mark::set;
+    }
+}
+
+// With step 1 the picks are or'd into the row a vector at a time.
+void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
+                                   std::span<const std::uint8_t> pick, std::uint8_t wanted) const {
+    const auto c = cut(left, top, step, static_cast<std::int64_t>(pick.size()));
+    if (!c) {
+        return;
+    }
+    const std::uint8_t flip = wanted ^ 1U;
+    const std::uint8_t* const picks = pick.data() + c->skipped;
+    auto* const line = reinterpret_cast<std::uint8_t*>(c->line + c->start);
+    for (std::int64_t k = 0; k < c->kept; ++k) {
+        line[k * step] |= static_cast<std::uint8_t>(picks[k] ^ flip);
+    }
+}
+
+DotBatch::Stamp DotBatch::stampFor(std::int64_t w, std::int64_t h, Colour c) {
+    if (!bitmaps_ || c != colour_) {
+        return {};
+    }
+    for (std::size_t i = 0; i < slotsUsed_; ++i) {
+        if (slots_[i].w == w && slots_[i].h == h) {
+            return stampOf(slots_[i]);
+        }
+    }
+    return {};
 }
 
 int DotBatch::slotFor(Rect box, EllipseShapeCache& shapes) {
@@ -121,7 +181,7 @@ void DotBatch::startBitmaps() {
         prepareBitmap(slots_[i]);
     }
     for (std::size_t i = 0; i < count_; ++i) {
-        mark(slots_[direct_[i].slot], direct_[i].left, direct_[i].top);
+        stampOf(slots_[direct_[i].slot]).mark(direct_[i].left, direct_[i].top);
     }
 }
 
@@ -134,8 +194,8 @@ void DotBatch::prepareBitmap(SizeSlot& slot) const {
     const auto rows = static_cast<std::size_t>(slot.cornerRows);
     const std::size_t marks = rows * static_cast<std::size_t>(slot.cornerColumns);
     if (slot.marks.size() != marks) {
-        slot.marks.assign(marks, 0);
-        slot.rowMarked.assign(rows, 0);
+        slot.marks.assign(marks, Mark::clear);
+        slot.rowMarked.assign(rows, Mark::clear);
     }
     slot.corners.resize(rows * slot.wordsPerRow);
 }
@@ -147,11 +207,11 @@ void DotBatch::packMarks(SizeSlot& slot) {
     const std::size_t n = slot.wordsPerRow;
     usedRows_.clear();
     for (std::size_t r = 0; r < slot.cornerRows; ++r) {
-        if (slot.rowMarked[r] == 0) {
+        if (slot.rowMarked[r] == Mark::clear) {
             continue;
         }
-        slot.rowMarked[r] = 0;
-        std::uint8_t* marks = &slot.marks[r * columns];
+        slot.rowMarked[r] = Mark::clear;
+        Mark* marks = &slot.marks[r * columns];
         std::uint64_t* words = &slot.corners[r * n];
         std::fill(words, words + n, 0);
         bool any = false;
@@ -166,14 +226,14 @@ void DotBatch::packMarks(SizeSlot& slot) {
             }
         }
         for (; c < columns; ++c) {
-            if (marks[c] != 0) {
+            if (marks[c] != Mark::clear) {
                 words[c / 64] |= std::uint64_t{1} << (c % 64);
                 any = true;
             }
         }
         if (any) {
             usedRows_.push_back(static_cast<std::int64_t>(r));
-            std::fill(marks, marks + columns, 0);
+            std::fill(marks, marks + columns, Mark::clear);
         }
     }
 }
@@ -203,8 +263,8 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
 void DotBatch::discard() {
     if (bitmaps_) {
         for (std::size_t i = 0; i < slotsUsed_; ++i) {
-            std::fill(slots_[i].marks.begin(), slots_[i].marks.end(), 0);
-            std::fill(slots_[i].rowMarked.begin(), slots_[i].rowMarked.end(), 0);
+            std::fill(slots_[i].marks.begin(), slots_[i].marks.end(), Mark::clear);
+            std::fill(slots_[i].rowMarked.begin(), slots_[i].rowMarked.end(), Mark::clear);
         }
     }
     reset();

@@ -69,6 +69,88 @@ void Frame::writeGathered() const {
     background_.reset();
 }
 
+// The stamps of the size gathered last and of earlierW x earlierH, while solid dots in the brush
+// colour are being gathered on bitmaps; otherwise stamps of no size.
+Frame::Stamps Frame::stamps(std::int64_t earlierW, std::int64_t earlierH) {
+    if (brush_ != pen_) {
+        return {};
+    }
+    return {gathered_.stampOfLast(brush_), gathered_.stampFor(earlierW, earlierH, brush_)};
+}
+
+// A stamp for the row's boxes: the batch's, or one that marks nothing when the boxes are empty
+// and the picture exists; nullopt while they must be drawn one by one.
+std::optional<DotBatch::Stamp> Frame::rowStamp(const BoxRow& row) {
+    if ((row.w == 0 || row.h == 0) && picture_) {
+        return DotBatch::Stamp{row.w, row.h, nullptr, nullptr, 0, 0};
+    }
+    const DotBatch::Stamp stamp =
+        brush_ == pen_ ? gathered_.stampFor(row.w, row.h, brush_) : DotBatch::Stamp{};
+    if (!stamp.fits(row.w, row.h)) {
+        return std::nullopt;
+    }
+    return stamp;
+}
+
+// Which of the two held stamps a box takes is chosen without a branch, so that randomly mixed
+// sizes cost no more than one.
+void Frame::ellipses(std::span<const Rect> boxes) {
+    Stamps held = stamps(0, 0);
+    for (const Rect& box : boxes) {
+        const std::int64_t w = box.width();
+        const std::int64_t h = box.height();
+        const bool earlier = held.earlier.fits(w, h);
+        const bool last = held.last.fits(w, h);
+        if (earlier || last) {
+            DotBatch::Stamp::either(earlier, held.earlier, held.last).mark(box.left, box.top);
+            continue;
+        }
+        if ((w == 0 || h == 0) && picture_) {
+            continue;
+        }
+        Ellipse(box);
+        // The call may have written the batch or given a slot another size.
+        held = stamps(held.last.w, held.last.h);
+    }
+}
+
+void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
+    if (row.step < 1) {
+        Canvas::ellipseRow(row, count);
+        return;
+    }
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (const auto stamp = rowStamp(row)) {
+            stamp->markRow(std::int64_t{row.left} + std::int64_t{row.step} * k, row.top, row.step,
+                           count - k);
+            return;
+        }
+        Ellipse(row.box(k));
+    }
+}
+
+// Once both sizes have stamps, the two rows are marked one after the other: solid dots of one
+// colour give the same picture in any order.
+void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
+                            std::span<const std::uint8_t> pickSecond) {
+    if (first.step < 1 || second.step != first.step) {
+        Canvas::ellipseRowOfTwo(first, second, pickSecond);
+        return;
+    }
+    for (std::size_t k = 0; k < pickSecond.size(); ++k) {
+        const auto i = static_cast<std::int32_t>(k);
+        const auto a = rowStamp(first);
+        const auto b = rowStamp(second);
+        if (a && b) {
+            const std::int64_t shift = std::int64_t{first.step} * i;
+            a->markRowWhere(first.left + shift, first.top, first.step, pickSecond.subspan(k), 0);
+            b->markRowWhere(second.left + shift, second.top, first.step, pickSecond.subspan(k), 1);
+            return;
+        }
+        Ellipse(pickSecond[k] != 0 ? second.box(i) : first.box(i));
+    }
+}
+
 Rect Frame::ClipRect() {
     const Picture& p = created();
     return {0, 0, p.width(), p.height()};

@@ -1,8 +1,8 @@
 #include "halvo/patterns/generators.h"
 
+#include <algorithm>
 #include <array>
-
-#include "halvo/patterns/frame.h"
+#include <span>
 
 namespace halvo {
 namespace {
@@ -59,51 +59,68 @@ std::int32_t hexRadius(const HexRow& row, std::int32_t j, const PatternParameter
     return p.size1;
 }
 
-// Runs draw on the canvas as the frame it usually is, so that the compiler sees the frame's
-// own drawing calls, or as any other canvas.
-template <class Draw>
-void onConcreteCanvas(Canvas& canvas, Draw draw) {
-    if (auto* frame = dynamic_cast<Frame*>(&canvas)) {
-        draw(*frame);
-    } else {
-        draw(canvas);
-    }
-}
+// Boxes whose random draws are made together, in one block, before they are drawn.
+constexpr std::int32_t kDrawBlock = 256;
 
 // The draw range of the shifted lattice's size choice.
 constexpr std::int32_t kSquareChoices = 40;
 
-// The radius each draw q (0 to 39) gives a shifted dot: Size2 when Random is not 0 and q mod
-// Random is not 0, else Size1. Worked out once per click instead of once per dot.
-std::array<std::int32_t, kSquareChoices> squareRadii(const PatternParameters& p) {
-    std::array<std::int32_t, kSquareChoices> radii{};
+// Whether each draw q (0 to 39) gives a shifted dot Size2 (1): when Random is not 0 and q mod
+// Random is not 0; else Size1 (0). Worked out once per click instead of once per dot.
+std::array<std::uint8_t, kSquareChoices> squareSizeChoices(const PatternParameters& p) {
+    std::array<std::uint8_t, kSquareChoices> takesSize2{};
     for (std::int32_t q = 0; q < kSquareChoices; ++q) {
-        radii[static_cast<std::size_t>(q)] =
-            (p.random != 0 && q % p.random != 0) ? p.size2 : p.size1;
+        takesSize2[static_cast<std::size_t>(q)] = (p.random != 0 && q % p.random != 0) ? 1 : 0;
     }
-    return radii;
+    return takesSize2;
 }
 
-// Draws one Square sub-row r on the line y: the main lattice for even r, else the shifted one.
-template <class Surface>
+// Draws one Square sub-row r on the line y: the main lattice for even r, else the shifted one,
+// whose boxes, centred s / 2 after the main ones, take Size2 where the draw q (0 to 39) says so.
 void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t columns,
-                      const std::array<std::int32_t, kSquareChoices>& radii, Surface& frame2,
+                      const std::array<std::uint8_t, kSquareChoices>& takesSize2, Canvas& frame2,
                       RandomSource& random) {
     const std::int32_t s = p.spacing;
-    const std::int32_t size1 = p.size1;
     const std::int32_t y = (s * r) / 2;
     if (r % 2 == 0) {
-        for (std::int32_t j = 0; j < columns; ++j) {
-            frame2.Ellipse(s * j - size1, y, s * j + size1, y + 2 * size1);
-        }
+        frame2.ellipseRow({-p.size1, y, 2 * p.size1, 2 * p.size1, s}, columns);
         return;
     }
-    const std::array<std::int32_t, kSquareChoices> radiusOf = radii;
-    for (std::int32_t j = 0; j < columns; ++j) {
-        const auto d = radiusOf[static_cast<std::size_t>(random.RandomBelow(kSquareChoices))];
-        const std::int32_t x = s * j + s / 2;
-        frame2.Ellipse(x - d, y - d / 2, x + d, y - d / 2 + 2 * d);
+    const auto shifted = [&](std::int32_t d, std::int32_t first) {
+        return BoxRow{s * first + s / 2 - d, y - d / 2, 2 * d, 2 * d, s};
+    };
+    std::array<std::int32_t, kDrawBlock> choices{};
+    std::array<std::uint8_t, kDrawBlock> picks{};
+    for (std::int32_t first = 0; first < columns; first += kDrawBlock) {
+        const auto count = static_cast<std::size_t>(std::min(kDrawBlock, columns - first));
+        random.fillBelow(std::span(choices).first(count), kSquareChoices);
+        for (std::size_t k = 0; k < count; ++k) {
+            picks[k] = takesSize2[static_cast<std::size_t>(choices[k])];
+        }
+        frame2.ellipseRowOfTwo(shifted(p.size1, first), shifted(p.size2, first),
+                               std::span(picks).first(count));
     }
+}
+
+// Draws the boxes of one block of a Simple row, boxes first to first + count - 1 on row i, each
+// moved by its two draws; a block whose draws are all 0 is one plain row of boxes.
+void drawSimpleBlock(const PatternParameters& p, std::int32_t i, std::int32_t first,
+                     std::span<const std::int32_t> jitter, Canvas& frame2) {
+    const std::int32_t size = p.size1;
+    const std::int32_t s = p.spacing;
+    const auto count = jitter.size() / 2;
+    if (std::all_of(jitter.begin(), jitter.end(), [](std::int32_t e) { return e == 0; })) {
+        frame2.ellipseRow({s * first - size, s * i, 2 * size, 2 * size, s},
+                          static_cast<std::int32_t>(count));
+        return;
+    }
+    std::array<Rect, kDrawBlock> boxes{};
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t x = s * (first + static_cast<std::int32_t>(k)) + jitter[2 * k];
+        const std::int32_t y = s * i + jitter[2 * k + 1];
+        boxes[k] = {x - size, y, x + size, y + 2 * size};
+    }
+    frame2.ellipses(std::span(boxes).first(count));
 }
 
 }  // namespace
@@ -116,23 +133,19 @@ void ClearFrame2(Canvas& frame2) {
 void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots) {
     ClearFrame2(frame2);
-    const std::int32_t size = p.size1;
-    const std::int32_t s = p.spacing;
-    const std::int32_t r = p.random;
-    const std::int32_t nx = frame2.width() / s + 1;
-    const std::int32_t ny = frame2.height() / s + 1;
+    const std::int32_t nx = frame2.width() / p.spacing + 1;
+    const std::int32_t ny = frame2.height() / p.spacing + 1;
     random.Reseed();
     dots.ShowDotCount(nx);
-    onConcreteCanvas(frame2, [&](auto& canvas) {
-        for (std::int32_t i = 0; i < ny; ++i) {
-            for (std::int32_t j = 0; j < nx; ++j) {
-                const std::int32_t dx = random.Jitter(r);
-                const std::int32_t dy = random.Jitter(r);
-                canvas.Ellipse(s * j - size + dx, s * i + dy, s * j + size + dx,
-                               s * i + 2 * size + dy);
-            }
+    std::array<std::int32_t, 2 * static_cast<std::size_t>(kDrawBlock)> jitter{};
+    for (std::int32_t i = 0; i < ny; ++i) {
+        for (std::int32_t first = 0; first < nx; first += kDrawBlock) {
+            const auto count = static_cast<std::size_t>(std::min(kDrawBlock, nx - first));
+            const auto drawn = std::span(jitter).first(2 * count);
+            random.fillJitter(drawn, p.random);
+            drawSimpleBlock(p, i, first, drawn, frame2);
         }
-    });
+    }
 }
 
 void drawHex(const PatternParameters& p, Canvas& frame2, DotCountDisplay& dots) {
@@ -162,13 +175,10 @@ void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random
     const std::int32_t subRows = (frame2.height() / p.spacing) * 2;
     random.Reseed();
     dots.ShowDotCount(columns);
-    const auto radii = squareRadii(p);
-    onConcreteCanvas(frame2, [&](auto& canvas) {
-        for (std::int32_t r = 0; r < subRows; r += 2) {
-            drawSquareSubRow(p, r, columns, radii, canvas, random);
-            drawSquareSubRow(p, r + 1, columns, radii, canvas, random);
-        }
-    });
+    const auto takesSize2 = squareSizeChoices(p);
+    for (std::int32_t r = 0; r < subRows; ++r) {
+        drawSquareSubRow(p, r, columns, takesSize2, frame2, random);
+    }
 }
 
 void drawSlit(const PatternParameters& p, Canvas& frame2, RandomSource& random,

@@ -1,7 +1,10 @@
 #include "halvo/patterns/random.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
+
+#include "random_block.h"
 
 namespace halvo {
 
@@ -13,6 +16,29 @@ RandomSource::RandomSource(SecondsClock clock) : clock_(std::move(clock)) {}
 
 void RandomSource::Reseed() {
     state_ = static_cast<std::uint64_t>(clock_());
+}
+
+void RandomSource::fillBelow(std::span<std::int32_t> out, std::int32_t n) {
+    fillShifted(out, n, 0);
+}
+
+void RandomSource::fillJitter(std::span<std::int32_t> out, std::int32_t r) {
+    fillShifted(out, r, r / 2);
+}
+
+void RandomSource::fillShifted(std::span<std::int32_t> out, std::int32_t n, std::int32_t shift) {
+    if (n <= 0) {
+        std::fill(out.begin(), out.end(), -shift);
+        return;
+    }
+    std::size_t done = 0;
+    if (const detail::BlockFill fill = detail::chosenBlockFill(); fill != nullptr) {
+        done = fill(state_, out, static_cast<std::uint32_t>(n), shift);
+        state_ += detail::kSplitMixGolden * done;
+    }
+    for (std::int32_t& value : out.subspan(done)) {
+        value = RandomBelow(n) - shift;
+    }
 }
 
 }  // namespace halvo

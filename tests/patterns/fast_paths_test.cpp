@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/generators.h"
@@ -144,6 +147,119 @@ TEST(FastPaths, TransfersReadAndOverwriteGatheredDots) {
     tileAcross(frame1, untouched, 3);
     EXPECT_TRUE(frame2.picture() == untouched.picture())
         << firstDifference(frame2.picture(), untouched.picture());
+}
+
+// The frame's block calls (rows of boxes, rows of two sizes, lists of boxes) against the same
+// calls on the plain canvas, which makes them one Ellipse at a time, in order.
+class BlockCalls : public ::testing::Test {
+  protected:
+    static constexpr std::int32_t kW = 203;
+    static constexpr std::int32_t kH = 161;
+
+    // Runs draw on a frame and on the plain canvas and compares the two pictures.
+    static void expectSamePicture(const std::function<void(Canvas&)>& draw) {
+        Frame frame(kW, kH);
+        testing::PlainCanvas plain(kW, kH);
+        draw(frame);
+        draw(plain);
+        ASSERT_TRUE(frame.picture() == plain.picture)
+            << firstDifference(frame.picture(), plain.picture);
+    }
+
+    // count picks of 0 or 1, each 1 with probability `share`, the same on every run.
+    static std::vector<std::uint8_t> picks(std::size_t count, double share) {
+        std::mt19937 bits(7);
+        std::bernoulli_distribution second(share);
+        std::vector<std::uint8_t> out(count);
+        for (auto& pick : out) {
+            pick = second(bits) ? 1 : 0;
+        }
+        return out;
+    }
+};
+
+// Rows that run off every side, at steps that do and do not divide the frame, with box sizes
+// from empty to wider than the step, including the first few hundred boxes of a click, which
+// the frame paints one by one before it gathers them.
+TEST_F(BlockCalls, RowsOfBoxesDrawWhatTheirEllipseCallsDraw) {
+    struct RowCase {
+        BoxRow row;
+        std::int32_t count;
+        std::int32_t rowStride;
+    };
+    const RowCase cases[] = {
+        {{-30, -3, 6, 6, 1}, 300, 4},  {{-31, 40, 5, 7, 3}, 90, 4},   {{200, 150, 9, 9, 1}, 40, 4},
+        {{-400, 10, 4, 4, 1}, 350, 4}, {{0, 158, 41, 41, 2}, 120, 4}, {{3, 20, 0, 6, 1}, 250, 4},
+        {{3, 20, 6, 0, 1}, 250, 4},    {{-5, -9, 8, 8, 1}, 600, 4},   {{10, 30, 3, 3, 0}, 5, 4},
+        {{50, 60, 2, 2, -4}, 12, 4},   {{-33, 40, 3, 3, 7}, 40, 1},   {{-33, 40, 3, 3, 7}, 40, 9},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row.left) + "," + std::to_string(c.row.top) + " step " +
+                     std::to_string(c.row.step));
+        expectSamePicture([&](Canvas& canvas) {
+            for (std::int32_t r = 0; r < 40; ++r) {
+                BoxRow row = c.row;
+                row.top += c.rowStride * r;
+                canvas.ellipseRow(row, c.count);
+            }
+        });
+    }
+}
+
+TEST_F(BlockCalls, RowsOfTwoSizesDrawWhatTheirEllipseCallsDraw) {
+    struct TwoCase {
+        BoxRow first;
+        BoxRow second;
+        double share;
+    };
+    const TwoCase cases[] = {
+        {{-20, 5, 40, 40, 1}, {-10, 10, 20, 20, 1}, 0.9},
+        {{-2, 0, 4, 4, 1}, {-9, -2, 18, 18, 1}, 0.5},
+        {{0, 100, 7, 7, 3}, {-3, 98, 13, 13, 3}, 0.3},
+        {{5, 5, 0, 0, 1}, {-10, 0, 20, 20, 1}, 0.5},
+        {{-6, 3, 12, 12, 1}, {-6, 3, 12, 12, 1}, 0.5},
+        {{-6, 3, 12, 12, 1}, {-6, 3, 12, 12, 2}, 0.5},
+    };
+    for (const TwoCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first.w) + " and " + std::to_string(c.second.w));
+        const auto chosen = picks(230, c.share);
+        expectSamePicture([&](Canvas& canvas) {
+            for (std::int32_t r = 0; r < 30; ++r) {
+                BoxRow a = c.first;
+                BoxRow b = c.second;
+                a.top += 5 * r;
+                b.top += 5 * r;
+                canvas.ellipseRowOfTwo(a, b, chosen);
+            }
+        });
+    }
+}
+
+// More sizes than the frame gathers at once, outlined boxes (whose order matters) and
+// colour changes between blocks all go the plain way where they must.
+TEST_F(BlockCalls, ListsOfBoxesKeepPaintersOrderAcrossSizesAndColours) {
+    std::mt19937 draws(11);
+    std::uniform_int_distribution<std::int32_t> x(-30, kW + 10);
+    std::uniform_int_distribution<std::int32_t> y(-30, kH + 10);
+    std::uniform_int_distribution<std::int32_t> size(0, 6);
+    std::vector<Rect> boxes(4000);
+    for (Rect& b : boxes) {
+        const std::int32_t left = x(draws);
+        const std::int32_t top = y(draws);
+        const std::int32_t d = 3 * size(draws);
+        b = {left, top, left + d, top + d};
+    }
+    expectSamePicture([&](Canvas& canvas) {
+        const std::span<const Rect> all(boxes);
+        canvas.ellipses(all.first(1500));
+        canvas.setPenColour(kWhite);
+        canvas.ellipses(all.subspan(1500, 1000));
+        canvas.setBrushColour(kWhite);
+        canvas.setPenColour(kBlack);
+        canvas.ellipseRow({-7, 50, 14, 14, 5}, 50);
+        canvas.setBrushColour(kBlack);
+        canvas.ellipses(all.subspan(2500));
+    });
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
+#include <vector>
 
+#include "random_block.h"
 #include "recording_canvas.h"
 
 namespace halvo {
@@ -75,6 +78,118 @@ TEST(RandomSource, SecondsPast32BitsStayDistinct) {
     wide.Reseed();
     narrow.Reseed();
     EXPECT_NE(wide.next(), narrow.next());
+}
+
+// The scalar path: `count` RandomBelow(n) - shift calls on a source started at `seed` that has
+// already made `drawn` draws.
+std::vector<std::int32_t> scalarValues(std::int64_t seed, std::int32_t drawn, std::int32_t n,
+                                       std::int32_t shift, std::size_t count) {
+    RandomSource source(stoppedAt(seed));
+    source.Reseed();
+    for (std::int32_t i = 0; i < drawn; ++i) {
+        source.next();
+    }
+    std::vector<std::int32_t> values(count);
+    for (std::int32_t& v : values) {
+        v = source.RandomBelow(n) - shift;
+    }
+    return values;
+}
+
+// A kernel's values for the same start, and how many it wrote; the rest of out keeps kUnwritten.
+constexpr std::int32_t kUnwritten = std::numeric_limits<std::int32_t>::min();
+
+std::vector<std::int32_t> kernelValues(detail::BlockFill fill, std::int64_t seed,
+                                       std::int32_t drawn, std::int32_t n, std::int32_t shift,
+                                       std::size_t count, std::size_t& written) {
+    const std::uint64_t start = static_cast<std::uint64_t>(seed) +
+                                static_cast<std::uint64_t>(drawn) * detail::kSplitMixGolden;
+    std::vector<std::int32_t> values(count, kUnwritten);
+    written = fill(start, values, static_cast<std::uint32_t>(n), shift);
+    return values;
+}
+
+// Each block kernel this processor runs gives the scalar values for its whole blocks, leaves
+// fewer than one block of 16 to the caller and writes nothing past what it reports.
+void expectKernelMatchesScalar(const detail::BlockKernel& kernel, std::int64_t seed,
+                               std::int32_t drawn, std::int32_t n, std::int32_t shift,
+                               std::size_t count) {
+    SCOPED_TRACE(::testing::Message() << kernel.name << " seed " << seed << " drawn " << drawn
+                                      << " n " << n << " shift " << shift << " count " << count);
+    std::size_t written = 0;
+    const auto got = kernelValues(kernel.fill, seed, drawn, n, shift, count, written);
+    auto expected = scalarValues(seed, drawn, n, shift, count);
+    ASSERT_LE(written, count);
+    EXPECT_LT(count - written, 16U);
+    std::fill(expected.begin() + static_cast<std::ptrdiff_t>(written), expected.end(), kUnwritten);
+    EXPECT_EQ(got, expected);
+}
+
+constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+
+TEST(BlockKernels, MatchTheScalarPathOverDivisorsLengthsAndStarts) {
+    for (const detail::BlockKernel& kernel : detail::supportedBlockKernels()) {
+        for (const std::int32_t n : {1, 2, 3, 7, 40, 41, 1000, kLargest}) {
+            for (const std::size_t count : {0U, 1U, 7U, 8U, 9U, 63U, 1000U, 4099U}) {
+                for (const std::int64_t seed : {std::int64_t{0}, std::int64_t{42}, std::int64_t{-1},
+                                                (std::int64_t{1} << 32) + 17}) {
+                    for (const std::int32_t drawn : {0, 5}) {
+                        expectKernelMatchesScalar(kernel, seed, drawn, n, 0, count);
+                        expectKernelMatchesScalar(kernel, seed, drawn, n, n / 2, count);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The reduction is exact for every divisor, not only the ones the generators use.
+TEST(BlockKernels, ReduceExactlyForEverySmallAndSomeLargeDivisors) {
+    std::vector<std::int32_t> divisors;
+    for (std::int32_t n = 1; n <= 300; ++n) {
+        divisors.push_back(n);
+    }
+    for (const std::int32_t n :
+         {65535, 65536, 65537, 1162261467, 1 << 30, (1 << 30) + 1, kLargest - 1, kLargest}) {
+        divisors.push_back(n);
+    }
+    for (const detail::BlockKernel& kernel : detail::supportedBlockKernels()) {
+        for (const std::int32_t n : divisors) {
+            expectKernelMatchesScalar(kernel, 7, 0, n, 0, 4096);
+        }
+    }
+}
+
+// fillBelow and fillJitter, mixed with single draws on the same source, give what single draws
+// alone give, including the divisors that draw nothing.
+TEST(FillBelow, ContinuesTheSequenceOfSingleDraws) {
+    for (const std::int64_t seed : {std::int64_t{42}, std::int64_t{-1}}) {
+        RandomSource filled(stoppedAt(seed));
+        RandomSource single(stoppedAt(seed));
+        filled.Reseed();
+        single.Reseed();
+        for (const std::int32_t n : {1, 2, 3, 7, 40, 41, 1000, kLargest, 0, -5}) {
+            for (const std::size_t count : {0U, 1U, 7U, 8U, 9U, 63U, 1000U, 4099U}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "seed " << seed << " n " << n << " count " << count);
+                std::vector<std::int32_t> below(count, kUnwritten);
+                std::vector<std::int32_t> jitter(count, kUnwritten);
+                filled.fillBelow(below, n);
+                filled.fillJitter(jitter, n);
+                std::vector<std::int32_t> expectedBelow(count);
+                std::vector<std::int32_t> expectedJitter(count);
+                for (std::int32_t& v : expectedBelow) {
+                    v = single.RandomBelow(n);
+                }
+                for (std::int32_t& v : expectedJitter) {
+                    v = single.Jitter(n);
+                }
+                EXPECT_EQ(below, expectedBelow);
+                EXPECT_EQ(jitter, expectedJitter);
+                EXPECT_EQ(filled.RandomBelow(1000), single.RandomBelow(1000));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/rect.h"
 
 namespace halvo {
+
+// Boxes of one size along a row: the k-th has its top-left corner at (left + step * k, top).
+struct BoxRow {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t w;
+    std::int32_t h;
+    std::int32_t step;
+
+    constexpr Rect box(std::int32_t k) const {
+        const std::int32_t x = left + step * k;
+        return {x, top, x + w, top + h};
+    }
+};
 
 // The drawing surface the generators paint on: a frame's brush and pen and the two shapes.
 // Frame implements it; tests record the calls through it.
@@ -35,6 +50,17 @@ class Canvas {
     void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
         Ellipse(Rect{x1, y1, x2, y2});
     }
+
+    // Many ellipses at once, each the same as Ellipse calls in the order given; a canvas with
+    // a faster way to draw them overrides these, giving the picture the calls would.
+    // Ellipse for each box, in order.
+    virtual void ellipses(std::span<const Rect> boxes);
+    // Ellipse for boxes 0 to count - 1 of the row, in order; none for count <= 0.
+    virtual void ellipseRow(const BoxRow& row, std::int32_t count);
+    // Ellipse for box k of `second` where pickSecond[k] is 1 and of `first` where it is 0,
+    // for k from 0 to pickSecond.size() - 1 in order.
+    virtual void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
+                                 std::span<const std::uint8_t> pickSecond);
 };
 
 }  // namespace halvo

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "halvo/patterns/picture.h"
@@ -22,6 +24,68 @@ class DotBatch {
     static constexpr std::size_t kMaxSizes = 4;
     // Boxes larger than this on either side are never gathered.
     static constexpr std::int64_t kMaxSide = EllipseShapeCache::kMaxCachedSide;
+
+    // A corner's mark: a byte of its own type, so that storing one cannot alias the batch's
+    // other members and a loop of marks keeps them in registers.
+    enum class Mark : std::uint8_t { clear, set };
+
+    // Marks dots of one size straight into the batch, for loops of millions of equal dots.
+    // Valid until anything else is added to, written from or discarded by the batch. A stamp
+    // of no size (the default) matches no box.
+    struct Stamp {
+        std::int64_t w = std::numeric_limits<std::int64_t>::min();
+        std::int64_t h = std::numeric_limits<std::int64_t>::min();
+        Mark* marks = nullptr;
+        Mark* rowMarked = nullptr;
+        std::uint64_t columns = 0;
+        std::uint64_t rows = 0;
+
+        // a when pick is true, else b, chosen field by field without a branch.
+        static Stamp either(bool pick, const Stamp& a, const Stamp& b) {
+            return {pick ? a.w : b.w,
+                    pick ? a.h : b.h,
+                    pick ? a.marks : b.marks,
+                    pick ? a.rowMarked : b.rowMarked,
+                    pick ? a.columns : b.columns,
+                    pick ? a.rows : b.rows};
+        }
+        // Whether the box (right - left by bottom - top, uncorrected) is this stamp's size.
+        bool fits(std::int64_t boxWidth, std::int64_t boxHeight) const {
+            return boxWidth == w && boxHeight == h;
+        }
+        // Adds the dot whose box has its top-left corner at (left, top); one that cannot reach
+        // the picture is dropped, as add drops it.
+        void mark(std::int64_t left, std::int64_t top) const {
+            const auto column = static_cast<std::uint64_t>(left + w);
+            const auto row = static_cast<std::uint64_t>(top + h);
+            if (column >= columns || row >= rows) {
+                return;
+            }
+            marks[row * columns + column] = Mark::set;
+            rowMarked[row] = Mark::set;
+        }
+        // Adds count dots (step >= 1 apart) whose boxes have their top-left corners at
+        // (left + step * k, top), k from 0 to count - 1; those that cannot reach the picture
+        // are dropped.
+        void markRow(std::int64_t left, std::int64_t top, std::int64_t step,
+                     std::int64_t count) const;
+        // markRow over pick.size() dots, adding only dot k where pick[k] (each 0 or 1) is
+        // `wanted`.
+        void markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
+                          std::span<const std::uint8_t> pick, std::uint8_t wanted) const;
+
+      private:
+        // The dots k of such a row that reach the picture: [skipped, skipped + kept), the first
+        // of them at column `start` of the corner row `line`; nullopt when there are none.
+        struct RowCut {
+            Mark* line;
+            std::int64_t start;
+            std::int64_t skipped;
+            std::int64_t kept;
+        };
+        std::optional<RowCut> cut(std::int64_t left, std::int64_t top, std::int64_t step,
+                                  std::int64_t count) const;
+    };
 
     // Adds the solid ellipse in `box` (normalized, not empty, within kMaxSide) of colour c for
     // a width x height picture. False, with nothing added, when it cannot join: another colour,
@@ -48,9 +112,22 @@ class DotBatch {
             }
             lastSlot_ = slot;
         }
-        mark(*lastSlot_, box.left, box.top);
+        stampOf(*lastSlot_).mark(box.left, box.top);
         return true;
     }
+
+    // The stamp of the dot size added last, when the batch works on bitmaps in colour c;
+    // otherwise a stamp of no size.
+    Stamp stampOfLast(Colour c) {
+        if (!bitmaps_ || lastSlot_ == nullptr || c != colour_) {
+            return {};
+        }
+        return stampOf(*lastSlot_);
+    }
+
+    // The stamp of dots of w x h, when the batch works on bitmaps in colour c and holds that
+    // size; otherwise a stamp of no size.
+    Stamp stampFor(std::int64_t w, std::int64_t h, Colour c);
 
     // Adds a fill of rectangle r in colour c (clipped to the picture, which it must not cover
     // whole). False, with nothing added, for another colour or picture size, or a full batch.
@@ -79,8 +156,8 @@ class DotBatch {
         std::int64_t w = 0;
         std::int64_t h = 0;
         std::vector<EllipseRow> rows;
-        std::vector<std::uint8_t> marks;
-        std::vector<std::uint8_t> rowMarked;
+        std::vector<Mark> marks;
+        std::vector<Mark> rowMarked;
         std::vector<std::uint64_t> corners;
         std::size_t wordsPerRow = 0;
         std::uint64_t cornerColumns = 0;
@@ -93,16 +170,10 @@ class DotBatch {
     int slotFor(Rect box, EllipseShapeCache& shapes);
     void startBitmaps();
     void prepareBitmap(SizeSlot& slot) const;
-    // Marks a box whose corner is (left, top); corners too far left or up to reach the
-    // picture, or past its right or bottom edge, are dropped.
-    static void mark(SizeSlot& slot, std::int64_t left, std::int64_t top) {
-        const auto column = static_cast<std::uint64_t>(left + slot.w);
-        const auto row = static_cast<std::uint64_t>(top + slot.h);
-        if (column >= slot.cornerColumns || row >= slot.cornerRows) {
-            return;
-        }
-        slot.marks[row * slot.cornerColumns + column] = 1;
-        slot.rowMarked[row] = 1;
+    static Stamp stampOf(SizeSlot& slot) {
+        return {
+            slot.w,         slot.h, slot.marks.data(), slot.rowMarked.data(), slot.cornerColumns,
+            slot.cornerRows};
     }
     void packMarks(SizeSlot& slot);
     bool joins(Colour c, std::int32_t width, std::int32_t height);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "halvo/patterns/canvas.h"
 #include "halvo/patterns/dot_batch.h"
@@ -42,6 +43,13 @@ class Frame final : public Canvas {
         }
     }
 
+    // Solid dots of sizes the batch already holds are marked straight into it, without a
+    // call each; every other box goes through Ellipse. Rows need a step of at least 1.
+    void ellipses(std::span<const Rect> boxes) override;
+    void ellipseRow(const BoxRow& row, std::int32_t count) override;
+    void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
+                         std::span<const std::uint8_t> pickSecond) override;
+
     // (0, 0, picture width, picture height), creating the picture first if absent.
     Rect ClipRect();
     // Copies rectangle `from` of `source`'s picture, scaled, into rectangle `to` of this
@@ -57,6 +65,14 @@ class Frame final : public Canvas {
     void replacePicture(Picture p);
 
   private:
+    // The stamps of the two dot sizes gathered last: what the block calls mark with.
+    struct Stamps {
+        DotBatch::Stamp last;
+        DotBatch::Stamp earlier;
+    };
+    Stamps stamps(std::int64_t earlierW, std::int64_t earlierH);
+    std::optional<DotBatch::Stamp> rowStamp(const BoxRow& row);
+
     // The picture, created white at the control's size if absent; gathered dots not yet written.
     Picture& created();
     void addEllipse(Rect box);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace halvo {
 
@@ -34,6 +35,14 @@ class RandomSource {
     // RandomBelow(r) - r / 2: always 0 for r of 0 or 1; r of 0 draws nothing.
     std::int32_t Jitter(std::int32_t r) { return RandomBelow(r) - r / 2; }
 
+    // out[i] = what the i-th of out.size() RandomBelow(n) calls would give, leaving the same state;
+    // exact for every n, drawing nothing and filling zeros for n <= 0. Empty out draws nothing.
+    void fillBelow(std::span<std::int32_t> out, std::int32_t n);
+
+    // out[i] = what the i-th of out.size() Jitter(r) calls would give, leaving the same state;
+    // r <= 0 draws nothing and fills -(r / 2) (0 for r of 0), as Jitter does.
+    void fillJitter(std::span<std::int32_t> out, std::int32_t r);
+
     // The next raw output, 0 to 2^32 - 1.
     std::uint32_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
@@ -43,6 +52,10 @@ class RandomSource {
     }
 
   private:
+    // Fills out with RandomBelow(n) - shift per value: in blocks where the processor allows,
+    // the rest one draw at a time.
+    void fillShifted(std::span<std::int32_t> out, std::int32_t n, std::int32_t shift);
+
     // r mod n by multiplication with a reciprocal kept for the last n (exact for 32-bit values).
     std::uint32_t remainder(std::uint32_t r, std::uint32_t n) {
         if (n != divisor_) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Block kernels behind RandomSource::fillBelow and fillJitter, visible here for their tests.
+namespace halvo::detail {
+
+// SplitMix64's state step.
+inline constexpr std::uint64_t kSplitMixGolden = 0x9E3779B97F4A7C15ULL;
+
+// Writes (raw output mod n) - shift for the states start + (i + 1) * golden into out[i], for
+// a whole number of the kernel's blocks from the front of out; returns how many it wrote (less
+// than one block of out is left for the caller). n must be at least 1.
+using BlockFill = std::size_t (*)(std::uint64_t start, std::span<std::int32_t> out, std::uint32_t n,
+                                  std::int32_t shift);
+
+struct BlockKernel {
+    const char* name;
+    BlockFill fill;
+};
+
+// The kernels this processor can run, fastest first; empty off x86-64 or without AVX2.
+std::span<const BlockKernel> supportedBlockKernels();
+
+// The fastest supported kernel, chosen on the first call; nullptr when there is none.
+BlockFill chosenBlockFill();
+
+}  // namespace halvo::detail
