@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "bit_rows.h"
+
 namespace halvo {
 namespace {
 
@@ -354,36 +356,33 @@ void DotBatch::coverRects() {
     }
 }
 
-// Writes the coverage bitmap's runs in the batch's colour; over a pending background, every
-// row is made in a buffer, the gaps between runs in the background colour, and streamed out.
+// Writes the coverage bitmap's runs in the batch's colour. Over a pending background every row
+// is written whole, straight from its bits; otherwise only the covered runs are.
 void DotBatch::writeCoverage(Picture& picture, std::optional<Colour> background) {
     const std::size_t words = wordsFor(width_);
-    line_.resize(static_cast<std::size_t>(width_));
+    if (background) {
+        const detail::BitRowWriter write = detail::chosenBitRowWriter();
+        for (std::int32_t y = 0; y < height_; ++y) {
+            write(picture.row(y), &coverage_[static_cast<std::size_t>(y) * words], colour_,
+                  *background);
+        }
+        return;
+    }
     for (std::int32_t y = 0; y < height_; ++y) {
-        const bool used = coverageUsed_[static_cast<std::size_t>(y)] != 0;
-        if (!used && !background) {
+        if (coverageUsed_[static_cast<std::size_t>(y)] == 0) {
             continue;
         }
-        const std::span<Colour> target = background ? std::span<Colour>(line_) : picture.row(y);
-        std::int64_t written = 0;
+        const std::span<Colour> target = picture.row(y);
         const std::uint64_t* row = &coverage_[static_cast<std::size_t>(y) * words];
-        for (std::size_t i = 0; used && i < words; ++i) {
+        for (std::size_t i = 0; i < words; ++i) {
             std::uint64_t v = row[i];
             const auto base = static_cast<std::int64_t>(i * 64);
             while (v != 0) {
                 const int start = std::countr_zero(v);
                 const int length = std::countr_one(v >> start);
-                if (background) {
-                    fillRun(target, written, base + start, *background);
-                }
                 fillRun(target, base + start, base + start + length, colour_);
-                written = base + start + length;
                 v = length + start >= 64 ? 0 : v & (kAllOnes << (start + length));
             }
-        }
-        if (background) {
-            fillRun(target, written, width_, *background);
-            streamRow(picture, y, line_);
         }
     }
 }

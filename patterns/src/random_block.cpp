@@ -3,19 +3,7 @@
 #include <array>
 #include <utility>
 
-#if defined(__x86_64__)
-// g++ 12 takes the undefined pass-through operand inside the AVX-512 intrinsics for an
-// uninitialised read once they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
+#include "intrinsics.h"
 
 // SplitMix64 outputs depend only on the draw's index: draw k of a block is the mix of
 // start + k * golden, so each 64-bit vector lane mixes its own state. A block is two vectors

@@ -205,7 +205,6 @@ class DotBatch {
     };
     std::vector<WidthRow> byWidth_;
     std::vector<std::int64_t> usedRows_;
-    std::vector<Colour> line_;
 };
 
 }  // namespace halvo

@@ -1,0 +1,116 @@
+#include "bit_rows.h"
+
+#include <array>
+#include <cstring>
+
+#include "intrinsics.h"
+
+namespace halvo::detail {
+namespace {
+
+bool bitAt(const std::uint64_t* bits, std::size_t x) {
+    return ((bits[x / 64] >> (x % 64)) & 1U) != 0;
+}
+
+// The 32 bits from bit x on (bits past the row's words read as whatever the padding holds).
+std::uint32_t bitsFrom(const std::uint64_t* bits, std::size_t x) {
+    std::uint64_t window = 0;
+    std::memcpy(&window, reinterpret_cast<const unsigned char*>(bits) + x / 8, sizeof window);
+    return static_cast<std::uint32_t>(window >> (x % 8));
+}
+
+void writePlain(std::span<Colour> row, const std::uint64_t* bits, Colour set, Colour clear) {
+    for (std::size_t x = 0; x < row.size(); ++x) {
+        row[x] = bitAt(bits, x) ? set : clear;
+    }
+}
+
+#if defined(__x86_64__)
+
+// Pixels one by one up to the first address a multiple of `alignment` bytes; returns the next.
+std::size_t writeUpToAligned(std::span<Colour> row, const std::uint64_t* bits, Colour set,
+                             Colour clear, std::uintptr_t alignment) {
+    std::size_t x = 0;
+    for (; x < row.size() && reinterpret_cast<std::uintptr_t>(&row[x]) % alignment != 0; ++x) {
+        row[x] = bitAt(bits, x) ? set : clear;
+    }
+    return x;
+}
+
+void writeTail(std::span<Colour> row, const std::uint64_t* bits, Colour set, Colour clear,
+               std::size_t x) {
+    for (; x < row.size(); ++x) {
+        row[x] = bitAt(bits, x) ? set : clear;
+    }
+}
+
+// Sixteen pixels a store: the sixteen bits are the store's blend mask.
+[[gnu::target("avx512f")]] void writeAvx512(std::span<Colour> row, const std::uint64_t* bits,
+                                            Colour set, Colour clear) {
+    std::size_t x = writeUpToAligned(row, bits, set, clear, 64);
+    const __m512i on = _mm512_set1_epi32(static_cast<int>(set));
+    const __m512i off = _mm512_set1_epi32(static_cast<int>(clear));
+    for (; x + 16 <= row.size(); x += 16) {
+        const auto mask = static_cast<__mmask16>(bitsFrom(bits, x));
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(&row[x]),
+                            _mm512_mask_blend_epi32(mask, off, on));
+    }
+    _mm_sfence();
+    writeTail(row, bits, set, clear, x);
+}
+
+// Eight pixels a store: each lane keeps the bit of its own pixel and compares it to that bit.
+[[gnu::target("avx2")]] void writeAvx2(std::span<Colour> row, const std::uint64_t* bits, Colour set,
+                                       Colour clear) {
+    std::size_t x = writeUpToAligned(row, bits, set, clear, 32);
+    const __m256i on = _mm256_set1_epi32(static_cast<int>(set));
+    const __m256i off = _mm256_set1_epi32(static_cast<int>(clear));
+    const __m256i lanes = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    for (; x + 8 <= row.size(); x += 8) {
+        const __m256i eight = _mm256_set1_epi32(static_cast<int>(bitsFrom(bits, x) & 0xFFU));
+        const __m256i chosen = _mm256_cmpeq_epi32(_mm256_and_si256(eight, lanes), lanes);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(&row[x]),
+                            _mm256_blendv_epi8(off, on, chosen));
+    }
+    _mm_sfence();
+    writeTail(row, bits, set, clear, x);
+}
+
+#endif
+
+std::span<const BitRowKernel> kernels() {
+#if defined(__x86_64__)
+    static const auto supported = [] {
+        struct List {
+            std::array<BitRowKernel, 3> items{};
+            std::size_t size = 0;
+        } list;
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f")) {
+            list.items[list.size++] = {"avx512", writeAvx512};
+        }
+        if (__builtin_cpu_supports("avx2")) {
+            list.items[list.size++] = {"avx2", writeAvx2};
+        }
+        list.items[list.size++] = {"plain", writePlain};
+        return list;
+    }();
+    return std::span(supported.items).first(supported.size);
+#else
+    static constexpr std::array<BitRowKernel, 1> plainOnly{{{"plain", writePlain}}};
+    return plainOnly;
+#endif
+}
+
+}  // namespace
+
+std::span<const BitRowKernel> supportedBitRowWriters() {
+    return kernels();
+}
+
+BitRowWriter chosenBitRowWriter() {
+    static const BitRowWriter chosen = kernels().front().write;
+    return chosen;
+}
+
+}  // namespace halvo::detail
