@@ -42,6 +42,35 @@ void orShiftedDown(std::uint64_t* dst, std::size_t n, const std::uint64_t* src, 
     }
 }
 
+void setBit(std::uint64_t* row, std::int64_t bit) {
+    const auto b = static_cast<std::uint64_t>(bit);
+    row[b / 64] |= std::uint64_t{1} << (b % 64);
+}
+
+// Sets bits [from, to) of the row, a word at a time; from < to.
+void setBits(std::uint64_t* row, std::int64_t from, std::int64_t to) {
+    const auto first = static_cast<std::size_t>(from) / 64;
+    const auto last = static_cast<std::size_t>(to - 1) / 64;
+    const std::uint64_t head = kAllOnes << (static_cast<std::uint64_t>(from) % 64);
+    const std::uint64_t tail = kAllOnes >> (63 - static_cast<std::uint64_t>(to - 1) % 64);
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::fill(row + first + 1, row + last, kAllOnes);
+    row[last] |= tail;
+}
+
+// Ors the eight low bits of byte into the row from bit `bit` on (the row has a word to spare).
+void orByte(std::uint64_t* row, std::int64_t bit, std::uint64_t byte) {
+    const auto b = static_cast<std::uint64_t>(bit);
+    row[b / 64] |= byte << (b % 64);
+    if (b % 64 > 56) {
+        row[b / 64 + 1] |= byte >> (64 - b % 64);
+    }
+}
+
 }  // namespace
 
 // Whether a shape of colour c for a width x height picture can join; the first one sets both.
@@ -107,7 +136,7 @@ std::optional<DotBatch::Stamp::RowCut> DotBatch::Stamp::cut(std::int64_t left, s
         return std::nullopt;
     }
     rowMarked[row] = Mark::set;
-    return RowCut{marks + row * columns, first + skipped * step, skipped, kept};
+    return RowCut{corners + row * wordsPerRow, first + skipped * step, skipped, kept};
 }
 
 void DotBatch::Stamp::markRow(std::int64_t left, std::int64_t top, std::int64_t step,
@@ -117,26 +146,34 @@ void DotBatch::Stamp::markRow(std::int64_t left, std::int64_t top, std::int64_t 
         return;
     }
     if (step == 1) {
-        std::fill_n(c->line + c->start, c->kept, Mark::set);
+        setBits(c->line, c->start, c->start + c->kept);
         return;
     }
     for (std::int64_t k = 0; k < c->kept; ++k) {
-        c->line[c->start + k * step] = Mark::set;
+        setBit(c->line, c->start + k * step);
     }
 }
 
-// With step 1 the picks are or'd into the row a vector at a time.
+// With step 1 the picks are gathered eight at a time into a byte of bits (each pick 0 or 1, so
+// one multiplication gathers them) and or'd into the row.
 void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
                                    std::span<const std::uint8_t> pick, std::uint8_t wanted) const {
     const auto c = cut(left, top, step, static_cast<std::int64_t>(pick.size()));
     if (!c) {
         return;
     }
-    const std::uint8_t flip = wanted ^ 1U;
     const std::uint8_t* const picks = pick.data() + c->skipped;
-    auto* const line = reinterpret_cast<std::uint8_t*>(c->line + c->start);
-    for (std::int64_t k = 0; k < c->kept; ++k) {
-        line[k * step] |= static_cast<std::uint8_t>(picks[k] ^ flip);
+    const std::uint64_t flip = wanted != 0 ? 0 : 0x0101010101010101ULL;
+    std::int64_t k = 0;
+    for (; step == 1 && k + 8 <= c->kept; k += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, picks + k, sizeof eight);
+        orByte(c->line, c->start + k, ((eight ^ flip) * 0x0102040810204080ULL) >> 56U);
+    }
+    for (; k < c->kept; ++k) {
+        if (picks[k] == wanted) {
+            setBit(c->line, c->start + k * step);
+        }
     }
 }
 
@@ -187,55 +224,41 @@ void DotBatch::startBitmaps() {
     }
 }
 
-// Sizes the slot's marks and bitmap for the picture. Marks are kept clear between batches (a
-// write clears the rows it packed, a discard clears all), so only a new size costs a fill.
+// Sizes the slot's corner bitmap for the picture. Its bits are kept clear between batches, so
+// only a new size costs a fill.
 void DotBatch::prepareBitmap(SizeSlot& slot) const {
     slot.wordsPerRow = wordsFor(width_ + slot.w);
     slot.cornerColumns = static_cast<std::uint64_t>(width_ + slot.w);
     slot.cornerRows = static_cast<std::uint64_t>(height_ + slot.h);
     const auto rows = static_cast<std::size_t>(slot.cornerRows);
-    const std::size_t marks = rows * static_cast<std::size_t>(slot.cornerColumns);
-    if (slot.marks.size() != marks) {
-        slot.marks.assign(marks, Mark::clear);
+    const std::size_t words = rows * slot.wordsPerRow;
+    if (slot.corners.size() != words || slot.rowMarked.size() != rows) {
+        slot.corners.assign(words, 0);
         slot.rowMarked.assign(rows, Mark::clear);
     }
-    slot.corners.resize(rows * slot.wordsPerRow);
 }
 
-// Packs the marked rows of the slot into its corner bitmap, eight bytes at a time (each 0 or
-// 1, so one multiplication gathers them into a byte), lists them, and clears their marks.
-void DotBatch::packMarks(SizeSlot& slot) {
-    const auto columns = static_cast<std::size_t>(slot.cornerColumns);
-    const std::size_t n = slot.wordsPerRow;
+// Lists the slot's marked corner rows that hold a bit, and takes their marks off.
+void DotBatch::listMarkedRows(SizeSlot& slot) {
     usedRows_.clear();
     for (std::size_t r = 0; r < slot.cornerRows; ++r) {
         if (slot.rowMarked[r] == Mark::clear) {
             continue;
         }
         slot.rowMarked[r] = Mark::clear;
-        Mark* marks = &slot.marks[r * columns];
-        std::uint64_t* words = &slot.corners[r * n];
-        std::fill(words, words + n, 0);
-        bool any = false;
-        std::size_t c = 0;
-        for (; c + 8 <= columns; c += 8) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, marks + c, sizeof eight);
-            if (eight != 0) {
-                const std::uint64_t packed = (eight * 0x0102040810204080ULL) >> 56U;
-                words[c / 64] |= packed << (c % 64);
-                any = true;
-            }
-        }
-        for (; c < columns; ++c) {
-            if (marks[c] != Mark::clear) {
-                words[c / 64] |= std::uint64_t{1} << (c % 64);
-                any = true;
-            }
-        }
-        if (any) {
+        const std::uint64_t* words = &slot.corners[r * slot.wordsPerRow];
+        if (std::any_of(words, words + slot.wordsPerRow, [](std::uint64_t v) { return v != 0; })) {
             usedRows_.push_back(static_cast<std::int64_t>(r));
-            std::fill(marks, marks + columns, Mark::clear);
+        }
+    }
+}
+
+// Clears the bits and marks of every marked corner row of the slot.
+void DotBatch::clearMarkedRows(SizeSlot& slot) {
+    for (std::size_t r = 0; r < slot.rowMarked.size(); ++r) {
+        if (slot.rowMarked[r] != Mark::clear) {
+            slot.rowMarked[r] = Mark::clear;
+            std::fill_n(&slot.corners[r * slot.wordsPerRow], slot.wordsPerRow, 0);
         }
     }
 }
@@ -265,8 +288,7 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
 void DotBatch::discard() {
     if (bitmaps_) {
         for (std::size_t i = 0; i < slotsUsed_; ++i) {
-            std::fill(slots_[i].marks.begin(), slots_[i].marks.end(), Mark::clear);
-            std::fill(slots_[i].rowMarked.begin(), slots_[i].rowMarked.end(), Mark::clear);
+            clearMarkedRows(slots_[i]);
         }
     }
     reset();
@@ -299,7 +321,7 @@ void DotBatch::paintCorners(Picture& picture) const {
 // from the one before (a run of D bits or'd with itself moved by up to D bits is a run of up
 // to 2D), and after each width shifted onto the picture rows whose shape row has it.
 void DotBatch::spreadCorners(SizeSlot& slot) {
-    packMarks(slot);
+    listMarkedRows(slot);
     const std::size_t n = slot.wordsPerRow;
     const std::size_t coverageWords = wordsFor(width_);
     spread_.resize(n);
@@ -313,8 +335,9 @@ void DotBatch::spreadCorners(SizeSlot& slot) {
     std::sort(byWidth_.begin(), byWidth_.end(),
               [](const WidthRow& a, const WidthRow& b) { return a.width < b.width; });
     for (const std::int64_t cornerRow : usedRows_) {
-        const std::uint64_t* corners = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
+        std::uint64_t* corners = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
         std::copy(corners, corners + n, spread_.begin());
+        std::fill(corners, corners + n, 0);
         std::int64_t width = 1;
         for (const WidthRow& row : byWidth_) {
             while (width < row.width) {
@@ -338,19 +361,8 @@ void DotBatch::spreadCorners(SizeSlot& slot) {
 void DotBatch::coverRects() {
     const std::size_t words = wordsFor(width_);
     for (const Rect& r : rects_) {
-        const auto first = static_cast<std::size_t>(r.left) / 64;
-        const auto last = static_cast<std::size_t>(r.right - 1) / 64;
-        const std::uint64_t head = kAllOnes << (static_cast<unsigned>(r.left) % 64);
-        const std::uint64_t tail = kAllOnes >> (63 - static_cast<unsigned>(r.right - 1) % 64);
         for (std::int32_t y = r.top; y < r.bottom; ++y) {
-            std::uint64_t* row = &coverage_[static_cast<std::size_t>(y) * words];
-            if (first == last) {
-                row[first] |= head & tail;
-            } else {
-                row[first] |= head;
-                std::fill(row + first + 1, row + last, kAllOnes);
-                row[last] |= tail;
-            }
+            setBits(&coverage_[static_cast<std::size_t>(y) * words], r.left, r.right);
             coverageUsed_[static_cast<std::size_t>(y)] = 1;
         }
     }

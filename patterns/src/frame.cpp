@@ -92,17 +92,18 @@ std::optional<DotBatch::Stamp> Frame::rowStamp(const BoxRow& row) {
     return stamp;
 }
 
-// Which of the two held stamps a box takes is chosen without a branch, so that randomly mixed
-// sizes cost no more than one.
+// Boxes of the size drawn last take its stamp; those of the size before it take that one.
 void Frame::ellipses(std::span<const Rect> boxes) {
     Stamps held = stamps(0, 0);
     for (const Rect& box : boxes) {
         const std::int64_t w = box.width();
         const std::int64_t h = box.height();
-        const bool earlier = held.earlier.fits(w, h);
-        const bool last = held.last.fits(w, h);
-        if (earlier || last) {
-            DotBatch::Stamp::either(earlier, held.earlier, held.last).mark(box.left, box.top);
+        if (held.last.fits(w, h)) {
+            held.last.mark(box.left, box.top);
+            continue;
+        }
+        if (held.earlier.fits(w, h)) {
+            held.earlier.mark(box.left, box.top);
             continue;
         }
         if ((w == 0 || h == 0) && picture_) {

@@ -15,9 +15,9 @@ namespace halvo {
 
 // Solid ellipses and filled rectangles of one colour, gathered so that a click of millions of
 // dots writes each pixel once. Their union does not depend on the order they came in, so the
-// batch keeps, per dot size, a bitmap of the boxes' top-left corners and at write time spreads
-// each corner over the rows of its shape with word-wide bit operations. A few dots are simply
-// painted one by one.
+// batch keeps, per dot size, a bitmap of the boxes' top-left corners (a bit each, small enough
+// to stay in the processor's own cache) and at write time spreads each corner over the rows of
+// its shape with word-wide bit operations. A few dots are simply painted one by one.
 class DotBatch {
   public:
     // Dot sizes one batch holds at once; a further size makes the owner write the batch first.
@@ -25,8 +25,8 @@ class DotBatch {
     // Boxes larger than this on either side are never gathered.
     static constexpr std::int64_t kMaxSide = EllipseShapeCache::kMaxCachedSide;
 
-    // A corner's mark: a byte of its own type, so that storing one cannot alias the batch's
-    // other members and a loop of marks keeps them in registers.
+    // Whether a corner row holds any mark: a byte of its own type, so that storing one cannot
+    // alias the batch's other members and a loop of marks keeps them in registers.
     enum class Mark : std::uint8_t { clear, set };
 
     // Marks dots of one size straight into the batch, for loops of millions of equal dots.
@@ -35,20 +35,12 @@ class DotBatch {
     struct Stamp {
         std::int64_t w = std::numeric_limits<std::int64_t>::min();
         std::int64_t h = std::numeric_limits<std::int64_t>::min();
-        Mark* marks = nullptr;
+        std::uint64_t* corners = nullptr;
         Mark* rowMarked = nullptr;
+        std::uint64_t wordsPerRow = 0;
         std::uint64_t columns = 0;
         std::uint64_t rows = 0;
 
-        // a when pick is true, else b, chosen field by field without a branch.
-        static Stamp either(bool pick, const Stamp& a, const Stamp& b) {
-            return {pick ? a.w : b.w,
-                    pick ? a.h : b.h,
-                    pick ? a.marks : b.marks,
-                    pick ? a.rowMarked : b.rowMarked,
-                    pick ? a.columns : b.columns,
-                    pick ? a.rows : b.rows};
-        }
         // Whether the box (right - left by bottom - top, uncorrected) is this stamp's size.
         bool fits(std::int64_t boxWidth, std::int64_t boxHeight) const {
             return boxWidth == w && boxHeight == h;
@@ -61,7 +53,7 @@ class DotBatch {
             if (column >= columns || row >= rows) {
                 return;
             }
-            marks[row * columns + column] = Mark::set;
+            corners[row * wordsPerRow + column / 64] |= std::uint64_t{1} << (column % 64);
             rowMarked[row] = Mark::set;
         }
         // Adds count dots (step >= 1 apart) whose boxes have their top-left corners at
@@ -78,7 +70,7 @@ class DotBatch {
         // The dots k of such a row that reach the picture: [skipped, skipped + kept), the first
         // of them at column `start` of the corner row `line`; nullopt when there are none.
         struct RowCut {
-            Mark* line;
+            std::uint64_t* line;
             std::int64_t start;
             std::int64_t skipped;
             std::int64_t kept;
@@ -149,14 +141,14 @@ class DotBatch {
         std::int32_t top;
     };
 
-    // One dot size: its rows and, once the batch has switched to bitmaps, a byte per corner
-    // from (-w, -h) to (width - 1, height - 1), packed into a bitmap at write time. A byte
-    // store per dot keeps consecutive dots independent of one another.
+    // One dot size: its rows and, once the batch has switched to bitmaps, a bit per corner
+    // from (-w, -h) to (width - 1, height - 1) and a mark per corner row that holds any. The
+    // bits are all clear between batches: a write clears the rows it spread, a discard the
+    // rows marked.
     struct SizeSlot {
         std::int64_t w = 0;
         std::int64_t h = 0;
         std::vector<EllipseRow> rows;
-        std::vector<Mark> marks;
         std::vector<Mark> rowMarked;
         std::vector<std::uint64_t> corners;
         std::size_t wordsPerRow = 0;
@@ -171,11 +163,16 @@ class DotBatch {
     void startBitmaps();
     void prepareBitmap(SizeSlot& slot) const;
     static Stamp stampOf(SizeSlot& slot) {
-        return {
-            slot.w,         slot.h, slot.marks.data(), slot.rowMarked.data(), slot.cornerColumns,
-            slot.cornerRows};
+        return {slot.w,
+                slot.h,
+                slot.corners.data(),
+                slot.rowMarked.data(),
+                slot.wordsPerRow,
+                slot.cornerColumns,
+                slot.cornerRows};
     }
-    void packMarks(SizeSlot& slot);
+    void listMarkedRows(SizeSlot& slot);
+    static void clearMarkedRows(SizeSlot& slot);
     bool joins(Colour c, std::int32_t width, std::int32_t height);
     void coverRects();
     void reset();
