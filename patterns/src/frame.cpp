@@ -1,5 +1,6 @@
 #include "halvo/patterns/frame.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace halvo {
@@ -82,7 +83,7 @@ Frame::Stamps Frame::stamps(std::int64_t earlierW, std::int64_t earlierH) {
 // and the picture exists; nullopt while they must be drawn one by one.
 std::optional<DotBatch::Stamp> Frame::rowStamp(const BoxRow& row) {
     if ((row.w == 0 || row.h == 0) && picture_) {
-        return DotBatch::Stamp{row.w, row.h, nullptr, nullptr, 0, 0};
+        return DotBatch::Stamp::dropping(row.w, row.h);
     }
     const DotBatch::Stamp stamp =
         brush_ == pen_ ? gathered_.stampFor(row.w, row.h, brush_) : DotBatch::Stamp{};
@@ -140,16 +141,28 @@ void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
     }
     for (std::size_t k = 0; k < pickSecond.size(); ++k) {
         const auto i = static_cast<std::int32_t>(k);
-        const auto a = rowStamp(first);
-        const auto b = rowStamp(second);
+        const auto picks = pickSecond.subspan(k);
+        const auto a = pickedStamp(first, picks, 0);
+        const auto b = pickedStamp(second, picks, 1);
         if (a && b) {
             const std::int64_t shift = std::int64_t{first.step} * i;
-            a->markRowWhere(first.left + shift, first.top, first.step, pickSecond.subspan(k), 0);
-            b->markRowWhere(second.left + shift, second.top, first.step, pickSecond.subspan(k), 1);
+            a->markRowWhere(first.left + shift, first.top, first.step, picks, 0);
+            b->markRowWhere(second.left + shift, second.top, first.step, picks, 1);
             return;
         }
         Ellipse(pickSecond[k] != 0 ? second.box(i) : first.box(i));
     }
+}
+
+// rowStamp for the boxes of the row that picks chooses (pick == wanted), or a stamp that marks
+// nothing when it chooses none.
+std::optional<DotBatch::Stamp> Frame::pickedStamp(const BoxRow& row,
+                                                  std::span<const std::uint8_t> picks,
+                                                  std::uint8_t wanted) {
+    if (std::find(picks.begin(), picks.end(), wanted) == picks.end()) {
+        return DotBatch::Stamp::dropping(row.w, row.h);
+    }
+    return rowStamp(row);
 }
 
 Rect Frame::ClipRect() {

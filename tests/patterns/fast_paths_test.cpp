@@ -219,6 +219,8 @@ TEST_F(BlockCalls, RowsOfTwoSizesDrawWhatTheirEllipseCallsDraw) {
         {{5, 5, 0, 0, 1}, {-10, 0, 20, 20, 1}, 0.5},
         {{-6, 3, 12, 12, 1}, {-6, 3, 12, 12, 1}, 0.5},
         {{-6, 3, 12, 12, 1}, {-6, 3, 12, 12, 2}, 0.5},
+        {{-10, 0, 20, 20, 1}, {-5, 0, 10, 10, 1}, 0.0},
+        {{-10, 0, 20, 20, 1}, {-5, 0, 10, 10, 1}, 1.0},
     };
     for (const TwoCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.first.w) + " and " + std::to_string(c.second.w));

@@ -41,6 +41,13 @@ class DotBatch {
         std::uint64_t columns = 0;
         std::uint64_t rows = 0;
 
+        // A stamp of w x h that drops every dot: for boxes that draw nothing.
+        static Stamp dropping(std::int64_t w, std::int64_t h) {
+            Stamp stamp;
+            stamp.w = w;
+            stamp.h = h;
+            return stamp;
+        }
         // Whether the box (right - left by bottom - top, uncorrected) is this stamp's size.
         bool fits(std::int64_t boxWidth, std::int64_t boxHeight) const {
             return boxWidth == w && boxHeight == h;

@@ -72,6 +72,9 @@ class Frame final : public Canvas {
     };
     Stamps stamps(std::int64_t earlierW, std::int64_t earlierH);
     std::optional<DotBatch::Stamp> rowStamp(const BoxRow& row);
+    std::optional<DotBatch::Stamp> pickedStamp(const BoxRow& row,
+                                               std::span<const std::uint8_t> picks,
+                                               std::uint8_t wanted);
 
     // The picture, created white at the control's size if absent; gathered dots not yet written.
     Picture& created();
