@@ -34,17 +34,15 @@ std::int64_t settle(std::int64_t k, Fits fits) {
     return k;
 }
 
-// The largest k >= 0 with k^2 h^2 <= w^2 (h^2 - m^2): how far, in half-pixels, a row whose
-// centre lies m half-pixels from the box's middle reaches from the middle column. The search
-// starts from `near` when it is given (a neighbouring row's value), else from a square root.
-std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m, std::int64_t near) {
-    auto k = near;
-    if (near < 0 || w > kExactSide || h > kExactSide) {
-        const double q = (static_cast<double>(h) - static_cast<double>(m)) *
-                         (static_cast<double>(h) + static_cast<double>(m));
-        k = static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) /
-                                      static_cast<double>(h));
-    }
+// The largest k >= 0 with k^2 h^2 <= w^2 (h^2 - m^2), |m| < h: how far, in half-pixels, a row
+// whose centre lies m half-pixels from the box's middle reaches from the middle column. The
+// search starts from a square root in double, which is off by at most one up to kExactSide.
+// Kept out of line, so that the walk in halfExtent stays a few registers long.
+[[gnu::noinline]] std::int64_t halfExtentFromRoot(std::int64_t w, std::int64_t h, std::int64_t m) {
+    const double q = (static_cast<double>(h) - static_cast<double>(m)) *
+                     (static_cast<double>(h) + static_cast<double>(m));
+    const auto k =
+        static_cast<std::int64_t>(static_cast<double>(w) * std::sqrt(q) / static_cast<double>(h));
     if (w <= kNarrowSide && h <= kNarrowSide) {
         const std::int64_t limit = w * w * ((h - m) * (h + m));
         return settle(k, [&](std::int64_t v) { return v * v * h * h <= limit; });
@@ -54,6 +52,17 @@ std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m, std::int
         return settle(k, [&](std::int64_t v) { return Wide{v} * v * h * h <= limit; });
     }
     return std::max<std::int64_t>(k, 0);
+}
+
+// halfExtent searching from `near`, a neighbouring row's value (-1 for none). Walking from it
+// costs a step per column the edge moves, which over the rows of a box adds up to about its
+// width, fewer operations than a square root and division a row.
+std::int64_t halfExtent(std::int64_t w, std::int64_t h, std::int64_t m, std::int64_t near) {
+    if (near < 0 || w > kNarrowSide || h > kNarrowSide) {
+        return halfExtentFromRoot(w, h, m);
+    }
+    const std::int64_t limit = w * w * ((h - m) * (h + m));
+    return settle(near, [&](std::int64_t v) { return v * v * h * h <= limit; });
 }
 
 }  // namespace
@@ -73,9 +82,9 @@ ColumnSpan ellipseSpanFrom(std::int64_t w, std::int64_t h, std::int64_t y, std::
     }
     std::int64_t k = halfExtent(w, h, m, near);
     near = k;
-    if (((k - (w - 1)) & 1) != 0) {
-        --k;
-    }
+    // Down to the parity of w - 1, so that the span is centred; without a branch, as the
+    // parity changes from row to row at random.
+    k -= (k - (w - 1)) & 1;
     if (k < 0) {
         k = (w % 2 == 1) ? 0 : 1;
     }

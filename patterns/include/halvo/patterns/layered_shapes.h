@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "halvo/patterns/picture.h"
@@ -15,7 +14,8 @@ namespace halvo {
 // Outlined ellipses gathered in drawing order and written front to back, row by row: on each
 // row the last ellipse is written first and every earlier one only where no later one lies,
 // so each pixel is written once, however many rings lie over one another. The picture that
-// results is the one drawing them one after the other gives.
+// results is the one drawing them one after the other gives. Each ellipse's rows are worked
+// out once for the top half and read back for the bottom one.
 class LayeredShapes {
   public:
     // Ellipses one batch holds; the owner writes the batch when it is full.
@@ -37,23 +37,53 @@ class LayeredShapes {
   private:
     using Span = ColumnSpan;
 
-    // One ellipse and the covered spans of the box rows around the last row asked for.
     struct Shape {
         Rect box;
         Colour fill;
         Colour outline;
-        std::int64_t cachedRow = -2;
-        std::int64_t near = -1;
-        std::array<Span, 3> spans;
     };
 
-    void writeRow(std::span<Colour> row, std::int32_t y);
-    void paintUndecided(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c);
-    void paintAroundOne(std::span<Colour> row, std::int64_t from, std::int64_t to, Colour c);
-    static void advance(Shape& shape, std::int64_t row);
+    // A shape that meets the picture, as one group is written. Its rows are kept folded about
+    // the box's middle, as the two halves of an ellipse are mirror images: table_[base + j]
+    // holds row j of the top half for j from firstFolded to firstFolded + folded - 1, enough
+    // for every row of the box inside the picture, once filledTo has passed j.
+    struct Layer {
+        std::int64_t left;
+        std::int64_t right;
+        std::int64_t top;
+        std::int64_t lastRow;
+        std::int64_t base;
+        std::int64_t firstFolded;
+        std::int64_t folded;
+        std::int64_t filledTo;
+        std::int32_t bottom;
+        Colour fill;
+        Colour outline;
+    };
+
+    // One row of the top half, from the box's left edge: the row covers [begin, width - begin)
+    // and takes the fill over [inner, width - inner), none when inner >= width - inner.
+    struct FoldedRow {
+        std::uint32_t begin;
+        std::uint32_t inner;
+    };
+
+    struct Piece;
+    class Decided;
+
+    std::size_t gatherGroup(std::size_t first, std::int32_t width, std::int32_t height);
+    void writeGroup(Picture& picture, std::optional<Colour> background);
+    void activate(std::int32_t y, std::size_t& next, std::size_t& expired);
+    void fill(Layer& layer, std::int64_t j);
+    void writeRow(std::int32_t y, std::int64_t width);
+    Piece pieceOf(Layer& layer, std::int32_t y, std::int64_t width);
+    void finishRow(Picture& picture, std::int32_t y, std::optional<Colour> background);
 
     std::vector<Shape> shapes_;
+    std::vector<Layer> layers_;
+    std::vector<FoldedRow> table_;
     std::vector<std::uint32_t> byTop_;
+    std::vector<std::uint32_t> byBottom_;
     std::vector<std::uint32_t> active_;
     std::vector<Span> decided_;
     std::vector<Span> merged_;
