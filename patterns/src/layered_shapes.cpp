@@ -234,7 +234,9 @@ std::size_t LayeredShapes::gatherGroup(std::size_t first, std::int32_t width, st
 }
 
 // Writes the gathered layers row by row; rows no layer meets are left alone without a
-// background.
+// background. With a background and every layer centred on the picture's middle line (as
+// rings around its centre are), each row below the middle mirrors one above it, since every
+// ellipse is symmetric about its own middle: only the top half is worked out.
 void LayeredShapes::writeGroup(Picture& picture, std::optional<Colour> background) {
     byTop_.resize(layers_.size());
     std::iota(byTop_.begin(), byTop_.end(), 0U);
@@ -246,9 +248,13 @@ void LayeredShapes::writeGroup(Picture& picture, std::optional<Colour> backgroun
     });
     active_.clear();
     line_.resize(static_cast<std::size_t>(picture.width() + 2 * kSlack));
+    const std::int32_t h = picture.height();
+    const bool mirrored =
+        background && std::all_of(layers_.begin(), layers_.end(),
+                                  [h](const Layer& l) { return l.top + l.bottom == h; });
     std::size_t next = 0;
     std::size_t expired = 0;
-    for (std::int32_t y = 0; y < picture.height(); ++y) {
+    for (std::int32_t y = 0; y < (mirrored ? (h + 1) / 2 : h); ++y) {
         activate(y, next, expired);
         if (!background && active_.empty()) {
             if (next == byTop_.size()) {
@@ -258,6 +264,10 @@ void LayeredShapes::writeGroup(Picture& picture, std::optional<Colour> backgroun
         }
         writeRow(y, picture.width());
         finishRow(picture, y, background);
+        if (mirrored && h - 1 - y != y) {
+            streamRow(picture, h - 1 - y,
+                      {line_.data() + kSlack, static_cast<std::size_t>(picture.width())});
+        }
     }
 }
 
