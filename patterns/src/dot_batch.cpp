@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "bit_rows.h"
+#include "streamed_rows.h"
 
 namespace halvo {
 namespace {

@@ -237,7 +237,8 @@ std::size_t LayeredShapes::gatherGroup(std::size_t first, std::int32_t width, st
 // background. With a background and every layer centred on the picture's middle line (as
 // rings around its centre are), each row below the middle mirrors one above it, since every
 // ellipse is symmetric about its own middle: only the top half is worked out.
-void LayeredShapes::writeGroup(Picture& picture, std::optional<Colour> background) {
+[[gnu::target_clones("avx512f", "avx2", "default")]] void LayeredShapes::writeGroup(
+    Picture& picture, std::optional<Colour> background) {
     byTop_.resize(layers_.size());
     std::iota(byTop_.begin(), byTop_.end(), 0U);
     byBottom_ = byTop_;

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "streamed_rows.h"
 
 namespace halvo {
 namespace {
@@ -140,22 +137,7 @@ std::vector<Span> axisGroups(std::int64_t destStart, std::int64_t destSize,
 }  // namespace
 
 void streamRow(Picture& picture, std::int32_t y, std::span<const Colour> pixels) {
-    auto row = picture.row(y);
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    constexpr std::size_t kLane = 4;
-    for (; i < row.size() && reinterpret_cast<std::uintptr_t>(&row[i]) % 16 != 0; ++i) {
-        row[i] = pixels[i];
-    }
-    for (; i + kLane <= row.size(); i += kLane) {
-        __m128i v;
-        std::memcpy(&v, &pixels[i], sizeof v);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(&row[i]), v);
-    }
-    _mm_sfence();
-#endif
-    std::copy(pixels.begin() + static_cast<std::ptrdiff_t>(i), pixels.end(),
-              row.begin() + static_cast<std::ptrdiff_t>(i));
+    detail::chosenRowCopier()(picture.row(y), pixels.data());
 }
 
 void streamFill(Picture& picture, Colour c) {

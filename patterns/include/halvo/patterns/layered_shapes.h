@@ -72,7 +72,10 @@ class LayeredShapes {
     class Decided;
 
     std::size_t gatherGroup(std::size_t first, std::int32_t width, std::int32_t height);
-    void writeGroup(Picture& picture, std::optional<Colour> background);
+    // Compiled for the widest vectors the processor has too: most of its time goes in filling
+    // runs of pixels.
+    [[gnu::target_clones("avx512f", "avx2", "default")]] void writeGroup(
+        Picture& picture, std::optional<Colour> background);
     void activate(std::int32_t y, std::size_t& next, std::size_t& expired);
     void fill(Layer& layer, std::int64_t j);
     void writeRow(std::int32_t y, std::int64_t width);

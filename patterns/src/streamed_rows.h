@@ -6,8 +6,8 @@
 
 #include "halvo/patterns/picture.h"
 
-// Rows of pixels written straight from a row of coverage bits, in the widest stores the processor
-// has; visible here for their tests.
+// Rows of pixels written past the cache, in the widest stores the processor has: from a row of
+// coverage bits, or copied from a row buffer. Visible here for their tests.
 namespace halvo::detail {
 
 // Writes pixel x of row, 0 <= x < row.size(), as `set` where bit x of bits (bit x % 64 of word
@@ -27,5 +27,20 @@ std::span<const BitRowKernel> supportedBitRowWriters();
 
 // The fastest supported writer, chosen on the first call.
 BitRowWriter chosenBitRowWriter();
+
+// Copies pixels[0, row.size()) over row (pixels holds at least that many; the two do not
+// overlap), with stores that bypass the cache where the processor has them.
+using RowCopier = void (*)(std::span<Colour> row, const Colour* pixels);
+
+struct RowCopyKernel {
+    const char* name;
+    RowCopier copy;
+};
+
+// The copiers this processor can run, fastest first; the last is the plain one, always there.
+std::span<const RowCopyKernel> supportedRowCopiers();
+
+// The fastest supported copier, chosen on the first call.
+RowCopier chosenRowCopier();
 
 }  // namespace halvo::detail

@@ -1,7 +1,9 @@
-#include "bit_rows.h"
+#include "streamed_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "intrinsics.h"
 
@@ -78,38 +80,103 @@ void writeTail(std::span<Colour> row, const std::uint64_t* bits, Colour set, Col
 
 #endif
 
-std::span<const BitRowKernel> kernels() {
+void copyPlain(std::span<Colour> row, const Colour* pixels) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i < row.size() && reinterpret_cast<std::uintptr_t>(&row[i]) % 16 != 0; ++i) {
+        row[i] = pixels[i];
+    }
+    for (; i + 4 <= row.size(); i += 4) {
+        __m128i v;
+        std::memcpy(&v, pixels + i, sizeof v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(&row[i]), v);
+    }
+    _mm_sfence();
+#endif
+    std::copy(pixels + i, pixels + row.size(), row.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 #if defined(__x86_64__)
-    static const auto supported = [] {
-        struct List {
-            std::array<BitRowKernel, 3> items{};
-            std::size_t size = 0;
-        } list;
+
+// Pixels one by one up to the first address a multiple of `alignment` bytes; returns the next.
+std::size_t copyUpToAligned(std::span<Colour> row, const Colour* pixels, std::uintptr_t alignment) {
+    std::size_t i = 0;
+    for (; i < row.size() && reinterpret_cast<std::uintptr_t>(&row[i]) % alignment != 0; ++i) {
+        row[i] = pixels[i];
+    }
+    return i;
+}
+
+[[gnu::target("avx512f")]] void copyAvx512(std::span<Colour> row, const Colour* pixels) {
+    std::size_t i = copyUpToAligned(row, pixels, 64);
+    for (; i + 16 <= row.size(); i += 16) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(&row[i]), _mm512_loadu_si512(pixels + i));
+    }
+    _mm_sfence();
+    std::copy(pixels + i, pixels + row.size(), row.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+[[gnu::target("avx2")]] void copyAvx2(std::span<Colour> row, const Colour* pixels) {
+    std::size_t i = copyUpToAligned(row, pixels, 32);
+    for (; i + 8 <= row.size(); i += 8) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(&row[i]),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i)));
+    }
+    _mm_sfence();
+    std::copy(pixels + i, pixels + row.size(), row.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+#endif
+
+// The kernels of one kind this processor runs, fastest first, the plain one last; worked out
+// on the first call for each kind.
+template <class Kernel>
+std::span<const Kernel> supported([[maybe_unused]] Kernel avx512, [[maybe_unused]] Kernel avx2,
+                                  Kernel plain) {
+    static const auto list = [&] {
+        std::pair<std::array<Kernel, 3>, std::size_t> found{};
+#if defined(__x86_64__)
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx512f")) {
-            list.items[list.size++] = {"avx512", writeAvx512};
+            found.first[found.second++] = avx512;
         }
         if (__builtin_cpu_supports("avx2")) {
-            list.items[list.size++] = {"avx2", writeAvx2};
+            found.first[found.second++] = avx2;
         }
-        list.items[list.size++] = {"plain", writePlain};
-        return list;
-    }();
-    return std::span(supported.items).first(supported.size);
-#else
-    static constexpr std::array<BitRowKernel, 1> plainOnly{{{"plain", writePlain}}};
-    return plainOnly;
 #endif
+        found.first[found.second++] = plain;
+        return found;
+    }();
+    return std::span(list.first).first(list.second);
 }
 
 }  // namespace
 
 std::span<const BitRowKernel> supportedBitRowWriters() {
-    return kernels();
+#if defined(__x86_64__)
+    return supported<BitRowKernel>({"avx512", writeAvx512}, {"avx2", writeAvx2},
+                                   {"plain", writePlain});
+#else
+    return supported<BitRowKernel>({}, {}, {"plain", writePlain});
+#endif
 }
 
 BitRowWriter chosenBitRowWriter() {
-    static const BitRowWriter chosen = kernels().front().write;
+    static const BitRowWriter chosen = supportedBitRowWriters().front().write;
+    return chosen;
+}
+
+std::span<const RowCopyKernel> supportedRowCopiers() {
+#if defined(__x86_64__)
+    return supported<RowCopyKernel>({"avx512", copyAvx512}, {"avx2", copyAvx2},
+                                    {"plain", copyPlain});
+#else
+    return supported<RowCopyKernel>({}, {}, {"plain", copyPlain});
+#endif
+}
+
+RowCopier chosenRowCopier() {
+    static const RowCopier chosen = supportedRowCopiers().front().copy;
     return chosen;
 }
 

@@ -1,14 +1,16 @@
-// Rows of pixels written from coverage bits: every writer the processor runs against the
-// plain one, at row lengths around the store widths and at every start alignment.
+// Rows of pixels written past the cache, from coverage bits or copied from a buffer: every
+// kernel the processor runs against the plain one, at row lengths around the store widths and
+// at every start alignment.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "bit_rows.h"
+#include "streamed_rows.h"
 
 namespace halvo {
 namespace {
@@ -26,7 +28,7 @@ std::vector<std::uint64_t> randomBits(std::size_t width, std::uint32_t seed) {
     return bits;
 }
 
-TEST(BitRows, EveryWriterWritesThePlainRowAndNothingAroundIt) {
+TEST(StreamedRows, EveryWriterWritesThePlainRowAndNothingAroundIt) {
     const auto writers = detail::supportedBitRowWriters();
     ASSERT_EQ(std::string(writers.back().name), "plain");
     for (const std::size_t width : {1U, 7U, 8U, 15U, 16U, 17U, 31U, 63U, 64U, 65U, 203U, 1600U}) {
@@ -46,12 +48,32 @@ TEST(BitRows, EveryWriterWritesThePlainRowAndNothingAroundIt) {
     }
 }
 
-TEST(BitRows, ThePlainWriterReadsBitXOfWordXOver64) {
+TEST(StreamedRows, ThePlainWriterReadsBitXOfWordXOver64) {
     const std::vector<std::uint64_t> bits{0x8000000000000001ULL, 0x2ULL, 0};
     std::vector<Colour> row(70, kUntouched);
     detail::supportedBitRowWriters().back().write(row, bits.data(), kSet, kClear);
     for (std::size_t x = 0; x < row.size(); ++x) {
         EXPECT_EQ(row[x], (x == 0 || x == 63 || x == 65) ? kSet : kClear) << x;
+    }
+}
+
+TEST(StreamedRows, EveryCopierCopiesTheRowAndNothingAroundIt) {
+    for (const std::size_t width : {1U, 7U, 15U, 16U, 17U, 63U, 64U, 65U, 203U, 1600U}) {
+        std::vector<Colour> source(width);
+        for (std::size_t x = 0; x < width; ++x) {
+            source[x] = 0xFF000000U | static_cast<Colour>(x * 2654435761U >> 8);
+        }
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            std::vector<Colour> expected(width + 32, kUntouched);
+            std::ranges::copy(source, std::span(expected).subspan(offset).begin());
+            for (const auto& copier : detail::supportedRowCopiers()) {
+                SCOPED_TRACE(std::string(copier.name) + " width " + std::to_string(width) +
+                             " offset " + std::to_string(offset));
+                std::vector<Colour> row(width + 32, kUntouched);
+                copier.copy(std::span(row).subspan(offset, width), source.data());
+                EXPECT_EQ(row, expected);
+            }
+        }
     }
 }
 
