@@ -154,6 +154,17 @@ void DotBatch::Stamp::markRow(std::int64_t left, std::int64_t top, std::int64_t 
     }
 }
 
+// The stamp is copied first: stores into the corner words could otherwise be taken to change
+// its fields, which would then be read again for every dot.
+void DotBatch::Stamp::markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
+                                std::span<const std::int32_t> moves) const {
+    const Stamp stamp = *this;
+    for (std::size_t k = 0; k < moves.size() / 2; ++k) {
+        stamp.mark(left + step * static_cast<std::int64_t>(k) + moves[2 * k],
+                   top + moves[2 * k + 1]);
+    }
+}
+
 // With step 1 the picks are gathered eight at a time into a byte of bits (each pick 0 or 1, so
 // one multiplication gathers them) and or'd into the row.
 void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,

@@ -70,17 +70,6 @@ void Frame::writeGathered() const {
     background_.reset();
 }
 
-// The stamps of the size gathered last and of earlierW x earlierH, while solid dots in the brush
-// colour are being gathered on bitmaps; otherwise stamps of no size.
-Frame::Stamps Frame::stamps(std::int64_t earlierW, std::int64_t earlierH) {
-    if (brush_ != pen_) {
-        return {};
-    }
-    return {gathered_.stampOfLast(brush_), gathered_.stampFor(earlierW, earlierH, brush_)};
-}
-
-// A stamp for the row's boxes: the batch's, or one that marks nothing when the boxes are empty
-// and the picture exists; nullopt while they must be drawn one by one.
 std::optional<DotBatch::Stamp> Frame::rowStamp(const BoxRow& row) {
     if ((row.w == 0 || row.h == 0) && picture_) {
         return DotBatch::Stamp::dropping(row.w, row.h);
@@ -91,29 +80,6 @@ std::optional<DotBatch::Stamp> Frame::rowStamp(const BoxRow& row) {
         return std::nullopt;
     }
     return stamp;
-}
-
-// Boxes of the size drawn last take its stamp; those of the size before it take that one.
-void Frame::ellipses(std::span<const Rect> boxes) {
-    Stamps held = stamps(0, 0);
-    for (const Rect& box : boxes) {
-        const std::int64_t w = box.width();
-        const std::int64_t h = box.height();
-        if (held.last.fits(w, h)) {
-            held.last.mark(box.left, box.top);
-            continue;
-        }
-        if (held.earlier.fits(w, h)) {
-            held.earlier.mark(box.left, box.top);
-            continue;
-        }
-        if ((w == 0 || h == 0) && picture_) {
-            continue;
-        }
-        Ellipse(box);
-        // The call may have written the batch or given a slot another size.
-        held = stamps(held.last.w, held.last.h);
-    }
 }
 
 void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
@@ -128,6 +94,26 @@ void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
             return;
         }
         Ellipse(row.box(k));
+    }
+}
+
+// A row whose moves are all 0 is a plain row.
+void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves) {
+    const auto count = moves.size() / 2;
+    if (std::all_of(moves.begin(), moves.end(), [](std::int32_t m) { return m == 0; })) {
+        ellipseRow(row, static_cast<std::int32_t>(count));
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto i = static_cast<std::int32_t>(k);
+        if (const auto stamp = rowStamp(row)) {
+            stamp->markMoved(std::int64_t{row.left} + std::int64_t{row.step} * i, row.top, row.step,
+                             moves.subspan(2 * k));
+            return;
+        }
+        const Rect b = row.box(i);
+        Ellipse(b.left + moves[2 * k], b.top + moves[2 * k + 1], b.right + moves[2 * k],
+                b.bottom + moves[2 * k + 1]);
     }
 }
 

@@ -102,27 +102,6 @@ void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t c
     }
 }
 
-// Draws the boxes of one block of a Simple row, boxes first to first + count - 1 on row i, each
-// moved by its two draws; a block whose draws are all 0 is one plain row of boxes.
-void drawSimpleBlock(const PatternParameters& p, std::int32_t i, std::int32_t first,
-                     std::span<const std::int32_t> jitter, Canvas& frame2) {
-    const std::int32_t size = p.size1;
-    const std::int32_t s = p.spacing;
-    const auto count = jitter.size() / 2;
-    if (std::all_of(jitter.begin(), jitter.end(), [](std::int32_t e) { return e == 0; })) {
-        frame2.ellipseRow({s * first - size, s * i, 2 * size, 2 * size, s},
-                          static_cast<std::int32_t>(count));
-        return;
-    }
-    std::array<Rect, kDrawBlock> boxes{};
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::int32_t x = s * (first + static_cast<std::int32_t>(k)) + jitter[2 * k];
-        const std::int32_t y = s * i + jitter[2 * k + 1];
-        boxes[k] = {x - size, y, x + size, y + 2 * size};
-    }
-    frame2.ellipses(std::span(boxes).first(count));
-}
-
 }  // namespace
 
 void ClearFrame2(Canvas& frame2) {
@@ -133,8 +112,10 @@ void ClearFrame2(Canvas& frame2) {
 void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots) {
     ClearFrame2(frame2);
-    const std::int32_t nx = frame2.width() / p.spacing + 1;
-    const std::int32_t ny = frame2.height() / p.spacing + 1;
+    const std::int32_t size = p.size1;
+    const std::int32_t s = p.spacing;
+    const std::int32_t nx = frame2.width() / s + 1;
+    const std::int32_t ny = frame2.height() / s + 1;
     random.Reseed();
     dots.ShowDotCount(nx);
     std::array<std::int32_t, 2 * static_cast<std::size_t>(kDrawBlock)> jitter{};
@@ -143,7 +124,7 @@ void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random
             const auto count = static_cast<std::size_t>(std::min(kDrawBlock, nx - first));
             const auto drawn = std::span(jitter).first(2 * count);
             random.fillJitter(drawn, p.random);
-            drawSimpleBlock(p, i, first, drawn, frame2);
+            frame2.ellipseRowMoved({s * first - size, s * i, 2 * size, 2 * size, s}, drawn);
         }
     }
 }

@@ -237,30 +237,29 @@ TEST_F(BlockCalls, RowsOfTwoSizesDrawWhatTheirEllipseCallsDraw) {
     }
 }
 
-// More sizes than the frame gathers at once, outlined boxes (whose order matters) and
-// colour changes between blocks all go the plain way where they must.
-TEST_F(BlockCalls, ListsOfBoxesKeepPaintersOrderAcrossSizesAndColours) {
+// Moved rows of more sizes than the frame gathers at once, moves pushing boxes off every side,
+// outlined boxes (whose order matters) and colour changes between rows all give the plain
+// picture.
+TEST_F(BlockCalls, MovedRowsKeepPaintersOrderAcrossSizesAndColours) {
     std::mt19937 draws(11);
-    std::uniform_int_distribution<std::int32_t> x(-30, kW + 10);
-    std::uniform_int_distribution<std::int32_t> y(-30, kH + 10);
-    std::uniform_int_distribution<std::int32_t> size(0, 6);
-    std::vector<Rect> boxes(4000);
-    for (Rect& b : boxes) {
-        const std::int32_t left = x(draws);
-        const std::int32_t top = y(draws);
-        const std::int32_t d = 3 * size(draws);
-        b = {left, top, left + d, top + d};
+    std::uniform_int_distribution<std::int32_t> move(-9, 9);
+    std::vector<std::int32_t> moves(2 * 80);
+    for (std::int32_t& m : moves) {
+        m = move(draws);
     }
     expectSamePicture([&](Canvas& canvas) {
-        const std::span<const Rect> all(boxes);
-        canvas.ellipses(all.first(1500));
-        canvas.setPenColour(kWhite);
-        canvas.ellipses(all.subspan(1500, 1000));
-        canvas.setBrushColour(kWhite);
-        canvas.setPenColour(kBlack);
-        canvas.ellipseRow({-7, 50, 14, 14, 5}, 50);
-        canvas.setBrushColour(kBlack);
-        canvas.ellipses(all.subspan(2500));
+        for (std::int32_t r = 0; r < 36; ++r) {
+            const std::int32_t d = r % 7;
+            if (r == 20) {
+                canvas.setPenColour(kWhite);
+            }
+            if (r == 28) {
+                canvas.setBrushColour(kWhite);
+                canvas.setPenColour(kBlack);
+            }
+            canvas.ellipseRowMoved({-10 - d, 5 * r - 10, 2 * d, 2 * d, 2 + r % 3}, moves);
+        }
+        canvas.ellipseRowMoved({0, 50, 6, 6, 4}, std::vector<std::int32_t>(60, 0));
     });
 }
 

@@ -53,10 +53,11 @@ class Canvas {
 
     // Many ellipses at once, each the same as Ellipse calls in the order given; a canvas with
     // a faster way to draw them overrides these, giving the picture the calls would.
-    // Ellipse for each box, in order.
-    virtual void ellipses(std::span<const Rect> boxes);
     // Ellipse for boxes 0 to count - 1 of the row, in order; none for count <= 0.
     virtual void ellipseRow(const BoxRow& row, std::int32_t count);
+    // Ellipse for boxes 0 to moves.size() / 2 - 1 of the row, in order, box k moved right by
+    // moves[2k] and down by moves[2k + 1].
+    virtual void ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves);
     // Ellipse for box k of `second` where pickSecond[k] is 1 and of `first` where it is 0,
     // for k from 0 to pickSecond.size() - 1 in order.
     virtual void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,

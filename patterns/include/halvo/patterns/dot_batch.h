@@ -68,6 +68,10 @@ class DotBatch {
         // are dropped.
         void markRow(std::int64_t left, std::int64_t top, std::int64_t step,
                      std::int64_t count) const;
+        // markRow over moves.size() / 2 dots, dot k moved right by moves[2k] and down by
+        // moves[2k + 1].
+        void markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
+                       std::span<const std::int32_t> moves) const;
         // markRow over pick.size() dots, adding only dot k where pick[k] (each 0 or 1) is
         // `wanted`.
         void markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
@@ -113,15 +117,6 @@ class DotBatch {
         }
         stampOf(*lastSlot_).mark(box.left, box.top);
         return true;
-    }
-
-    // The stamp of the dot size added last, when the batch works on bitmaps in colour c;
-    // otherwise a stamp of no size.
-    Stamp stampOfLast(Colour c) {
-        if (!bitmaps_ || lastSlot_ == nullptr || c != colour_) {
-            return {};
-        }
-        return stampOf(*lastSlot_);
     }
 
     // The stamp of dots of w x h, when the batch works on bitmaps in colour c and holds that

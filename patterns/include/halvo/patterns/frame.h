@@ -45,8 +45,8 @@ class Frame final : public Canvas {
 
     // Solid dots of sizes the batch already holds are marked straight into it, without a
     // call each; every other box goes through Ellipse. Rows need a step of at least 1.
-    void ellipses(std::span<const Rect> boxes) override;
     void ellipseRow(const BoxRow& row, std::int32_t count) override;
+    void ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves) override;
     void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
                          std::span<const std::uint8_t> pickSecond) override;
 
@@ -65,12 +65,8 @@ class Frame final : public Canvas {
     void replacePicture(Picture p);
 
   private:
-    // The stamps of the two dot sizes gathered last: what the block calls mark with.
-    struct Stamps {
-        DotBatch::Stamp last;
-        DotBatch::Stamp earlier;
-    };
-    Stamps stamps(std::int64_t earlierW, std::int64_t earlierH);
+    // A stamp for the row's boxes: the batch's, or one that drops them when they are empty and
+    // the picture exists; nullopt while they must be drawn one by one.
     std::optional<DotBatch::Stamp> rowStamp(const BoxRow& row);
     std::optional<DotBatch::Stamp> pickedStamp(const BoxRow& row,
                                                std::span<const std::uint8_t> picks,
