@@ -39,9 +39,9 @@ constexpr double kMiB = 1024.0 * 1024.0;
 Click worstClick(Generator g) {
     switch (g) {
         case Generator::Simple:
-            return canonical({g, {20, 20, 1, 40}});
+            return canonical({g, {20, 20, 1, 10}});
         case Generator::Hex:
-            return canonical({g, {1, 20, 1, 0}});
+            return canonical({g, {10, 20, 1, 0}});
         case Generator::Square:
             return canonical({g, {20, 10, 1, 10}});
         case Generator::Slit:
