@@ -17,18 +17,29 @@ using halvo::app::testing::WindowFixture;
 
 namespace {
 
-// Resident memory of this process in kB, from /proc/self/status (0 where there is none).
-long residentKilobytes() {
+// A figure of this process in kB from /proc/self/status ("VmRSS", "VmHWM"; 0 where none).
+long statusKilobytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLong();
+        if (line.startsWith(field + ':')) {
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toLong();
         }
     }
     return 0;
+}
+
+long residentKilobytes() {
+    return statusKilobytes("VmRSS");
+}
+
+// Starts the peak resident figure (VmHWM) again from the present one; false where the kernel
+// does not allow it.
+bool resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -62,6 +73,29 @@ class WindowSoakTest : public QObject {
             QSKIP("AddressSanitizer's quarantine holds freed memory; growth is not measured");
         }
         QVERIFY2(after - before < 16 * 1024, "resident memory grew by 16 MB or more");
+    }
+
+    // The densest click of every pattern button (sizes 20 and 10, spacing 1, Random 10), from
+    // a window that has drawn a default click: the process's peak stays within 20 MB of idle.
+    void theWorstClicksKeepPeakMemoryWithin20MegabytesOfIdle() {
+        WindowFixture fixture;
+        TSDIAppForm& window = *fixture.window;
+        QTest::mouseClick(window.Button3, Qt::LeftButton);
+        if (kSanitized || !resetPeakResident()) {
+            QSKIP("the peak cannot be measured here");
+        }
+        const long idle = residentKilobytes();
+        window.ScrollBar1->setValue(20);
+        window.ScrollBar2->setValue(10);
+        window.ScrollBar3->setValue(1);
+        window.ScrollBar5->setValue(10);
+        for (QPushButton* button :
+             {window.Button3, window.Button2, window.Button9, window.Button6, window.Button7}) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        const long peak = statusKilobytes("VmHWM");
+        qInfo("worst clicks: resident memory %ld kB idle, peak %ld kB", idle, peak);
+        QVERIFY2(peak - idle < 20 * 1024, "peak memory grew by 20 MB or more");
     }
 
   private:
