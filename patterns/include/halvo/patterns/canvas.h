@@ -51,8 +51,9 @@ class Canvas {
         Ellipse(Rect{x1, y1, x2, y2});
     }
 
-    // Many ellipses at once, each the same as Ellipse calls in the order given; a canvas with
-    // a faster way to draw them overrides these, giving the picture the calls would.
+    // Rows of ellipses at once, each the same as its Ellipse calls in the order given; a canvas
+    // with a faster way to draw them overrides these, giving the picture the calls would.
+
     // Ellipse for boxes 0 to count - 1 of the row, in order; none for count <= 0.
     virtual void ellipseRow(const BoxRow& row, std::int32_t count);
     // Ellipse for boxes 0 to moves.size() / 2 - 1 of the row, in order, box k moved right by

@@ -97,7 +97,8 @@ class DotBatch {
              EllipseShapeCache& shapes);
 
     // Adds a dot of the batch's colour and of a size it already holds, once the batch works on
-    // bitmaps: the hot path of a click. False, with nothing added, in every other case.
+    // bitmaps: the hot path of single Ellipse calls. False, with nothing added, in every other
+    // case.
     bool addLikeLast(Rect box, Colour c) {
         if (!bitmaps_ || c != colour_) {
             return false;

@@ -44,7 +44,7 @@ class Frame final : public Canvas {
     }
 
     // Solid dots of sizes the batch already holds are marked straight into it, without a
-    // call each; every other box goes through Ellipse. Rows need a step of at least 1.
+    // call each; every other box goes through Ellipse, as do rows of a step below 1.
     void ellipseRow(const BoxRow& row, std::int32_t count) override;
     void ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves) override;
     void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
