@@ -10,10 +10,7 @@ void Canvas::ellipseRow(const BoxRow& row, std::int32_t count) {
 
 void Canvas::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves) {
     for (std::size_t k = 0; k < moves.size() / 2; ++k) {
-        const Rect b = row.box(static_cast<std::int32_t>(k));
-        const std::int32_t dx = moves[2 * k];
-        const std::int32_t dy = moves[2 * k + 1];
-        Ellipse(b.left + dx, b.top + dy, b.right + dx, b.bottom + dy);
+        Ellipse(row.box(static_cast<std::int32_t>(k), moves[2 * k], moves[2 * k + 1]));
     }
 }
 

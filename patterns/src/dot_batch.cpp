@@ -189,24 +189,15 @@ void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int
 }
 
 DotBatch::Stamp DotBatch::stampFor(std::int64_t w, std::int64_t h, Colour c) {
-    if (!bitmaps_ || c != colour_) {
-        return {};
-    }
-    for (std::size_t i = 0; i < slotsUsed_; ++i) {
-        if (slots_[i].w == w && slots_[i].h == h) {
-            return stampOf(slots_[i]);
-        }
-    }
-    return {};
+    SizeSlot* const slot = bitmaps_ && c == colour_ ? heldSlot(w, h) : nullptr;
+    return slot == nullptr ? Stamp{} : stampOf(*slot);
 }
 
 int DotBatch::slotFor(Rect box, EllipseShapeCache& shapes) {
     const std::int64_t w = box.width();
     const std::int64_t h = box.height();
-    for (std::size_t i = 0; i < slotsUsed_; ++i) {
-        if (slots_[i].w == w && slots_[i].h == h) {
-            return static_cast<int>(i);
-        }
+    if (const SizeSlot* held = heldSlot(w, h)) {
+        return static_cast<int>(held - slots_.data());
     }
     if (slotsUsed_ == kMaxSizes) {
         return -1;

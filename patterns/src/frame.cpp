@@ -111,9 +111,7 @@ void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> mov
                              moves.subspan(2 * k));
             return;
         }
-        const Rect b = row.box(i);
-        Ellipse(b.left + moves[2 * k], b.top + moves[2 * k + 1], b.right + moves[2 * k],
-                b.bottom + moves[2 * k + 1]);
+        Ellipse(row.box(i, moves[2 * k], moves[2 * k + 1]));
     }
 }
 

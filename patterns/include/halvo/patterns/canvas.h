@@ -16,9 +16,11 @@ struct BoxRow {
     std::int32_t h;
     std::int32_t step;
 
-    constexpr Rect box(std::int32_t k) const {
-        const std::int32_t x = left + step * k;
-        return {x, top, x + w, top + h};
+    constexpr Rect box(std::int32_t k) const { return box(k, 0, 0); }
+    // Box k moved right by dx and down by dy.
+    constexpr Rect box(std::int32_t k, std::int32_t dx, std::int32_t dy) const {
+        const std::int32_t x = left + step * k + dx;
+        return {x, top + dy, x + w, top + dy + h};
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -106,12 +107,8 @@ class DotBatch {
         const std::int64_t w = box.width();
         const std::int64_t h = box.height();
         if (lastSlot_ == nullptr || w != lastSlot_->w || h != lastSlot_->h) {
-            SizeSlot* const end = slots_.data() + slotsUsed_;
-            SizeSlot* slot = slots_.data();
-            while (slot != end && (slot->w != w || slot->h != h)) {
-                ++slot;
-            }
-            if (slot == end) {
+            SizeSlot* const slot = heldSlot(w, h);
+            if (slot == nullptr) {
                 return false;
             }
             lastSlot_ = slot;
@@ -162,6 +159,13 @@ class DotBatch {
     static constexpr std::size_t kMaxDirect = 256;
     static constexpr std::size_t kMaxRects = 1U << 16;
 
+    // The slot holding dots of w x h; nullptr when none does.
+    SizeSlot* heldSlot(std::int64_t w, std::int64_t h) {
+        SizeSlot* const end = slots_.data() + slotsUsed_;
+        SizeSlot* const slot = std::find_if(
+            slots_.data(), end, [&](const SizeSlot& s) { return s.w == w && s.h == h; });
+        return slot == end ? nullptr : slot;
+    }
     int slotFor(Rect box, EllipseShapeCache& shapes);
     void startBitmaps();
     void prepareBitmap(SizeSlot& slot) const;
