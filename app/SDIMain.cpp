@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -23,6 +25,7 @@
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/transfers.h"
+#include "halvo/version.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -223,6 +226,7 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     buildScrollBars();
     buildActions();
     buildToolButtons();
+    buildStripMenu();
     wireHandlers();
     setFocusOrder();
 }
@@ -345,6 +349,46 @@ void TSDIAppForm::buildToolButtons() {
         button->setFocusPolicy(Qt::NoFocus);
         left += kToolButtonSize.width();
     }
+}
+
+// A menu button of the program's own at the right end of the strip, holding the About box. It
+// stands right of every control on the strip and moves none of them; a window too narrow for
+// it clips it.
+void TSDIAppForm::buildStripMenu() {
+    auto* about = new QAction(tr("Halvoについて"), this);
+    about->setObjectName(QStringLiteral("AboutHalvo"));
+    connect(about, &QAction::triggered, this, &TSDIAppForm::showAbout);
+    stripMenu_ = new QToolButton(strip_);
+    stripMenu_->setObjectName(QStringLiteral("stripMenu"));
+    auto* menu = new QMenu(stripMenu_);
+    menu->addAction(about);
+    stripMenu_->setMenu(menu);
+    stripMenu_->setPopupMode(QToolButton::InstantPopup);
+    stripMenu_->setArrowType(Qt::DownArrow);
+    stripMenu_->setAutoRaise(true);
+    stripMenu_->setFocusPolicy(Qt::NoFocus);
+    stripMenu_->resize(kToolButtonSize);
+    placeStripMenu();
+}
+
+void TSDIAppForm::placeStripMenu() {
+    constexpr int kRightOfStripControls = 456;  // the Hex button, rightmost, ends at 449
+    constexpr int kRightMargin = 5;
+    const int left =
+        std::max(kRightOfStripControls, width() - kToolButtonSize.width() - kRightMargin);
+    stripMenu_->move(left, 2);
+}
+
+void TSDIAppForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeStripMenu();
+}
+
+void TSDIAppForm::showAbout() {
+    const QString text = tr("Halvo %1\n\n白黒のスクリーントーンを作ります。\n"
+                            "コマンドラインからは halvo-render で描けます。")
+                             .arg(QLatin1String(halvo::kVersion));
+    services_.dialogs->showAbout(this, tr("Halvoについて"), text);
 }
 
 void TSDIAppForm::wireHandlers() {

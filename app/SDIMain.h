@@ -133,6 +133,8 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
   protected:
     // Shows the long hint of a hinted control while the pointer is over it, else nothing.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Keeps the strip's menu button at the right end of the strip.
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     using Handler = void (TSDIAppForm::*)(QObject*);
@@ -143,6 +145,9 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     void buildScrollBars();
     void buildActions();
     void buildToolButtons();
+    void buildStripMenu();
+    void placeStripMenu();
+    void showAbout();
     void wireHandlers();
     void setFocusOrder();
     void place(QWidget* control, const char* name, QRect contentRect);
@@ -165,6 +170,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     QWidget* strip_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     QWidget* content_ = nullptr;
+    QToolButton* stripMenu_ = nullptr;
 };
 
 // The one main window, set by start-up.

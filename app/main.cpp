@@ -3,6 +3,7 @@
 #include <array>
 
 #include "SDIMain.h"
+#include "halvo/version.h"
 #include "halvo_application.h"
 
 // Start-up: the application object, the one main window and the event loop. The program reads
@@ -12,6 +13,8 @@ int main(int /*argc*/, char** argv) {
     std::array<char*, 2> qtArgv{argv[0], nullptr};
     halvo::app::HalvoApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationDisplayName(QStringLiteral("Halvo"));
+    QApplication::setApplicationVersion(QLatin1String(halvo::kVersion));
+    QGuiApplication::setDesktopFileName(QLatin1String(halvo::kDesktopId));
     TSDIAppForm form;
     SDIAppForm = &form;
     application.setErrorReport([&form](const QString& text) { form.ReportError(text); });

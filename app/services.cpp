@@ -52,6 +52,10 @@ void QtUserDialogs::showMessage(QWidget* owner, const QString& text) {
     box.exec();
 }
 
+void QtUserDialogs::showAbout(QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox::about(owner, title, text);
+}
+
 bool QtUserDialogs::runPrintDialog(QWidget* owner, QPrinter& printer) {
     QPrintDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;

@@ -36,6 +36,8 @@ class UserDialogs {
     virtual std::optional<QString> saveFile(QWidget* owner, const FileFilter& filter) = 0;
     // A box with the text and one OK button.
     virtual void showMessage(QWidget* owner, const QString& text) = 0;
+    // The program's About box: the title, the text and the program's icon, with one OK button.
+    virtual void showAbout(QWidget* owner, const QString& title, const QString& text) = 0;
     // The print dialog on `printer`, which it points at the chosen printer; false when cancelled.
     virtual bool runPrintDialog(QWidget* owner, QPrinter& printer) = 0;
 };
@@ -76,6 +78,7 @@ class QtUserDialogs final : public UserDialogs {
     bool askRetry(QWidget* owner, const QString& text, const QString& caption) override;
     std::optional<QString> saveFile(QWidget* owner, const FileFilter& filter) override;
     void showMessage(QWidget* owner, const QString& text) override;
+    void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     bool runPrintDialog(QWidget* owner, QPrinter& printer) override;
 };
 

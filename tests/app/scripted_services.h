@@ -18,7 +18,8 @@
 namespace halvo::app::testing {
 
 // The user's answers, given in advance, and a log of every dialog and box in the order shown:
-// "open <filter>", "retry <caption>: <text>", "save <filter>", "message <text>", "print".
+// "open <filter>", "retry <caption>: <text>", "save <filter>", "message <text>",
+// "about <title>: <text>", "print".
 // A null path answers a file dialog with Cancel. A dialog without a scripted answer logs
 // "unexpected ..." and is cancelled.
 class ScriptedDialogs final : public UserDialogs {
@@ -40,6 +41,9 @@ class ScriptedDialogs final : public UserDialogs {
     }
     void showMessage(QWidget*, const QString& text) override {
         log << QStringLiteral("message ") + text;
+    }
+    void showAbout(QWidget*, const QString& title, const QString& text) override {
+        log << QStringLiteral("about %1: %2").arg(title, text);
     }
     bool runPrintDialog(QWidget*, QPrinter&) override {
         return next(printAnswers, QStringLiteral("print"), false);

@@ -6,12 +6,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <array>
@@ -21,6 +23,7 @@
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/transfers.h"
+#include "halvo/version.h"
 #include "scripted_services.h"
 #include "test_main.h"
 
@@ -450,6 +453,34 @@ class WindowTest : public QObject {
         QVERIFY(window().Image3->shownImage() == halvo::io::toQImage(frame1.picture()));
         QVERIFY(window().Image2->shownImage() == halvo::io::toQImage(frame2.picture()));
         QCOMPARE(window().Label13->text(), dots);
+    }
+
+    // The strip's own menu button stands right of every other control on the strip at any
+    // window width, and its one entry opens the About box with the build's version.
+    void aboutBoxGivesTheVersionFromTheStripMenu() {
+        showActive();
+        auto* menuButton = control<QToolButton>("stripMenu");
+        const auto* strip = control("toolStrip");
+        for (const int width : {743, 300, 1200}) {
+            window().resize(width, 518);
+            QVERIFY(menuButton->isVisible());
+            for (const auto* other : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != menuButton && other != window().ToolBar1) {
+                    QVERIFY2(!menuButton->geometry().intersects(other->geometry()),
+                             qPrintable(other->objectName()));
+                }
+            }
+            QCOMPARE(menuButton->geometry().right(), std::max(width - 6, 456 + 22));
+        }
+        const QList<QAction*> entries = menuButton->menu()->actions();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.front()->text(), QStringLiteral("Halvoについて"));
+        entries.front()->trigger();
+        QCOMPARE(fixture_->dialogs->log.size(), 1);
+        const QString shown = fixture_->dialogs->log.front();
+        QVERIFY2(shown.startsWith(QStringLiteral("about Halvoについて: Halvo %1\n")
+                                      .arg(QLatin1String(halvo::kVersion))),
+                 qPrintable(shown));
     }
 
     void framesShowTheirPicturesOnePixelPerPixel() {

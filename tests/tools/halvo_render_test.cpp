@@ -15,6 +15,7 @@
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/transfers.h"
+#include "halvo/version.h"
 #include "picture_checks.h"
 #include "render_process.h"
 #include "temp_folder.h"
@@ -172,6 +173,19 @@ TEST_F(HalvoRenderTest, HelpPrintsTheUsage) {
         EXPECT_TRUE(run.out.contains(QLatin1String(word))) << word;
     }
     EXPECT_EQ(run.err, QString());
+}
+
+// The version line comes from the build's one version; with actions and outputs beside it,
+// nothing is drawn or written.
+TEST_F(HalvoRenderTest, VersionPrintsTheBuildsVersionAndDoesNoWork) {
+    const QString frame2 = path(QStringLiteral("f2.png"));
+    const Finished run = runRender({QStringLiteral("--version"), QStringLiteral("simple"),
+                                    QStringLiteral("--frame2"), frame2});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QStringLiteral("halvo-render %1\n").arg(QLatin1String(kVersion)));
+    EXPECT_FALSE(QFile::exists(frame2));
+    EXPECT_EQ(run.err, QString());
+    EXPECT_TRUE(runRender({QStringLiteral("--help")}).out.contains(QStringLiteral("--version")));
 }
 
 struct BadInput {

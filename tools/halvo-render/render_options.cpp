@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "halvo/io/frame_export.h"
+#include "halvo/version.h"
 
 namespace halvo::render {
 namespace {
@@ -48,6 +49,7 @@ const std::array<ParameterOption, 6> kParameterOptions{{
 }};
 
 const QString kHelp = QStringLiteral("help");
+const QString kVersionOption = QStringLiteral("version");
 const QString kSeed = QStringLiteral("seed");
 const QString kLoad = QStringLiteral("load");
 const QString kFrame1 = QStringLiteral("frame1");
@@ -74,6 +76,7 @@ void addOptions(QCommandLineParser& parser) {
                        "would show.")
             .arg(actionList()));
     parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
+    parser.addOption({kVersionOption, QStringLiteral("Show the version.")});
     for (const ParameterOption& p : kParameterOptions) {
         parser.addOption({QString::fromLatin1(p.name),
                           QStringLiteral("%1: %2 to %3 (default %4).")
@@ -273,6 +276,10 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(kHelp)) {
         return HelpRequest{usageText(parser)};
+    }
+    if (parser.isSet(kVersionOption)) {
+        return HelpRequest{
+            QStringLiteral("halvo-render %1\n").arg(QString::fromLatin1(halvo::kVersion))};
     }
     RenderOptions options;
     options.transparent = parser.isSet(kTransparent);

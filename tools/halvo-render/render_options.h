@@ -45,7 +45,7 @@ struct RenderOptions {
     std::vector<Action> actions;      // at least one
 };
 
-// --help was given: the usage text to print.
+// --help or --version was given: the usage text or the version line to print.
 struct HelpRequest {
     QString text;
 };
@@ -58,8 +58,8 @@ struct UsageError {
 using ParseOutcome = std::variant<RenderOptions, HelpRequest, UsageError>;
 
 // Parses the program's arguments (arguments[0] is the program and is skipped). A bad option,
-// value, action or output extension gives UsageError; --help on an otherwise valid command
-// line gives HelpRequest.
+// value, action or output extension gives UsageError; --help (or else --version) on an otherwise
+// valid command line gives HelpRequest.
 ParseOutcome parseCommandLine(const QStringList& arguments);
 
 }  // namespace halvo::render
