@@ -365,6 +365,7 @@ void TSDIAppForm::buildStripMenu() {
     stripMenu_->setMenu(menu);
     stripMenu_->setPopupMode(QToolButton::InstantPopup);
     stripMenu_->setArrowType(Qt::DownArrow);
+    stripMenu_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     stripMenu_->setAutoRaise(true);
     stripMenu_->setFocusPolicy(Qt::NoFocus);
     stripMenu_->resize(kToolButtonSize);

@@ -6,11 +6,13 @@ set(CPACK_PACKAGE_NAME halvo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${HALVO_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen-tone pattern maker for comics and print")
+# Debian wants the extended description's lines under 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Halvo draws black-on-white screen tones: the dot, bar and ring patterns printed on tone
-sheets. Its window holds a small tile and a large sheet; five pattern buttons redraw the sheet
-from two dot sizes, the spacing and a random displacement, and two transfers move pictures
-between them. Pictures are saved as PNG, BMP, SVG or PDF, or printed.
+    "Halvo draws black-on-white screen tones: the dot, bar and ring patterns
+printed on tone sheets. Its window holds a small tile and a large sheet;
+five pattern buttons redraw the sheet from two dot sizes, the spacing and a
+random displacement, and two transfers move pictures between them. Pictures
+are saved as PNG, BMP, SVG or PDF, or printed.
 halvo-render draws the same patterns from the command line.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HALVO_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

@@ -1,6 +1,6 @@
 # The version and desktop identity every program and installed file takes, from one place: the
 # project's VERSION and the variables below. Targets link halvo::version for <halvo/version.h>.
-set(HALVO_DESKTOP_ID "org.example.Halvo")
+set(HALVO_DESKTOP_ID "org.example.halvo")
 set(HALVO_RELEASE_DATE "2026-12-20")
 set(HALVO_MAINTAINER "Halvo maintainers <maintainers@users.noreply.c-seed-87f7f7ea.example>")
 
