@@ -146,6 +146,11 @@ export DISPLAY=":$display"
 retry 10 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
+# A window mapped before the window manager has taken the screen stays unmapped.
+wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+retry 10 wm_ready || fail "openbox did not start"
 QT_QPA_PLATFORM=xcb "$bin/halvo" >"$work/halvo.log" 2>&1 &
 app_pid=$!
 window=$(retry 15 xdotool search --onlyvisible --name '^Halvo$' | head -n 1) ||
