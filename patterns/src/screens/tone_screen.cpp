@@ -5,6 +5,9 @@
 #include <numeric>
 #include <string>
 
+#include <tbb/parallel_sort.h>
+
+#include "halvo/patterns/parallel_bands.h"
 #include "halvo/patterns/screen.h"
 
 namespace halvo {
@@ -171,22 +174,28 @@ void ToneScreen::orderPixels() {
         std::int32_t index;
     };
     const std::int64_t k = cellsPerSide_;
-    std::vector<Candidate> candidates;
-    candidates.reserve(static_cast<std::size_t>(pixelCount_));
-    std::int32_t index = 0;
-    for (std::int64_t y = 0; y < rows_; ++y) {
-        for (std::int64_t x = 0; x < repeat_; ++x, ++index) {
-            // The pixel centre (x + 1/2, y + 1/2) in cells is (a x' + b y', -b x' + a y') k / N.
-            const std::int64_t doubledX = 2 * x + 1;
-            const std::int64_t doubledY = 2 * y + 1;
-            const std::int64_t u = centredOffset(k * (a_ * doubledX + b_ * doubledY), pixelCount_);
-            const std::int64_t v = centredOffset(k * (a_ * doubledY - b_ * doubledX), pixelCount_);
-            candidates.push_back({spotKey(request_.shape, u, v, pixelCount_), index});
+    std::vector<Candidate> candidates(static_cast<std::size_t>(pixelCount_));
+    forEachBand(rows_, 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin; y < end; ++y) {
+            for (std::int64_t x = 0; x < repeat_; ++x) {
+                // The pixel centre (x + 1/2, y + 1/2) in cells is (a x + b y, -b x + a y) k / N.
+                const std::int64_t doubledX = 2 * x + 1;
+                const std::int64_t doubledY = 2 * y + 1;
+                const std::int64_t u =
+                    centredOffset(k * (a_ * doubledX + b_ * doubledY), pixelCount_);
+                const std::int64_t v =
+                    centredOffset(k * (a_ * doubledY - b_ * doubledX), pixelCount_);
+                const std::int64_t index = y * repeat_ + x;
+                candidates[static_cast<std::size_t>(index)] = {
+                    spotKey(request_.shape, u, v, pixelCount_), static_cast<std::int32_t>(index)};
+            }
         }
-    }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& p, const Candidate& q) {
-        return p.key != q.key ? p.key < q.key : p.index < q.index;
     });
+    // Keys and indices together are all different, so any sort gives the same order.
+    tbb::parallel_sort(candidates.begin(), candidates.end(),
+                       [](const Candidate& p, const Candidate& q) {
+                           return p.key != q.key ? p.key < q.key : p.index < q.index;
+                       });
     ranks_.assign(candidates.size(), 0);
     for (std::size_t order = 0; order < candidates.size(); ++order) {
         ranks_[static_cast<std::size_t>(candidates[order].index)] =
