@@ -1,5 +1,6 @@
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -25,14 +26,14 @@ class PdfFile {
   public:
     PdfFile() { append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); }
 
-    // Starts object number offsets_.size() + 1 and returns that number.
+    // Starts the next object, numbered from 1 in the order they are begun.
     void beginObject() {
         offsets_.push_back(bytes_.size());
         append(std::to_string(offsets_.size()) + " 0 obj\n");
     }
 
-    void append(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
-    void append(const FileBytes& data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+    void append(std::string_view text) { appendBytes(text.data(), text.size()); }
+    void append(const FileBytes& data) { appendBytes(data.data(), data.size()); }
 
     void stream(const std::string& dictionary, const FileBytes& data) {
         append("<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n");
@@ -53,6 +54,12 @@ class PdfFile {
     }
 
   private:
+    void appendBytes(const void* data, std::size_t size) {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + size);
+        std::memcpy(bytes_.data() + at, data, size);
+    }
+
     FileBytes bytes_;
     std::vector<std::size_t> offsets_;
 };

@@ -19,15 +19,6 @@ std::size_t strideFor(std::int64_t width) {
     return (bytes + kStrideAlignment - 1) / kStrideAlignment * kStrideAlignment;
 }
 
-// The pixels of row y from x to x + count (count <= 8, inside the row) as the low bits.
-unsigned bitsAt(std::span<const std::uint8_t> row, std::int64_t x) {
-    const auto byte = static_cast<std::size_t>(x / 8);
-    const auto shift = static_cast<unsigned>(x % 8);
-    const unsigned high = row[byte];
-    const unsigned low = byte + 1 < row.size() ? row[byte + 1] : 0U;
-    return ((high << 8U | low) >> (8U - shift)) & 0xFFU;
-}
-
 }  // namespace
 
 BitPicture::BitPicture(const BitPicture& other)
@@ -135,20 +126,8 @@ bool repeatsEvery(const BitPicture& picture, std::int32_t width, std::int32_t he
     }
     const std::int32_t tileRows = std::min(height, picture.height());
     for (std::int32_t y = 0; y < tileRows; ++y) {
-        const auto row = picture.row(y);
-        for (std::int64_t x = width; x < picture.width(); x += 8) {
-            const auto count = std::min<std::int64_t>(8, picture.width() - x);
-            const unsigned mask = (0xFFU << (8 - count)) & 0xFFU;
-            std::int64_t source = x % width;
-            unsigned expected = 0;
-            for (std::int64_t i = 0; i < count; ++i) {
-                const auto bit = (row[static_cast<std::size_t>(source / 8)] >>
-                                  (7U - static_cast<unsigned>(source % 8))) &
-                                 1U;
-                expected |= bit << (7U - static_cast<unsigned>(i));
-                source = source + 1 == width ? 0 : source + 1;
-            }
-            if ((bitsAt(row, x) & mask) != expected) {
+        for (std::int32_t x = width; x < picture.width(); ++x) {
+            if (picture.black(x, y) != picture.black(x % width, y)) {
                 return false;
             }
         }

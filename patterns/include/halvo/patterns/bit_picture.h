@@ -55,7 +55,7 @@ class BitPicture {
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::size_t stride_ = 0;
-    std::unique_ptr<std::uint8_t[], FreeBytes> bytes_;
+    std::unique_ptr<std::uint8_t, FreeBytes> bytes_;
 };
 
 // The black share of the picture in percent (0 to 100); 0 for an empty picture.

@@ -13,9 +13,9 @@ class Outcome {
     Outcome(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
 
     // An outcome without a value, carrying why.
-    static Outcome failure(std::string why) {
+    static Outcome failure(const std::string& why) {
         Outcome outcome;
-        outcome.error_ = std::move(why);
+        outcome.error_ = why;
         return outcome;
     }
 
