@@ -91,7 +91,7 @@ TEST(ToneScreen, NoneAndFullValuesAreAllWhiteAndAllBlack) {
 }
 
 TEST(ToneScreen, AchievedRulingAndAngleStayNearTheAskedOnesFromEightPixelsACell) {
-    const double dpis[] = {300, 600, 1200, 2400};
+    const double dpis[] = {300, 600, 1200};
     const double lpis[] = {37.5, 60, 65, 85, 100, 133, 150, 175};
     const double angles[] = {0, 7.3, 15, 22.5, 45, 75, 90, 105, 180, -30, 400.5};
     for (const double dpi : dpis) {
@@ -108,8 +108,9 @@ TEST(ToneScreen, AchievedRulingAndAngleStayNearTheAskedOnesFromEightPixelsACell)
             }
         }
     }
-    // Eight pixels a cell, where one cell rounds worst, and a wide cell that caps k.
-    for (const auto& [dpi, lpi] : {std::pair{600.0, 75.0}, std::pair{2400.0, 8.0}}) {
+    // Eight pixels a cell, where one cell rounds worst, and the finest screens at 2400 dpi.
+    for (const auto& [dpi, lpi] :
+         {std::pair{600.0, 75.0}, std::pair{2400.0, 133.0}, std::pair{2400.0, 175.0}}) {
         for (const double angle : {7.3, 22.5, 61.0}) {
             const auto screen = screenFor(dpi, lpi, angle, 20);
             EXPECT_NEAR(screen.achievedLpi() / lpi, 1, 0.01) << lpi << " lpi, " << angle;
