@@ -60,6 +60,7 @@ DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last) {
     const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
     const bool complete = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_out > 0;
     band.bytes.resize(stream.total_out);
+    band.bytes.shrink_to_fit();  // every band is held until all are joined
     deflateEnd(&stream);
     if (!complete) {
         throw std::runtime_error("deflate did not finish a band");
