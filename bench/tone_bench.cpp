@@ -1,0 +1,119 @@
+// A B4 sheet at 1200 dpi (12142 x 17197) of a 60 lpi, 30 %, 45 degree round-dot tone: the
+// screen, the drawing, each one-bit encoder, and ImageMagick making the same size of ordered
+// dither for comparison. HALVO_THREADS limits the workers as in halvo-render.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "halvo/patterns/screen.h"
+#ifdef HALVO_TONE_BENCH_IO
+#include "halvo/io/bilevel_files.h"
+#endif
+
+namespace {
+
+constexpr std::int32_t kB4Width = 12142;
+constexpr std::int32_t kB4Height = 17197;
+const halvo::ToneRequest kRequest{60, 1200, 45, 30, halvo::SpotShape::Round};
+
+const halvo::BitPicture& b4Sheet() {
+    static const halvo::BitPicture sheet =
+        halvo::renderTone(halvo::ToneScreen::make(kRequest).value(), kB4Width, kB4Height).value();
+    return sheet;
+}
+
+void BM_ToneScreen(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(halvo::ToneScreen::make(kRequest));
+    }
+}
+BENCHMARK(BM_ToneScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ToneB4At1200(benchmark::State& state) {
+    const auto screen = halvo::ToneScreen::make(kRequest).value();
+    for (auto _ : state) {
+        auto sheet = halvo::renderTone(screen, kB4Width, kB4Height);
+        benchmark::DoNotOptimize(sheet.value().row(0).data());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kB4Width} * kB4Height);
+}
+BENCHMARK(BM_ToneB4At1200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef HALVO_TONE_BENCH_IO
+template <class Encode>
+void encodeB4(benchmark::State& state, Encode encode) {
+    const auto& sheet = b4Sheet();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto file = encode(sheet);
+        bytes = file.value().size();
+        benchmark::DoNotOptimize(file.value().data());
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_PngB4(benchmark::State& state) {
+    encodeB4(state, [](const auto& sheet) { return halvo::io::encodeBilevelPng(sheet, 1200); });
+}
+void BM_BmpB4(benchmark::State& state) {
+    encodeB4(state, [](const auto& sheet) { return halvo::io::encodeBilevelBmp(sheet, 1200); });
+}
+void BM_G4TiffB4(benchmark::State& state) {
+    encodeB4(state, [](const auto& sheet) { return halvo::io::encodeG4Tiff(sheet, 1200); });
+}
+void BM_PdfB4(benchmark::State& state) {
+    encodeB4(state, [](const auto& sheet) { return halvo::io::encodeBilevelPdf(sheet, 1200); });
+}
+BENCHMARK(BM_PngB4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BmpB4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_G4TiffB4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdfB4)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+// A resource policy for ImageMagick that lets it hold a B4 sheet at 1200 dpi (its stock
+// policy stops at 16K pixels a side and 128 M pixels), in a folder of its own; the folder.
+std::filesystem::path raisedImageMagickPolicy() {
+    const auto folder = std::filesystem::temp_directory_path() / "halvo-tone-bench-policy";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "policy.xml") << R"(<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="16GiB"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+)";
+    return folder;
+}
+
+// ImageMagick's ordered dither of a 30 % grey canvas of the same size, to a 1-bit PNG, under
+// the raised policy. Skipped where convert is not installed.
+void BM_ImageMagickOrderedDitherB4(benchmark::State& state) {
+    if (std::system("command -v convert > /dev/null 2>&1") != 0) {  // NOLINT(cert-env33-c)
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    const std::string command = "MAGICK_CONFIGURE_PATH=" + raisedImageMagickPolicy().string() +
+                                " convert -size " + std::to_string(kB4Width) + "x" +
+                                std::to_string(kB4Height) +
+                                " xc:gray70 -ordered-dither h8x8a -depth 1 -type bilevel"
+                                " png:/dev/null";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {  // NOLINT(cert-env33-c)
+            state.SkipWithError("convert failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ImageMagickOrderedDitherB4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

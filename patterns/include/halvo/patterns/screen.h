@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "halvo/patterns/bit_picture.h"
+#include "halvo/patterns/outcome.h"
+
+namespace halvo {
+
+// The shape of a screen's dots, by the order in which a cell's pixels turn black.
+enum class SpotShape {
+    Round,      // round dots, joining their neighbours as they grow
+    Euclidean,  // round dots to 50 %, a checkerboard at 50 %, round white holes above
+    Square,     // square dots
+    Diamond,    // dots turned 45 degrees, a checkerboard at 50 %
+    Line,       // lines along the screen's angle whose width gives the value
+};
+
+// The shape named by its lower-case name ("round", "euclidean", "square", "diamond", "line"),
+// or nullopt for any other text; and the name of a shape.
+std::optional<SpotShape> spotShapeNamed(std::string_view name);
+std::string_view spotShapeName(SpotShape shape);
+
+inline constexpr double kMinLpi = 1;
+inline constexpr double kMaxLpi = 600;
+// A cell narrower than this many pixels (dpi / lpi) is refused; narrower than the second it
+// has few levels.
+inline constexpr double kMinCellPixels = 2;
+inline constexpr double kFewLevelsCellPixels = 6;
+// The most cells a super-cell's side may take, and the most pixels a super-cell may hold.
+inline constexpr std::int32_t kMaxCellsPerSide = 20;
+inline constexpr std::int64_t kMaxSuperCellPixels = std::int64_t{1} << 23;
+// The longest side of a tile.
+inline constexpr std::int32_t kMaxTileSide = 8192;
+
+// What a tone is asked to be: ruling in lines per inch (kMinLpi to kMaxLpi), the resolution in
+// dots per inch, the angle in degrees counter-clockwise from the horizontal as seen on the page
+// (any value), the black share in percent (0 to 100) and the dots' shape.
+struct ToneRequest {
+    double lpi = 60;
+    double dpi = 600;
+    double angleDegrees = 45;
+    double valuePercent = 20;
+    SpotShape shape = SpotShape::Round;
+};
+
+// A vector between pixels, x to the right and y downward.
+struct PixelStep {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    friend bool operator==(const PixelStep&, const PixelStep&) = default;
+};
+
+// A width x height rectangle of pixels.
+struct TileSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const TileSize&, const TileSize&) = default;
+};
+
+// A tone screen snapped to the pixel grid. k cells of the asked cell vector, rounded to whole
+// pixels, make the super-cell's side (a, b); its lattice is spanned by (a, b) and (-b, a) and
+// holds N = a^2 + b^2 pixels and k^2 cells. Every pixel has a rank in [0, N), the same in every
+// super-cell: its place in the order in which the shape's spot function turns pixels black
+// (nearest a dot's centre first, ties in a fixed order). Exactly round(value / 100 x N) pixels
+// of each super-cell are black, so the picture repeats exactly with the lattice.
+class ToneScreen {
+  public:
+    // The screen for a request. Refused, with a one-line reason: lpi, dpi, angle or value out of
+    // range or not finite, dpi / lpi below kMinCellPixels, a cell beyond kMaxSuperCellPixels.
+    // Of k from 1 to kMaxCellsPerSide (while the super-cell stays within kMaxSuperCellPixels)
+    // it takes the k whose achieved cell lies nearest the asked one, ties to the smaller k.
+    static Outcome<ToneScreen> make(const ToneRequest& request);
+
+    const ToneRequest& request() const { return request_; }
+
+    // The ruling and angle the snapped screen draws; the angle lies within 180 degrees of the
+    // asked one.
+    double achievedLpi() const;
+    double achievedAngleDegrees() const;
+
+    // k, the super-cell's sides (a, b) and (-b, a), its N pixels, and its N + 1 levels.
+    std::int32_t cellsPerSide() const { return cellsPerSide_; }
+    PixelStep superCellSide() const { return {a_, b_}; }
+    PixelStep superCellOtherSide() const { return {-b_, a_}; }
+    std::int64_t pixelCount() const { return pixelCount_; }
+    std::int64_t levels() const { return pixelCount_ + 1; }
+
+    // Black pixels in each super-cell: round(value / 100 x N).
+    std::int64_t blackPixelCount() const { return blackCount_; }
+
+    // True when dpi / lpi is below kFewLevelsCellPixels.
+    bool hasFewLevels() const;
+
+    // The smallest side s with (s, 0) and (0, s) in the lattice: N / gcd(a, b).
+    std::int64_t latticeRepeat() const { return repeat_; }
+
+    // The rank of pixel (x, y), any integers, in [0, N); and whether it is black.
+    std::int64_t rank(std::int64_t x, std::int64_t y) const;
+    bool black(std::int64_t x, std::int64_t y) const { return rank(x, y) < blackCount_; }
+
+  private:
+    friend void drawTone(const ToneScreen& screen, BitPicture& picture);
+
+    ToneScreen() = default;
+    void orderPixels();
+
+    ToneRequest request_;
+    std::int32_t cellsPerSide_ = 1;
+    std::int64_t a_ = 0;
+    std::int64_t b_ = 0;
+    std::int64_t pixelCount_ = 0;
+    std::int64_t blackCount_ = 0;
+    // The fundamental domain: repeat_ columns by rows_ rows; the lattice holds (repeat_, 0) and
+    // (shift_, rows_), so row y repeats row y mod rows_ moved right by shift_ per step.
+    std::int64_t repeat_ = 0;
+    std::int64_t rows_ = 0;
+    std::int64_t shift_ = 0;
+    std::vector<std::int32_t> ranks_;
+};
+
+// Draws the tone over the whole picture, pixel (0, 0) at the lattice's origin, in bands of rows
+// on every worker; the same picture for any number of workers.
+void drawTone(const ToneScreen& screen, BitPicture& picture);
+
+// A width x height picture of the tone; refused as BitPicture::blank refuses.
+Outcome<BitPicture> renderTone(const ToneScreen& screen, std::int64_t width, std::int64_t height);
+
+// The smallest w x h with tone(x, y) == tone(x mod w, y mod h) everywhere (1 x 1 at 0 and
+// 100 %; it may be larger than any sheet). Refused, saying why, when a side is over
+// kMaxTileSide.
+Outcome<TileSize> toneTile(const ToneScreen& screen);
+
+}  // namespace halvo

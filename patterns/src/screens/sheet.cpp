@@ -1,0 +1,136 @@
+#include "halvo/patterns/sheet.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "halvo/patterns/bit_picture.h"
+
+namespace halvo {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+struct Paper {
+    std::string_view name;
+    double widthMm;
+    double heightMm;
+};
+
+constexpr std::array kPapers{
+    Paper{"a3", 297, 420},
+    Paper{"a4", 210, 297},
+    Paper{"a5", 148, 210},
+    Paper{"b4", 257, 364},
+    Paper{"b5", 182, 257},
+    Paper{"letter", 8.5 * kMmPerInch, 11 * kMmPerInch},
+    Paper{"legal", 8.5 * kMmPerInch, 14 * kMmPerInch},
+    Paper{"tabloid", 11 * kMmPerInch, 17 * kMmPerInch},
+};
+
+constexpr std::string_view kLandscape = "-landscape";
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+Outcome<SheetSize> refused(std::string_view text, std::string_view why) {
+    return Outcome<SheetSize>::failure("sheet size '" + std::string(text) +
+                                       "': " + std::string(why));
+}
+
+// A whole length written in plain decimals ("8.5", "297"); nullopt for anything else.
+std::optional<double> plainNumber(std::string_view text, bool decimalsAllowed) {
+    if (text.empty() || (!decimalsAllowed && text.find('.') != std::string_view::npos)) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [last, status] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (status != std::errc() || last != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+Outcome<SheetSize> sizeInPixels(std::string_view text, double widthMm, double heightMm,
+                                double dpi) {
+    const double width = std::round(widthMm / kMmPerInch * dpi);
+    const double height = std::round(heightMm / kMmPerInch * dpi);
+    if (width < 1 || height < 1) {
+        return refused(text, "rounds to no pixel at " + std::to_string(dpi) + " dpi");
+    }
+    if (width * height > static_cast<double>(kMaxSheetPixels)) {
+        return refused(text, std::to_string(static_cast<std::int64_t>(width)) + " x " +
+                                 std::to_string(static_cast<std::int64_t>(height)) +
+                                 " px is over the limit of " + std::to_string(kMaxSheetPixels) +
+                                 " pixels");
+    }
+    return SheetSize{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), widthMm,
+                     heightMm};
+}
+
+Outcome<SheetSize> measuredSize(std::string_view text, std::string_view lower, double dpi) {
+    const auto cross = lower.find('x');
+    const auto unitStart = lower.find_first_not_of("0123456789.-+", cross + 1);
+    if (cross == std::string_view::npos || unitStart == std::string_view::npos) {
+        return refused(text,
+                       "unknown size: give a paper name (a3, a4, a5, b4, b5, letter, legal, "
+                       "tabloid, -landscape appended for landscape) or WxH in mm, in or px");
+    }
+    const auto unit = lower.substr(unitStart);
+    double unitMm = 0;
+    if (unit == "mm") {
+        unitMm = 1;
+    } else if (unit == "in") {
+        unitMm = kMmPerInch;
+    } else if (unit != "px") {
+        return refused(text, "unknown unit '" + std::string(unit) + "' (mm, in or px)");
+    }
+    const bool pixels = unit == "px";
+    const auto width = plainNumber(lower.substr(0, cross), !pixels);
+    const auto height = plainNumber(lower.substr(cross + 1, unitStart - cross - 1), !pixels);
+    if (!width || !height) {
+        return refused(text, pixels ? "width and height must be whole numbers of pixels"
+                                    : "width and height must be numbers");
+    }
+    if (*width <= 0 || *height <= 0) {
+        return refused(text, "width and height must be above 0");
+    }
+    if (pixels) {
+        return sizeInPixels(text, *width / dpi * kMmPerInch, *height / dpi * kMmPerInch, dpi);
+    }
+    return sizeInPixels(text, *width * unitMm, *height * unitMm, dpi);
+}
+
+}  // namespace
+
+Outcome<SheetSize> parseSheetSize(std::string_view text, double dpi) {
+    if (!std::isfinite(dpi) || dpi <= 0) {
+        return refused(text, "the resolution must be above 0 dpi");
+    }
+    const std::string lower = lowerCase(text);
+    std::string_view name = lower;
+    const bool landscape = name.ends_with(kLandscape);
+    if (landscape) {
+        name.remove_suffix(kLandscape.size());
+    }
+    for (const Paper& paper : kPapers) {
+        if (name == paper.name) {
+            return landscape ? sizeInPixels(text, paper.heightMm, paper.widthMm, dpi)
+                             : sizeInPixels(text, paper.widthMm, paper.heightMm, dpi);
+        }
+    }
+    return measuredSize(text, lower, dpi);
+}
+
+}  // namespace halvo

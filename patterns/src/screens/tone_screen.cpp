@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <string>
+
+#include <tbb/parallel_sort.h>
+
+#include "halvo/patterns/parallel_bands.h"
+#include "halvo/patterns/screen.h"
+
+namespace halvo {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kShapeNames{"round", "euclidean", "square", "diamond",
+                                                      "line"};
+
+// Closer than this many pixels, two achieved cells count as equally near the asked one.
+constexpr double kSnapTolerance = 1e-9;
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
+    const std::int64_t quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
+    return value - floorDiv(value, divisor) * divisor;
+}
+
+// g = gcd(p, q) > 0 with s p + t q = g (p and q not both 0).
+struct Bezout {
+    std::int64_t g;
+    std::int64_t s;
+    std::int64_t t;
+};
+
+Bezout bezout(std::int64_t p, std::int64_t q) {
+    std::int64_t oldR = p;
+    std::int64_t r = q;
+    std::int64_t oldS = 1;
+    std::int64_t s = 0;
+    std::int64_t oldT = 0;
+    std::int64_t t = 1;
+    while (r != 0) {
+        const std::int64_t quotient = oldR / r;
+        oldR = std::exchange(r, oldR - quotient * r);
+        oldS = std::exchange(s, oldS - quotient * s);
+        oldT = std::exchange(t, oldT - quotient * t);
+    }
+    return oldR < 0 ? Bezout{-oldR, -oldS, -oldT} : Bezout{oldR, oldS, oldT};
+}
+
+// A pixel's offset from its nearest dot centre along one cell axis, in units of N / 2 cells
+// (so a cell spans -N to N): twice the pixel centre's cell coordinate, brought into (-N, N].
+std::int64_t centredOffset(std::int64_t doubledNumerator, std::int64_t pixelCount) {
+    std::int64_t offset = floorMod(doubledNumerator, 2 * pixelCount);
+    if (offset > pixelCount) {
+        offset -= 2 * pixelCount;
+    }
+    return offset < 0 ? -offset : offset;
+}
+
+// The spot function in whole numbers: smaller turns black first. u and v are a pixel's
+// distances from its dot centre along the two cell axes, 0 to n (half a cell).
+std::int64_t spotKey(SpotShape shape, std::int64_t u, std::int64_t v, std::int64_t n) {
+    switch (shape) {
+        case SpotShape::Round:
+            return u * u + v * v;
+        case SpotShape::Euclidean:
+            if (u + v <= n) {
+                return u * u + v * v;
+            }
+            return 2 * n * n - ((n - u) * (n - u) + (n - v) * (n - v));
+        case SpotShape::Square:
+            return std::max(u, v);
+        case SpotShape::Diamond:
+            return u + v;
+        case SpotShape::Line:
+            return v;
+    }
+    return 0;
+}
+
+std::optional<std::string> badRequest(const ToneRequest& request) {
+    if (!std::isfinite(request.lpi) || request.lpi < kMinLpi || request.lpi > kMaxLpi) {
+        return "the ruling must be from 1 to 600 lpi";
+    }
+    if (!std::isfinite(request.dpi) || request.dpi <= 0) {
+        return "the resolution must be above 0 dpi";
+    }
+    if (!std::isfinite(request.angleDegrees)) {
+        return "the angle must be a number";
+    }
+    if (!std::isfinite(request.valuePercent) || request.valuePercent < 0 ||
+        request.valuePercent > 100) {
+        return "the tone value must be from 0 to 100 %";
+    }
+    if (request.dpi / request.lpi < kMinCellPixels) {
+        return "a screen of " + std::to_string(request.lpi) + " lpi at " +
+               std::to_string(request.dpi) + " dpi has cells under 2 pixels wide";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SpotShape> spotShapeNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kShapeNames.size(); ++i) {
+        if (name == kShapeNames[i]) {
+            return static_cast<SpotShape>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view spotShapeName(SpotShape shape) {
+    return kShapeNames[static_cast<std::size_t>(shape)];
+}
+
+Outcome<ToneScreen> ToneScreen::make(const ToneRequest& request) {
+    if (const auto why = badRequest(request)) {
+        return Outcome<ToneScreen>::failure(*why);
+    }
+    // The asked cell vector on the picture, whose y grows downward.
+    const double cell = request.dpi / request.lpi;
+    const double radians = std::remainder(request.angleDegrees, 360.0) * std::numbers::pi / 180;
+    const double cellX = cell * std::cos(radians);
+    const double cellY = -cell * std::sin(radians);
+
+    ToneScreen screen;
+    screen.request_ = request;
+    double bestMiss = 0;
+    bool found = false;
+    for (std::int32_t k = 1; k <= kMaxCellsPerSide; ++k) {
+        const auto a = static_cast<std::int64_t>(std::llround(k * cellX));
+        const auto b = static_cast<std::int64_t>(std::llround(k * cellY));
+        if (a * a + b * b > kMaxSuperCellPixels) {
+            break;
+        }
+        const double miss =
+            std::hypot(static_cast<double>(a) / k - cellX, static_cast<double>(b) / k - cellY);
+        if (!found || miss < bestMiss - kSnapTolerance) {
+            found = true;
+            bestMiss = miss;
+            screen.cellsPerSide_ = k;
+            screen.a_ = a;
+            screen.b_ = b;
+        }
+    }
+    if (!found) {
+        return Outcome<ToneScreen>::failure("a screen of " + std::to_string(request.lpi) +
+                                            " lpi at " + std::to_string(request.dpi) +
+                                            " dpi has cells of over " +
+                                            std::to_string(kMaxSuperCellPixels) + " pixels");
+    }
+    screen.pixelCount_ = screen.a_ * screen.a_ + screen.b_ * screen.b_;
+    screen.blackCount_ =
+        std::llround(request.valuePercent / 100 * static_cast<double>(screen.pixelCount_));
+    // Lattice basis (repeat, 0) and (shift, rows): rows is the smallest step down that the
+    // lattice holds, gcd(a, b); repeat = N / rows.
+    const Bezout steps = bezout(screen.b_, screen.a_);
+    screen.rows_ = steps.g;
+    screen.repeat_ = screen.pixelCount_ / steps.g;
+    screen.shift_ = floorMod(steps.s * screen.a_ - steps.t * screen.b_, screen.repeat_);
+    screen.orderPixels();
+    return screen;
+}
+
+void ToneScreen::orderPixels() {
+    struct Candidate {
+        std::int64_t key;
+        std::int32_t index;
+    };
+    const std::int64_t k = cellsPerSide_;
+    std::vector<Candidate> candidates(static_cast<std::size_t>(pixelCount_));
+    forEachBand(rows_, 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin; y < end; ++y) {
+            for (std::int64_t x = 0; x < repeat_; ++x) {
+                // The pixel centre (x + 1/2, y + 1/2) in cells is (a x + b y, -b x + a y) k / N.
+                const std::int64_t doubledX = 2 * x + 1;
+                const std::int64_t doubledY = 2 * y + 1;
+                const std::int64_t u =
+                    centredOffset(k * (a_ * doubledX + b_ * doubledY), pixelCount_);
+                const std::int64_t v =
+                    centredOffset(k * (a_ * doubledY - b_ * doubledX), pixelCount_);
+                const std::int64_t index = y * repeat_ + x;
+                candidates[static_cast<std::size_t>(index)] = {
+                    spotKey(request_.shape, u, v, pixelCount_), static_cast<std::int32_t>(index)};
+            }
+        }
+    });
+    // Keys and indices together are all different, so any sort gives the same order.
+    tbb::parallel_sort(candidates.begin(), candidates.end(),
+                       [](const Candidate& p, const Candidate& q) {
+                           return p.key != q.key ? p.key < q.key : p.index < q.index;
+                       });
+    ranks_.assign(candidates.size(), 0);
+    for (std::size_t order = 0; order < candidates.size(); ++order) {
+        ranks_[static_cast<std::size_t>(candidates[order].index)] =
+            static_cast<std::int32_t>(order);
+    }
+}
+
+double ToneScreen::achievedLpi() const {
+    return request_.dpi * cellsPerSide_ / std::sqrt(static_cast<double>(pixelCount_));
+}
+
+double ToneScreen::achievedAngleDegrees() const {
+    const double degrees =
+        std::atan2(static_cast<double>(-b_), static_cast<double>(a_)) * 180 / std::numbers::pi;
+    return request_.angleDegrees + std::remainder(degrees - request_.angleDegrees, 360.0);
+}
+
+bool ToneScreen::hasFewLevels() const {
+    return request_.dpi / request_.lpi < kFewLevelsCellPixels;
+}
+
+std::int64_t ToneScreen::rank(std::int64_t x, std::int64_t y) const {
+    const std::int64_t steps = floorDiv(y, rows_);
+    const std::int64_t row = y - steps * rows_;
+    const std::int64_t column = floorMod(x - floorMod(steps * shift_, repeat_), repeat_);
+    return ranks_[static_cast<std::size_t>(row * repeat_ + column)];
+}
+
+}  // namespace halvo

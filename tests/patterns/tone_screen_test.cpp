@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include "halvo/patterns/screen.h"
+
+namespace halvo {
+namespace {
+
+constexpr SpotShape kShapes[] = {SpotShape::Round, SpotShape::Euclidean, SpotShape::Square,
+                                 SpotShape::Diamond, SpotShape::Line};
+
+ToneScreen screenFor(double dpi, double lpi, double angle, double value,
+                     SpotShape shape = SpotShape::Round) {
+    auto screen = ToneScreen::make({lpi, dpi, angle, value, shape});
+    EXPECT_TRUE(screen.ok()) << screen.error();
+    return std::move(screen).value();
+}
+
+std::int64_t blackIn(const BitPicture& picture, std::int32_t left, std::int32_t top,
+                     std::int64_t width, std::int64_t height) {
+    std::int64_t count = 0;
+    for (std::int64_t y = top; y < top + height; ++y) {
+        for (std::int64_t x = left; x < left + width; ++x) {
+            count += picture.black(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        }
+    }
+    return count;
+}
+
+bool holdsBothColours(const BitPicture& picture) {
+    const double share = blackPercent(picture);
+    return share > 0 && share < 100;
+}
+
+// The distance between two angles in degrees, where a turn of `period` is no turn.
+double angleApart(double first, double second, double period) {
+    const double apart = std::fmod(std::abs(first - second), period);
+    return std::min(apart, period - apart);
+}
+
+TEST(ToneScreen, ShapesAreNamed) {
+    for (const SpotShape shape : kShapes) {
+        EXPECT_EQ(spotShapeNamed(spotShapeName(shape)), shape);
+    }
+    EXPECT_FALSE(spotShapeNamed("ellipse").has_value());
+    EXPECT_FALSE(spotShapeNamed("Round").has_value());
+}
+
+TEST(ToneScreen, MeasuredToneIsTheAskedOneAndEachSuperCellHoldsExactlyItsShare) {
+    const double values[] = {0, 0.4, 3, 12.5, 30, 49.9, 50, 50.1, 78.5, 95, 99.7, 100};
+    const double angles[] = {0, 45, 30, -15, 97.5};
+    for (const SpotShape shape : kShapes) {
+        for (const double angle : angles) {
+            for (const double value : values) {
+                const auto screen = screenFor(600, 85, angle, value, shape);
+                const std::int64_t n = screen.pixelCount();
+                EXPECT_EQ(screen.blackPixelCount(),
+                          std::llround(value / 100 * static_cast<double>(n)));
+                // A rectangle of one lattice repeat by gcd(a, b) rows is one super-cell's worth.
+                const std::int64_t rows = n / screen.latticeRepeat();
+                const std::int64_t width = std::max<std::int64_t>(screen.latticeRepeat() + 9, 600);
+                const auto picture =
+                    renderTone(screen, width, std::max<std::int64_t>(rows + 5, 600)).value();
+                const std::string where = std::string(spotShapeName(shape)) + " at " +
+                                          std::to_string(angle) + " degrees, " +
+                                          std::to_string(value) + " %";
+                EXPECT_EQ(blackIn(picture, 7, 3, screen.latticeRepeat(), rows),
+                          screen.blackPixelCount())
+                    << where;
+                EXPECT_NEAR(blackPercent(picture), value,
+                            std::max(50.0 / static_cast<double>(n), 0.5))
+                    << where;
+            }
+        }
+    }
+}
+
+TEST(ToneScreen, NoneAndFullValuesAreAllWhiteAndAllBlack) {
+    for (const SpotShape shape : kShapes) {
+        EXPECT_EQ(blackPercent(renderTone(screenFor(600, 60, 33, 0, shape), 301, 207).value()), 0);
+        EXPECT_EQ(blackPercent(renderTone(screenFor(600, 60, 33, 100, shape), 301, 207).value()),
+                  100);
+    }
+}
+
+TEST(ToneScreen, AchievedRulingAndAngleStayNearTheAskedOnesFromEightPixelsACell) {
+    const double dpis[] = {300, 600, 1200};
+    const double lpis[] = {37.5, 60, 65, 85, 100, 133, 150, 175};
+    const double angles[] = {0, 7.3, 15, 22.5, 45, 75, 90, 105, 180, -30, 400.5};
+    for (const double dpi : dpis) {
+        for (const double lpi : lpis) {
+            if (dpi / lpi < 8) {
+                continue;
+            }
+            for (const double angle : angles) {
+                const auto screen = screenFor(dpi, lpi, angle, 20);
+                EXPECT_NEAR(screen.achievedLpi() / lpi, 1, 0.01)
+                    << lpi << " lpi at " << dpi << " dpi, " << angle << " degrees";
+                EXPECT_NEAR(screen.achievedAngleDegrees(), angle, 0.5)
+                    << lpi << " lpi at " << dpi << " dpi, " << angle << " degrees";
+            }
+        }
+    }
+    // Eight pixels a cell, where one cell rounds worst, and the finest screens at 2400 dpi.
+    for (const auto& [dpi, lpi] :
+         {std::pair{600.0, 75.0}, std::pair{2400.0, 133.0}, std::pair{2400.0, 175.0}}) {
+        for (const double angle : {7.3, 22.5, 61.0}) {
+            const auto screen = screenFor(dpi, lpi, angle, 20);
+            EXPECT_NEAR(screen.achievedLpi() / lpi, 1, 0.01) << lpi << " lpi, " << angle;
+            EXPECT_NEAR(screen.achievedAngleDegrees(), angle, 0.5) << lpi << " lpi, " << angle;
+        }
+    }
+}
+
+TEST(ToneScreen, SuperCellIsTheNearestOfUpToTwentyCellsTiesToTheFewest) {
+    // 60 lpi at 1200 dpi and 45 degrees: 7 cells of 14.142 px round to (99, -99), 14.1429 a cell.
+    const auto diagonal = screenFor(1200, 60, 45, 30);
+    EXPECT_EQ(diagonal.cellsPerSide(), 7);
+    EXPECT_EQ(diagonal.superCellSide(), (PixelStep{99, -99}));
+    EXPECT_EQ(diagonal.superCellOtherSide(), (PixelStep{99, 99}));
+    EXPECT_EQ(diagonal.pixelCount(), 19602);
+    EXPECT_EQ(diagonal.levels(), 19603);
+    EXPECT_EQ(diagonal.latticeRepeat(), 198);
+    // An exact cell is exact at every k: the fewest cells win.
+    const auto upright = screenFor(600, 75, 0, 30);
+    EXPECT_EQ(upright.cellsPerSide(), 1);
+    EXPECT_EQ(upright.superCellSide(), (PixelStep{8, 0}));
+    // Counter-clockwise on the page is up and to the right in the picture, whose y grows down.
+    const auto steep = screenFor(600, 60, 90, 30);
+    EXPECT_EQ(steep.superCellSide(), (PixelStep{0, -10}));
+    EXPECT_NEAR(steep.achievedAngleDegrees(), 90, 1e-9);
+}
+
+TEST(ToneScreen, BadRequestsAreRefusedAndNarrowCellsFlagged) {
+    const ToneRequest bad[] = {
+        {0.5, 600, 45, 20, SpotShape::Round}, {601, 2400, 45, 20, SpotShape::Round},
+        {60, 600, 45, -1, SpotShape::Round},  {60, 600, 45, 100.5, SpotShape::Round},
+        {60, 600, NAN, 20, SpotShape::Round}, {60, 0, 45, 20, SpotShape::Round},
+        {400, 600, 45, 20, SpotShape::Round}, {60, INFINITY, 45, 20, SpotShape::Round},
+    };
+    for (const auto& request : bad) {
+        const auto screen = ToneScreen::make(request);
+        EXPECT_FALSE(screen.ok()) << request.lpi << " lpi " << request.dpi << " dpi";
+        EXPECT_FALSE(screen.error().empty());
+    }
+    EXPECT_NE(ToneScreen::make({400, 600, 45, 20}).error().find("under 2 pixels"),
+              std::string::npos);
+    EXPECT_TRUE(ToneScreen::make({300, 600, 45, 20}).ok());
+    EXPECT_TRUE(screenFor(600, 120, 45, 20).hasFewLevels());
+    EXPECT_FALSE(screenFor(600, 100, 45, 20).hasFewLevels());
+}
+
+TEST(ToneScreen, LinesAtTheQuarterTurnsArePixelExact) {
+    // Cells of 4 px: rows (or columns) whose centres lie half a pixel from a line's middle.
+    const auto across = renderTone(screenFor(400, 100, 0, 50, SpotShape::Line), 9, 9).value();
+    const auto upright = renderTone(screenFor(400, 100, 90, 50, SpotShape::Line), 9, 9).value();
+    for (std::int32_t y = 0; y < 9; ++y) {
+        for (std::int32_t x = 0; x < 9; ++x) {
+            EXPECT_EQ(across.black(x, y), y % 4 == 0 || y % 4 == 3) << x << ", " << y;
+            EXPECT_EQ(upright.black(x, y), x % 4 == 0 || x % 4 == 3) << x << ", " << y;
+        }
+    }
+}
+
+TEST(ToneScreen, EverySuperCellIsTheSameAndTheSheetMatchesTheScreenPixelForPixel) {
+    const auto screen = screenFor(600, 60, 30, 37, SpotShape::Euclidean);
+    const auto picture = renderTone(screen, 1001, 777).value();
+    ASSERT_TRUE(holdsBothColours(picture));
+    const PixelStep side = screen.superCellSide();
+    const PixelStep other = screen.superCellOtherSide();
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            ASSERT_EQ(picture.black(x, y), screen.black(x, y)) << x << ", " << y;
+            for (const PixelStep step : {side, other}) {
+                const auto x2 = x + step.x;
+                const auto y2 = y + step.y;
+                if (x2 >= 0 && x2 < picture.width() && y2 >= 0 && y2 < picture.height()) {
+                    ASSERT_EQ(picture.black(x, y), picture.black(static_cast<std::int32_t>(x2),
+                                                                 static_cast<std::int32_t>(y2)))
+                        << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+// The ruling (lines per inch) and angle (degrees, on the page) of the strongest frequency of
+// the side x side square at the picture's top-left corner, over which the picture repeats.
+struct Frequency {
+    double lpi;
+    double angle;
+};
+
+// A DFT bin of a side-long transform as a frequency in (-side / 2, side / 2].
+double signedFrequency(std::size_t bin, std::int32_t side) {
+    const auto frequency = static_cast<double>(bin);
+    return 2 * frequency > side ? frequency - side : frequency;
+}
+
+Frequency strongestFrequency(const BitPicture& picture, std::int32_t side, double dpi) {
+    const auto n = static_cast<std::size_t>(side);
+    std::vector<std::complex<double>> rows(n * n);
+    const double mean = blackPercent(picture) / 100;
+    std::vector<std::complex<double>> turns(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        turns[i] = std::polar(
+            1.0, -2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+    }
+    // Along each row, then down each column.
+    for (std::size_t y = 0; y < n; ++y) {
+        for (std::size_t f = 0; f < n; ++f) {
+            std::complex<double> sum = 0;
+            for (std::size_t x = 0; x < n; ++x) {
+                const double value =
+                    picture.black(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) -
+                    mean;
+                sum += value * turns[(f * x) % n];
+            }
+            rows[y * n + f] = sum;
+        }
+    }
+    double strongest = 0;
+    Frequency found{0, 0};
+    for (std::size_t fx = 0; fx < n; ++fx) {
+        for (std::size_t fy = 0; fy < n; ++fy) {
+            std::complex<double> sum = 0;
+            for (std::size_t y = 0; y < n; ++y) {
+                sum += rows[y * n + fx] * turns[(fy * y) % n];
+            }
+            if (std::abs(sum) > strongest + 1e-6) {
+                strongest = std::abs(sum);
+                const double signedX = signedFrequency(fx, side);
+                const double signedY = signedFrequency(fy, side);
+                found.lpi = dpi * std::hypot(signedX, signedY) / side;
+                found.angle = std::atan2(-signedY, signedX) * 180 / std::numbers::pi;
+            }
+        }
+    }
+    return found;
+}
+
+TEST(ToneScreen, StrongestFrequencyOfTheDrawnSheetIsTheReportedRulingAndAngle) {
+    const double halfStep = std::atan(0.5) * 180 / std::numbers::pi;
+    const double twoThirdsStep = std::atan(2.0 / 3) * 180 / std::numbers::pi;
+    const struct {
+        double dpi;
+        double lpi;
+        double angle;
+        SpotShape shape;
+    } cases[] = {
+        {600, 60, 45, SpotShape::Round},
+        {300, 50, 45, SpotShape::Euclidean},
+        {600, 75, 0, SpotShape::Square},
+        // Cells along (2, 1) and (3, 2) pixels, steps of 26.57 and 33.69 degrees.
+        {600, 600 / (4 * std::sqrt(5.0)), halfStep, SpotShape::Diamond},
+        {600, 600 / (4 * std::sqrt(5.0)), -halfStep, SpotShape::Round},
+        {600, 600 / (3 * std::sqrt(13.0)), twoThirdsStep, SpotShape::Round},
+        {600, 600 / (4 * std::sqrt(5.0)), halfStep, SpotShape::Line},
+        {600, 600 / (3 * std::sqrt(13.0)), -twoThirdsStep, SpotShape::Line},
+        {1200, 133, 45, SpotShape::Round},
+    };
+    for (const auto& c : cases) {
+        const auto screen = screenFor(c.dpi, c.lpi, c.angle, 30, c.shape);
+        const auto side = static_cast<std::int32_t>(screen.latticeRepeat());
+        ASSERT_LE(side, 200);
+        const auto picture = renderTone(screen, side, side).value();
+        const Frequency frequency = strongestFrequency(picture, side, c.dpi);
+        const std::string where = std::string(spotShapeName(c.shape)) + " " +
+                                  std::to_string(c.lpi) + " lpi at " + std::to_string(c.angle);
+        EXPECT_NEAR(frequency.lpi, screen.achievedLpi(), screen.achievedLpi() * 1e-9) << where;
+        // Dots repeat every quarter turn; lines every half turn, their frequency across them.
+        if (c.shape == SpotShape::Line) {
+            EXPECT_LT(angleApart(frequency.angle, screen.achievedAngleDegrees() + 90, 180), 1e-6)
+                << where;
+        } else {
+            EXPECT_LT(angleApart(frequency.angle, screen.achievedAngleDegrees(), 90), 1e-6)
+                << where;
+        }
+    }
+}
+
+TEST(ToneScreen, TileIsTheSmallestRepeatAndHoldsOverTheWholeSheet) {
+    const struct {
+        double lpi;
+        double angle;
+        double value;
+        TileSize tile;
+    } cases[] = {
+        {75, 0, 30, {8, 8}}, {60, 45, 30, {198, 198}}, {60, 30, 20, {901, 901}},
+        {60, 0, 0, {1, 1}},  {60, 45, 100, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        const auto screen = screenFor(600, c.lpi, c.angle, c.value, SpotShape::Diamond);
+        const auto tile = toneTile(screen);
+        ASSERT_TRUE(tile.ok()) << tile.error();
+        EXPECT_EQ(tile.value(), c.tile) << c.lpi << " lpi at " << c.angle;
+        const auto sheet = renderTone(screen, 2003, 1901).value();
+        EXPECT_TRUE(repeatsEvery(sheet, tile.value().width, tile.value().height));
+        for (std::int32_t d = 1; d < tile.value().width; ++d) {
+            if (tile.value().width % d == 0) {
+                EXPECT_FALSE(repeatsEvery(sheet, d, tile.value().height)) << d;
+                EXPECT_FALSE(repeatsEvery(sheet, tile.value().width, d)) << d;
+            }
+        }
+    }
+    // A diamond at 50 % is a checkerboard of cells, repeating twice as often as the lattice.
+    const auto checker = screenFor(600, 75, 0, 50, SpotShape::Diamond);
+    EXPECT_EQ(toneTile(checker).value(), (TileSize{8, 8}));
+    const auto refused = toneTile(screenFor(600, 60, 15, 30));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("14417 x 14417"), std::string::npos) << refused.error();
+}
+
+TEST(ToneScreen, SheetIsTheSameForAnyNumberOfWorkers) {
+    if (tbb::info::default_concurrency() < 2) {
+        GTEST_SKIP() << "one core: nothing to compare";
+    }
+    const auto screen = screenFor(600, 61.3, 15, 41, SpotShape::Round);
+    const auto everyCore = renderTone(screen, 6071, 8598).value();
+    ASSERT_TRUE(holdsBothColours(everyCore));
+    const tbb::global_control oneWorker(tbb::global_control::max_allowed_parallelism, 1);
+    const auto oneCore = renderTone(screen, 6071, 8598).value();
+    EXPECT_TRUE(oneCore == everyCore);
+}
+
+}  // namespace
+}  // namespace halvo

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tiffio.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "halvo/io/bilevel_files.h"
+#include "halvo/patterns/screen.h"
+#include "temp_folder.h"
+#include "vector_renderings.h"
+
+namespace halvo::io {
+namespace {
+
+using halvo::testing::TempFolderTest;
+
+constexpr double kDpi = 600;
+
+// A tone of odd width, tall enough for several compressed bands and TIFF strips.
+BitPicture sampleTone() {
+    const auto screen = ToneScreen::make({60, kDpi, 30, 37, SpotShape::Euclidean}).value();
+    auto picture = renderTone(screen, 997, 4500).value();
+    // A lone black pixel in the last column and a white one in the first, at the band seams.
+    picture.setBlack(996, 2079, true);
+    picture.setBlack(0, 2080, false);
+    return picture;
+}
+
+QByteArray asQBytes(const FileBytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+// The picture an image read back shows: black where it is darker than mid-grey.
+BitPicture inkOf(const QImage& image) {
+    auto picture = BitPicture::blank(image.width(), image.height()).value();
+    const QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            picture.setBlack(x, y, qGray(grey.pixel(x, y)) < 128);
+        }
+    }
+    return picture;
+}
+
+::testing::AssertionResult samePixels(const BitPicture& expected, const BitPicture& actual) {
+    if (expected.width() != actual.width() || expected.height() != actual.height()) {
+        return ::testing::AssertionFailure()
+               << "read back " << actual.width() << " x " << actual.height() << ", expected "
+               << expected.width() << " x " << expected.height();
+    }
+    for (std::int32_t y = 0; y < expected.height(); ++y) {
+        for (std::int32_t x = 0; x < expected.width(); ++x) {
+            if (expected.black(x, y) != actual.black(x, y)) {
+                return ::testing::AssertionFailure() << "first difference at " << x << ", " << y;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class BilevelFiles : public TempFolderTest {
+  protected:
+    static void SetUpTestSuite() { tone_ = std::make_unique<BitPicture>(sampleTone()); }
+    static void TearDownTestSuite() { tone_.reset(); }
+    static const BitPicture& tone() { return *tone_; }
+
+  private:
+    static inline std::unique_ptr<BitPicture> tone_;
+};
+
+TEST_F(BilevelFiles, PngIsOneBitGreyWithItsResolutionAndReadsBackEqual) {
+    const auto png = encodeBilevelPng(tone(), kDpi);
+    ASSERT_TRUE(png.ok()) << png.error();
+    // IHDR: bit depth 1, colour type 0 (grey).
+    EXPECT_EQ(png.value()[24], 1);
+    EXPECT_EQ(png.value()[25], 0);
+    const QImage image = QImage::fromData(asQBytes(png.value()), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.depth(), 1);
+    EXPECT_EQ(image.dotsPerMeterX(), 23622);
+    EXPECT_EQ(image.dotsPerMeterY(), 23622);
+    EXPECT_FALSE(image.hasAlphaChannel());
+    EXPECT_TRUE(samePixels(tone(), inkOf(image)));
+}
+
+TEST_F(BilevelFiles, TransparentPngHidesWhiteOnly) {
+    const auto png = encodeBilevelPng(tone(), kDpi, true);
+    ASSERT_TRUE(png.ok()) << png.error();
+    const QImage image =
+        QImage::fromData(asQBytes(png.value()), "PNG").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(image.hasAlphaChannel());
+    for (int y = 2070; y < 2090; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ASSERT_EQ(qAlpha(image.pixel(x, y)), tone().black(x, y) ? 255 : 0) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(BilevelFiles, EncodedBytesAreTheSameForAnyNumberOfWorkers) {
+    const auto png = encodeBilevelPng(tone(), kDpi).value();
+    const auto tiff = encodeG4Tiff(tone(), kDpi).value();
+    const tbb::global_control oneWorker(tbb::global_control::max_allowed_parallelism, 1);
+    EXPECT_TRUE(encodeBilevelPng(tone(), kDpi).value() == png);
+    EXPECT_TRUE(encodeG4Tiff(tone(), kDpi).value() == tiff);
+}
+
+TEST_F(BilevelFiles, BmpIsOneBitWithItsResolutionAndReadsBackEqual) {
+    const auto bmp = encodeBilevelBmp(tone(), kDpi);
+    ASSERT_TRUE(bmp.ok()) << bmp.error();
+    const QImage image = QImage::fromData(asQBytes(bmp.value()), "BMP");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.depth(), 1);
+    EXPECT_EQ(image.dotsPerMeterX(), 23622);
+    EXPECT_TRUE(samePixels(tone(), inkOf(image)));
+}
+
+TEST_F(BilevelFiles, TiffIsGroupFourWithItsResolutionAndReadsBackEqual) {
+    const auto tiff = encodeG4Tiff(tone(), kDpi);
+    ASSERT_TRUE(tiff.ok()) << tiff.error();
+    const QString file = path(QStringLiteral("tone.tif"));
+    halvo::testing::writeFile(file, asQBytes(tiff.value()));
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
+        TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
+    ASSERT_NE(reader, nullptr);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t compression = 0;
+    std::uint16_t photometric = 0;
+    std::uint16_t unit = 0;
+    float xResolution = 0;
+    float yResolution = 0;
+    TIFFGetField(reader.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(reader.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(reader.get(), TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(reader.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(reader.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFGetField(reader.get(), TIFFTAG_XRESOLUTION, &xResolution);
+    TIFFGetField(reader.get(), TIFFTAG_YRESOLUTION, &yResolution);
+    EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(photometric, PHOTOMETRIC_MINISWHITE);
+    EXPECT_EQ(unit, RESUNIT_INCH);
+    EXPECT_FLOAT_EQ(xResolution, 600);
+    EXPECT_FLOAT_EQ(yResolution, 600);
+    EXPECT_GT(TIFFNumberOfStrips(reader.get()), 1U);
+    ASSERT_EQ(width, 997U);
+    ASSERT_EQ(height, 4500U);
+    auto read = BitPicture::blank(width, height).value();
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize(reader.get())));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        ASSERT_EQ(TIFFReadScanline(reader.get(), line.data(), y), 1);
+        std::memcpy(read.row(static_cast<std::int32_t>(y)).data(), line.data(), read.rowBytes());
+    }
+    EXPECT_TRUE(samePixels(tone(), read));
+}
+
+TEST_F(BilevelFiles, PdfPageHasThePhysicalSizeAndRendersBackEqualAtItsResolution) {
+    HALVO_REQUIRE_PROGRAM("pdftocairo");
+    const auto pdf = encodeBilevelPdf(tone(), kDpi);
+    ASSERT_TRUE(pdf.ok()) << pdf.error();
+    const std::string text(pdf.value().begin(), pdf.value().begin() + 600);
+    EXPECT_NE(text.find("/MediaBox [0 0 119.640000 540.000000]"), std::string::npos) << text;
+    EXPECT_NE(text.find("/BitsPerComponent 1"), std::string::npos);
+    const QString file = path(QStringLiteral("tone.pdf"));
+    halvo::testing::writeFile(file, asQBytes(pdf.value()));
+    // pdftoppm smooths the edges of a 1:1 image by a few grey levels; Cairo without
+    // antialiasing draws its pixels as they are.
+    const QString renderedBase = file + QStringLiteral(".rendered");
+    const QImage rendered = halvo::testing::renderedPng(
+        QStringLiteral("pdftocairo"),
+        {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-antialias"),
+         QStringLiteral("none"), QStringLiteral("-r"), QString::number(kDpi), file, renderedBase},
+        renderedBase + QStringLiteral(".png"));
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_TRUE(samePixels(tone(), inkOf(rendered)));
+}
+
+TEST_F(BilevelFiles, EmptyPicturesAndBadResolutionsAreRefused) {
+    const BitPicture nothing;
+    const auto one = BitPicture::blank(1, 1).value();
+    EXPECT_FALSE(encodeBilevelPng(nothing, kDpi).ok());
+    EXPECT_FALSE(encodeBilevelBmp(nothing, kDpi).ok());
+    EXPECT_FALSE(encodeG4Tiff(nothing, kDpi).ok());
+    EXPECT_FALSE(encodeBilevelPdf(nothing, kDpi).ok());
+    EXPECT_FALSE(encodeBilevelPng(one, 0).ok());
+    EXPECT_FALSE(encodeG4Tiff(one, -5).ok());
+    EXPECT_NE(encodeBilevelPdf(one, NAN).error().find("above 0 dpi"), std::string::npos);
+    EXPECT_TRUE(encodeG4Tiff(one, kDpi).ok());
+}
+
+}  // namespace
+}  // namespace halvo::io
