@@ -7,18 +7,22 @@
 #include <array>
 #include <utility>
 
+#include "halvo/io/bilevel_save.h"
 #include "halvo/io/image_io.h"
+#include "halvo/patterns/bilevel_conversion.h"
 #include "safe_save.h"
 #include "vector_scene.h"
 
 namespace halvo::io {
 namespace {
 
-constexpr std::array<std::pair<const char*, FileKind>, 4> kExtensions{{
+constexpr std::array<std::pair<const char*, FileKind>, 6> kExtensions{{
     {"png", FileKind::Png},
     {"bmp", FileKind::Bmp},
     {"svg", FileKind::Svg},
     {"pdf", FileKind::Pdf},
+    {"tif", FileKind::Tiff},
+    {"tiff", FileKind::Tiff},
 }};
 
 constexpr QRgb kTransparentWhite = 0x00FFFFFFU;
@@ -43,7 +47,8 @@ std::optional<QString> optionsProblem(const Picture& picture, FileKind kind,
             .arg(kMaxDpi);
     }
     if (options.transparent && !holdsTransparency(kind)) {
-        return QStringLiteral("BMP files cannot hold transparency");
+        return kind == FileKind::Tiff ? QStringLiteral("TIFF files cannot hold transparency")
+                                      : QStringLiteral("BMP files cannot hold transparency");
     }
     return std::nullopt;
 }
@@ -67,6 +72,8 @@ std::optional<QString> writeKind(const Picture& picture, const ShapeLog* log, Fi
             return vector::writeSvg(vector::sceneOf(picture, log, options), device);
         case FileKind::Pdf:
             return vector::writePdf(vector::sceneOf(picture, log, options), device);
+        case FileKind::Tiff:
+            return QStringLiteral("TIFF files hold black-and-white pictures only");
     }
     return std::nullopt;
 }
@@ -88,7 +95,7 @@ std::optional<FileKind> fileKindForPath(const QString& path,
 }
 
 bool holdsTransparency(FileKind kind) {
-    return kind != FileKind::Bmp;
+    return kind != FileKind::Bmp && kind != FileKind::Tiff;
 }
 
 QImage exportImage(const Picture& picture, const ExportOptions& options) {
@@ -109,6 +116,11 @@ std::optional<QString> saveFrame(const Picture& picture, const ShapeLog* log, co
                                  FileKind kind, const ExportOptions& options) {
     if (auto problem = optionsProblem(picture, kind, options)) {
         return cannotWrite(path, *problem);
+    }
+    if (writesBilevel(kind, log, options)) {
+        if (const auto bits = bilevelOf(picture)) {
+            return saveBilevel(*bits, path, kind, options);
+        }
     }
     return saveThrough(
         path, [&](QIODevice& device) { return writeKind(picture, log, kind, options, device); });

@@ -147,21 +147,29 @@ struct ReportCase {
 // - spacing 30: 54 bars each way, all inside: 270 columns, 540 rows -> 1,150,200 -> 44.93 %;
 // - spacing 50, Size1 10, Size2 0: 32 bars of 10 columns -> 20 %;
 // - Size1 0 draws nothing; a transfer of a fresh Frame1 leaves Frame2 white.
-// The ruling is dpi / spacing: 600 / 40 = 15 lpi = 5.91 lines/cm, 300 / 30 = 10 lpi = 3.94,
-// 600 / 50 = 12 lpi = 4.72, 1200 / 16 = 75 lpi = 29.53.
+// The ruling is dpi / spacing at 0 degrees for Slit and Simple: 600 / 40 = 15 lpi = 5.91
+// lines/cm, 300 / 30 = 10 lpi = 3.94, 600 / 50 = 12 lpi = 4.72, 1200 / 16 = 75 lpi = 29.53.
+// Square's two lattices make one at 45 degrees, sqrt(2) x 600 / 10 = 84.85 lpi = 33.41
+// lines/cm; Circle's rings repeat every two spacings, 600 / 20 = 30 lpi = 11.81 lines/cm
+// (its share is measured: black rings with their outlines).
 TEST_F(HalvoRenderExportTest, ReportPrintsTheToneOfFrame2) {
     const std::vector<ReportCase> cases = {
         {{"slit"}, "tone: 34.4 %"},
         {{"slit", "--random", "1", "--dpi", "600"},
-         "tone: 34.4 % at 15.0 lpi (5.9 lines/cm), 600 dpi"},
+         "tone: 34.4 % at 15.0 lpi (5.9 lines/cm), 0.0 degrees, 600 dpi"},
         {{"--spacing", "30", "slit", "--dpi", "300"},
-         "tone: 44.9 % at 10.0 lpi (3.9 lines/cm), 300 dpi"},
+         "tone: 44.9 % at 10.0 lpi (3.9 lines/cm), 0.0 degrees, 300 dpi"},
         {{"slit", "--spacing", "50", "--size1", "10", "--size2", "0", "--dpi", "600"},
-         "tone: 20.0 % at 12.0 lpi (4.7 lines/cm), 600 dpi"},
+         "tone: 20.0 % at 12.0 lpi (4.7 lines/cm), 0.0 degrees, 600 dpi"},
         {{"simple", "--size1", "0", "--spacing", "16", "--dpi", "1200"},
-         "tone: 0.0 % at 75.0 lpi (29.5 lines/cm), 1200 dpi"},
+         "tone: 0.0 % at 75.0 lpi (29.5 lines/cm), 0.0 degrees, 1200 dpi"},
+        {{"square", "--size1", "0", "--size2", "0", "--spacing", "10", "--dpi", "600"},
+         "tone: 0.0 % at 84.9 lpi (33.4 lines/cm), 45.0 degrees, 600 dpi"},
+        {{"circle", "--spacing", "10", "--dpi", "600"},
+         "tone: 43.3 % at 30.0 lpi (11.8 lines/cm), in rings, 600 dpi"},
         {{"f1-to-f2", "--dpi", "600"}, "tone: 0.0 %"},
-        {{"slit", "f2-to-f1", "--dpi", "72"}, "tone: 34.4 % at 1.8 lpi (0.7 lines/cm), 72 dpi"},
+        {{"slit", "f2-to-f1", "--dpi", "72"},
+         "tone: 34.4 % at 1.8 lpi (0.7 lines/cm), 0.0 degrees, 72 dpi"},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());

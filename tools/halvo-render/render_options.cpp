@@ -11,11 +11,12 @@
 
 #include "halvo/io/frame_export.h"
 #include "halvo/version.h"
+#include "print_options.h"
 
 namespace halvo::render {
 namespace {
 
-constexpr std::array<std::pair<const char*, Action>, 7> kActionNames{{
+constexpr std::array<std::pair<const char*, Action>, 8> kActionNames{{
     {"simple", Action::Simple},
     {"hex", Action::Hex},
     {"square", Action::Square},
@@ -23,6 +24,7 @@ constexpr std::array<std::pair<const char*, Action>, 7> kActionNames{{
     {"circle", Action::Circle},
     {"f1-to-f2", Action::Frame1ToFrame2},
     {"f2-to-f1", Action::Frame2ToFrame1},
+    {"tone", Action::Tone},
 }};
 
 // A parameter option: its name, what it sets, its range and the field it fills.
@@ -72,8 +74,8 @@ void addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Draws Halvo's patterns without the window. Each ACTION is a click on the "
                        "window's button of that name (%1), run in the order given on Frame1 "
-                       "(200 x 200) and Frame2 (1600 x 1600). Then prints the dot count the window "
-                       "would show.")
+                       "(200 x 200) and Frame2 (1600 x 1600, or the --sheet). Then prints the dot "
+                       "count the window would show.")
             .arg(actionList()));
     parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
     parser.addOption({kVersionOption, QStringLiteral("Show the version.")});
@@ -94,27 +96,32 @@ void addOptions(QCommandLineParser& parser) {
                       QStringLiteral("FILE")});
     parser.addOption({kFrame1,
                       QStringLiteral("After the actions, write Frame1 to FILE (.png, .bmp, .svg, "
-                                     ".pdf; SVG and PDF embed its picture)."),
+                                     ".pdf, .tif; SVG and PDF embed its picture)."),
                       QStringLiteral("FILE")});
     parser.addOption({kFrame2,
                       QStringLiteral("After the actions, write Frame2 to FILE (.png, .bmp, .svg, "
-                                     ".pdf; SVG and PDF hold the shapes drawn since Frame2 was "
-                                     "last cleared, or the picture a transfer left)."),
+                                     ".pdf, .tif; SVG and PDF hold the shapes drawn since Frame2 "
+                                     "was last cleared, or the picture a transfer left). A "
+                                     "black-and-white frame is written at one bit a pixel; "
+                                     "TIFF (CCITT Group 4) holds only such frames."),
                       QStringLiteral("FILE")});
     parser.addOption({kDpi,
-                      QStringLiteral("The resolution the outputs carry: %1 to %2 (default %3). "
-                                     "PNG and BMP record it; SVG and PDF pages take their size "
-                                     "from it.")
+                      QStringLiteral("The resolution the outputs carry and --sheet is measured "
+                                     "at: %1 to %2 (default %3, or %4 with tone). PNG, BMP and "
+                                     "TIFF record it; SVG and PDF pages take their size from it.")
                           .arg(kDpiRange.minimum)
                           .arg(kDpiRange.maximum)
-                          .arg(kDpiRange.start),
+                          .arg(kDpiRange.start)
+                          .arg(kToneDefaultDpi),
                       QStringLiteral("N")});
     parser.addOption(
         {kTransparent,
-         QStringLiteral("Write white as fully transparent (PNG, SVG, PDF; not BMP).")});
+         QStringLiteral("Write white as fully transparent (PNG, SVG, PDF; not BMP or TIFF).")});
     parser.addOption({kReport, QStringLiteral("After the dot count, print Frame2's tone: its share "
-                                              "of black pixels and, with --dpi, its screen ruling "
-                                              "(dpi / spacing).")});
+                                              "of black pixels and, with --dpi, the ruling and "
+                                              "angle of what the last pattern drew; after tone, "
+                                              "the measured and asked tone, ruling and angle.")});
+    addPrintOptions(parser);
     parser.addPositionalArgument(QStringLiteral("ACTION"),
                                  QStringLiteral("%1, run in the order given.").arg(actionList()),
                                  QStringLiteral("ACTION..."));
@@ -217,14 +224,14 @@ std::optional<UsageError> readOutput(const QCommandLineParser& parser, const QSt
     const std::optional<io::FileKind> kind = io::fileKindForPath(path);
     if (!kind) {
         return UsageError{
-            QStringLiteral("--%1: cannot write '%2': the extension must be .png, .bmp, .svg "
-                           "or .pdf")
+            QStringLiteral("--%1: cannot write '%2': the extension must be .png, .bmp, .svg, "
+                           ".pdf, .tif or .tiff")
                 .arg(option, path)};
     }
     if (parser.isSet(kTransparent) && !io::holdsTransparency(*kind)) {
         return UsageError{
-            QStringLiteral("--transparent: '%1' is a BMP file, which cannot hold transparency "
-                           "(write .png, .svg or .pdf)")
+            QStringLiteral("--transparent: '%1' is a BMP or TIFF file, which cannot hold "
+                           "transparency (write .png, .svg or .pdf)")
                 .arg(path)};
     }
     output = OutputFile{path, *kind};
@@ -290,6 +297,9 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         }
     }
     if (auto error = readActions(parser.positionalArguments(), options)) {
+        return *std::move(error);
+    }
+    if (auto error = readPrintOptions(parser, options)) {
         return *std::move(error);
     }
     return options;

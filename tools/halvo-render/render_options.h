@@ -10,6 +10,8 @@
 
 #include "halvo/io/frame_export.h"
 #include "halvo/patterns/parameters.h"
+#include "halvo/patterns/screen.h"
+#include "halvo/patterns/sheet.h"
 
 namespace halvo::render {
 
@@ -20,7 +22,7 @@ inline constexpr int kExitWriteFailed = 2;
 inline constexpr int kExitBadInput = 2;
 
 // One click on a window button, in the order given on the command line.
-enum class Action { Simple, Hex, Square, Slit, Circle, Frame1ToFrame2, Frame2ToFrame1 };
+enum class Action { Simple, Hex, Square, Slit, Circle, Frame1ToFrame2, Frame2ToFrame1, Tone };
 
 // A frame to write after the actions, and the file kind its extension chose.
 struct OutputFile {
@@ -39,11 +41,19 @@ struct RenderOptions {
     std::optional<QString> load;
     std::optional<OutputFile> frame1;
     std::optional<OutputFile> frame2;
-    std::optional<std::int32_t> dpi;  // written into the outputs; io::kDefaultDpi when absent
-    bool transparent = false;         // white written transparent; no output is BMP
-    bool report = false;              // print the tone label after the dot count
-    std::vector<Action> actions;      // at least one
+    // Written into the outputs; io::kDefaultDpi when absent. A run with `tone` and no --dpi
+    // works at kToneDefaultDpi.
+    std::optional<std::int32_t> dpi;
+    bool transparent = false;        // white written transparent; no output is BMP
+    bool report = false;             // print the tone label after the dot count
+    std::vector<Action> actions;     // at least one
+    std::optional<SheetSize> sheet;  // Frame2's size; kFrame2Side x kFrame2Side when absent
+    std::optional<ToneScreen> tone;  // the screen `tone` draws; set when the actions hold one
+    bool tile = false;               // write one period of Frame2's pattern, not the whole
 };
+
+// The resolution a run with `tone` works at when --dpi is not given.
+inline constexpr std::int32_t kToneDefaultDpi = 600;
 
 // --help or --version was given: the usage text or the version line to print.
 struct HelpRequest {

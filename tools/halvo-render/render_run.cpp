@@ -9,6 +9,8 @@
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/shape_log.h"
 #include "halvo/patterns/transfers.h"
+#include "pattern_tile.h"
+#include "tone_action.h"
 #include "tone_report.h"
 
 namespace halvo::render {
@@ -40,22 +42,31 @@ bool isVector(const std::optional<OutputFile>& output) {
 // Frame2's shapes when a vector file is to hold them (logging costs the generators their
 // fastest path, so it is only done then).
 struct Workbench {
-    Workbench(std::optional<std::int64_t> seed, bool logFrame2)
-        : random(clockFor(seed)), logged(logFrame2) {}
+    Workbench(std::optional<std::int64_t> seed, bool logFrame2, TileSize frame2Size)
+        : size2(frame2Size), random(clockFor(seed)), logged(logFrame2) {}
 
     // The canvas the generators draw Frame2 on.
     Canvas& canvas2() { return logged ? static_cast<Canvas&>(logging2) : frame2; }
     const ShapeLog* log2() const { return logged ? &shapes2 : nullptr; }
 
+    TileSize size2;  // Frame2's control: the sheet
     Frame frame1{kFrame1Side, kFrame1Side};
-    Frame frame2{kFrame2Side, kFrame2Side};
+    Frame frame2{size2.width, size2.height};
     RandomSource random;
     LastDotCount dots;
     bool logged;
-    ShapeLog shapes2{kFrame2Side, kFrame2Side};
+    ShapeLog shapes2{size2.width, size2.height};
     LoggingCanvas logging2{frame2, shapes2};
-    std::optional<std::int32_t> lastSpacing;  // of the last pattern run
+    ToneSheet tone2;                      // Frame2 while it shows a tone
+    std::optional<PatternRuling> ruling;  // of the last pattern run
 };
+
+TileSize frame2Size(const RenderOptions& options) {
+    if (options.sheet) {
+        return {options.sheet->width, options.sheet->height};
+    }
+    return {kFrame2Side, kFrame2Side};
+}
 
 void report(QTextStream& err, const QString& message) {
     err << "halvo-render: " << message << '\n';
@@ -72,14 +83,18 @@ std::optional<QString> probeOutput(const char* option, const std::optional<Outpu
     return std::nullopt;
 }
 
+io::ExportOptions exportOptions(const RenderOptions& options) {
+    return {options.dpi.value_or(io::kDefaultDpi), options.transparent};
+}
+
 std::optional<QString> writeOutput(const char* option, const std::optional<OutputFile>& output,
                                    Frame& frame, const ShapeLog* log,
                                    const RenderOptions& options) {
     if (!output) {
         return std::nullopt;
     }
-    const io::ExportOptions how{options.dpi.value_or(io::kDefaultDpi), options.transparent};
-    if (auto reason = io::saveFrame(frame.picture(), log, output->path, output->kind, how)) {
+    if (auto reason = io::saveFrame(frame.picture(), log, output->path, output->kind,
+                                    exportOptions(options))) {
         return QStringLiteral("--%1: %2").arg(QString::fromLatin1(option), *reason);
     }
     return std::nullopt;
@@ -109,9 +124,6 @@ void tileIntoFrame2(const RenderOptions& options, Workbench& bench) {
 void runAction(Action action, const RenderOptions& options, Workbench& bench) {
     Canvas& frame2 = bench.canvas2();
     const PatternParameters& p = options.pattern;
-    if (action != Action::Frame1ToFrame2 && action != Action::Frame2ToFrame1) {
-        bench.lastSpacing = p.spacing;
-    }
     switch (action) {
         case Action::Simple:
             return drawSimple(p, frame2, bench.random, bench.dots);
@@ -127,7 +139,28 @@ void runAction(Action action, const RenderOptions& options, Workbench& bench) {
             return tileIntoFrame2(options, bench);
         case Action::Frame2ToFrame1:
             return copyCorner(bench.frame2, bench.frame1, options.cornerRatio);
+        case Action::Tone:
+            return;
     }
+}
+
+// One action: a tone is drawn at one bit a pixel; transfers first take a tone into Frame2's
+// picture, and patterns redraw all of Frame2 over it. The reason when the action fails.
+std::optional<QString> runStep(Action action, const RenderOptions& options, Workbench& bench) {
+    switch (action) {
+        case Action::Tone:
+            return bench.tone2.draw(*options.tone, bench.size2.width, bench.size2.height);
+        case Action::Frame1ToFrame2:
+        case Action::Frame2ToFrame1:
+            bench.tone2.handTo(bench.frame2, bench.logged ? &bench.shapes2 : nullptr);
+            break;
+        default:
+            bench.tone2.drop();
+            bench.ruling = rulingOf(action, options.pattern);
+            break;
+    }
+    runAction(action, options, bench);
+    return std::nullopt;
 }
 
 // Everything that can refuse the run before any work: both outputs, then the --load file.
@@ -141,11 +174,43 @@ std::optional<QString> prepare(const RenderOptions& options, Frame& frame1) {
     return loadFrame1(options, frame1);
 }
 
-std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& bench) {
+// Frame2 when it shows a tone, or with --tile one period of its pattern (tile).
+std::optional<QString> writeFrame2(const RenderOptions& options, Workbench& bench,
+                                   std::optional<TileSize> tile) {
+    if (!options.frame2) {
+        return std::nullopt;
+    }
+    std::optional<QString> problem;
+    if (const BitPicture* bits = bench.tone2.bits()) {
+        problem = writeTone(*options.tone, *bits, tile, options.frame2->path, options.frame2->kind,
+                            exportOptions(options));
+    } else if (tile) {
+        problem = io::saveFrame(topLeft(bench.frame2.picture(), *tile), nullptr,
+                                options.frame2->path, options.frame2->kind, exportOptions(options));
+    } else {
+        return writeOutput("frame2", options.frame2, bench.frame2, bench.log2(), options);
+    }
+    return problem ? std::optional(QStringLiteral("--frame2: %1").arg(*problem)) : std::nullopt;
+}
+
+std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& bench,
+                                    std::optional<TileSize> tile) {
     if (auto problem = writeOutput("frame1", options.frame1, bench.frame1, nullptr, options)) {
         return problem;
     }
-    return writeOutput("frame2", options.frame2, bench.frame2, bench.log2(), options);
+    return writeFrame2(options, bench, tile);
+}
+
+// With --tile, Frame2's repeat: planned from the actions before any work (planned), then
+// checked on the drawn picture; a tone's repeats by construction. The reason when there is none.
+Outcome<TileSize> frame2Tile(const TileSize& planned, Workbench& bench) {
+    if (const BitPicture* bits = bench.tone2.bits()) {
+        if (!repeatsEvery(*bits, planned.width, planned.height)) {
+            return Outcome<TileSize>::failure("the tone does not repeat with its tile");
+        }
+        return planned;
+    }
+    return verifiedTile(bench.frame2.picture(), planned);
 }
 
 // A vector Frame2 whose log overflowed holds the picture, not the shapes: say so.
@@ -161,22 +226,51 @@ void noteOverflow(const RenderOptions& options, const Workbench& bench, QTextStr
 }  // namespace
 
 int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) {
-    Workbench bench(options.seed, isVector(options.frame2));
+    std::optional<TileSize> tile;
+    if (options.tile) {
+        const Outcome<TileSize> planned = plannedTile(options);
+        if (!planned) {
+            report(err, QStringLiteral("--tile: %1").arg(QString::fromStdString(planned.error())));
+            return kExitBadInput;
+        }
+        tile = planned.value();
+    }
+    Workbench bench(options.seed, isVector(options.frame2) && !tile, frame2Size(options));
     if (auto problem = prepare(options, bench.frame1)) {
         report(err, *problem);
         return kExitBadInput;
     }
-    for (const Action action : options.actions) {
-        runAction(action, options, bench);
+    if (options.tone) {
+        if (auto warning = fewLevelsWarning(*options.tone)) {
+            report(err, *warning);
+        }
     }
-    if (auto problem = writeOutputs(options, bench)) {
+    for (const Action action : options.actions) {
+        if (auto problem = runStep(action, options, bench)) {
+            report(err, *problem);
+            return kExitBadInput;
+        }
+    }
+    if (tile) {
+        const Outcome<TileSize> checked = frame2Tile(*tile, bench);
+        if (!checked) {
+            report(err, QStringLiteral("--tile: %1").arg(QString::fromStdString(checked.error())));
+            return kExitBadInput;
+        }
+        tile = checked.value();
+    }
+    if (auto problem = writeOutputs(options, bench, tile)) {
         report(err, *problem);
         return kExitWriteFailed;
     }
     noteOverflow(options, bench, err);
     out << "dot count: " << bench.dots.shown() << '\n';
     if (options.report) {
-        out << toneLabel(bench.frame2.picture(), options.dpi, bench.lastSpacing) << '\n';
+        if (const BitPicture* bits = bench.tone2.bits()) {
+            out << toneSheetLabel(*options.tone, *bits) << '\n';
+        } else {
+            out << toneLabel(bench.frame2.picture(), options.dpi, bench.ruling) << '\n';
+        }
     }
     out.flush();
     return kExitOk;

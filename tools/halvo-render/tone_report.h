@@ -5,16 +5,37 @@
 #include <cstdint>
 #include <optional>
 
+#include "halvo/patterns/bit_picture.h"
+#include "halvo/patterns/parameters.h"
 #include "halvo/patterns/picture.h"
+#include "halvo/patterns/screen.h"
+#include "render_options.h"
 
 namespace halvo::render {
 
+// What a pattern draws as a screen: the distance between its lines in pixels, and the angle of
+// its lattice in degrees on the page, absent for rings. Simple, Hex and Slit repeat every
+// spacing at 0 degrees; Square's two lattices make one at 45 degrees, spacing / sqrt(2) apart;
+// Circle's rings repeat every two spacings.
+struct PatternRuling {
+    double linePixels;
+    std::optional<double> angleDegrees;
+};
+
+// The ruling of a pattern action (Simple to Circle) drawn with p (spacing at least 1).
+PatternRuling rulingOf(Action pattern, const PatternParameters& p);
+
 // The tone label of a picture: its share of black (0x000000) pixels in percent, and, when both
-// dpi and the last pattern's spacing (at least 1) are given, the screen ruling dpi / spacing in
-// lines per inch and per centimetre. Every figure is rounded half up to one decimal:
-// "tone: 15.2 % at 60.0 lpi (23.6 lines/cm), 600 dpi", or "tone: 15.2 %". An empty picture
-// has no black.
+// dpi and the last pattern's ruling are given, its ruling in lines per inch and per centimetre,
+// its angle, and the dpi. Every figure is rounded half up to one decimal:
+// "tone: 15.2 % at 84.9 lpi (33.4 lines/cm), 45.0 degrees, 600 dpi"; rings say "in rings" for
+// the angle; without them "tone: 15.2 %". An empty picture has no black.
 QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
-                  std::optional<std::int32_t> spacing);
+                  std::optional<PatternRuling> ruling);
+
+// The report of a tone sheet: "tone: M % measured, P % asked, L' lpi at A' degrees (L lpi,
+// A degrees asked), N levels, D dpi, W x H px (w x h mm)", figures to one decimal, the ruling
+// and angle being the snapped screen's and the asked ones.
+QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet);
 
 }  // namespace halvo::render

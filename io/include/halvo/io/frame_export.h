@@ -12,7 +12,7 @@
 namespace halvo::io {
 
 // The file kinds a frame can be written as, named by their extensions.
-enum class FileKind { Png, Bmp, Svg, Pdf };
+enum class FileKind { Png, Bmp, Svg, Pdf, Tiff };
 
 // The resolutions a written file may carry, inclusive, and the one it carries by default.
 inline constexpr std::int32_t kMinDpi = 72;
@@ -26,19 +26,21 @@ struct ExportOptions {
     bool transparent = false;
 };
 
-// The kind for a path's extension (.png, .bmp, .svg, .pdf, any case); a path without one gives
-// whenNoExtension; any other extension gives nullopt.
+// The kind for a path's extension (.png, .bmp, .svg, .pdf, .tif or .tiff, any case); a path without
+// one gives whenNoExtension; any other extension gives nullopt.
 std::optional<FileKind> fileKindForPath(const QString& path,
                                         std::optional<FileKind> whenNoExtension = std::nullopt);
 
-// False only for BMP, which has no alpha channel.
+// False for BMP, which has no alpha channel, and for TIFF, which Halvo writes in two levels.
 bool holdsTransparency(FileKind kind);
 
 // The picture as written into PNG and BMP files: Format_RGB32, or with options.transparent
 // Format_ARGB32 with white at alpha 0 and every other colour opaque; dots per metre from dpi.
 QImage exportImage(const Picture& picture, const ExportOptions& options);
 
-// Writes a frame to path as kind. picture is the frame's whole picture: what PNG and BMP hold,
+// Writes a frame to path as kind. A black-and-white picture goes out at one bit a pixel where
+// writesBilevel says so (bilevel_save.h); TIFF takes only such pictures and refuses others.
+// picture is the frame's whole picture: what PNG and BMP hold,
 // and the page of SVG and PDF (one unit a pixel, its physical size from dpi). SVG and PDF draw
 // log's shapes over its base; with no log, or an overflowed one, they embed picture instead.
 // PDF pages are whole points (1/72 inch): exact where 72 x side / dpi is whole (1600 pixels at

@@ -1,0 +1,74 @@
+#include "halvo/io/bilevel_save.h"
+
+#include "halvo/io/bilevel_files.h"
+#include "safe_save.h"
+
+namespace halvo::io {
+namespace {
+
+Outcome<FileBytes> encodeAs(const BitPicture& bits, FileKind kind, const ExportOptions& options) {
+    const auto dpi = static_cast<double>(options.dpi);
+    switch (kind) {
+        case FileKind::Png:
+            return encodeBilevelPng(bits, dpi, options.transparent);
+        case FileKind::Bmp:
+            return encodeBilevelBmp(bits, dpi);
+        case FileKind::Tiff:
+            return encodeG4Tiff(bits, dpi);
+        case FileKind::Pdf:
+            return encodeBilevelPdf(bits, dpi);
+        case FileKind::Svg:
+            break;
+    }
+    return Outcome<FileBytes>::failure("SVG files are not written from one-bit pictures");
+}
+
+std::optional<QString> optionsProblem(FileKind kind, const ExportOptions& options) {
+    if (options.dpi < kMinDpi || options.dpi > kMaxDpi) {
+        return QStringLiteral("%1 dpi is out of range (%2 to %3)")
+            .arg(options.dpi)
+            .arg(kMinDpi)
+            .arg(kMaxDpi);
+    }
+    if (options.transparent && kind != FileKind::Png) {
+        return QStringLiteral("only PNG one-bit files hold transparency");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool writesBilevel(FileKind kind, const ShapeLog* log, const ExportOptions& options) {
+    switch (kind) {
+        case FileKind::Png:
+        case FileKind::Bmp:
+        case FileKind::Tiff:
+            return true;
+        case FileKind::Pdf:
+            return !options.transparent && (log == nullptr || log->overflowed());
+        case FileKind::Svg:
+            break;
+    }
+    return false;
+}
+
+std::optional<QString> saveBilevel(const BitPicture& bits, const QString& path, FileKind kind,
+                                   const ExportOptions& options) {
+    if (auto problem = optionsProblem(kind, options)) {
+        return cannotWrite(path, *problem);
+    }
+    const Outcome<FileBytes> bytes = encodeAs(bits, kind, options);
+    if (!bytes) {
+        return cannotWrite(path, QString::fromStdString(bytes.error()));
+    }
+    return saveThrough(path, [&](QIODevice& device) -> std::optional<QString> {
+        const auto& data = bytes.value();
+        const auto size = static_cast<qint64>(data.size());
+        if (device.write(reinterpret_cast<const char*>(data.data()), size) != size) {
+            return device.errorString();
+        }
+        return std::nullopt;
+    });
+}
+
+}  // namespace halvo::io

@@ -1,0 +1,123 @@
+#include "pattern_tile.h"
+
+#include <algorithm>
+#include <string>
+
+#include "halvo/patterns/transfers.h"
+
+namespace halvo::render {
+namespace {
+
+// The rows of one Hex pass: the pass's last row, eight half rows of spacing x 1.732 down,
+// is the next pass's first.
+std::int32_t hexPassRows(std::int32_t spacing) {
+    constexpr double kHexRowFactor = 1.732;
+    constexpr std::int32_t kHalfRowsPerPass = 8;
+    return static_cast<std::int32_t>(static_cast<double>(kHalfRowsPerPass * spacing) *
+                                     kHexRowFactor * 0.5);
+}
+
+// The last action that changed Frame2: every one but f2-to-f1, which only reads it.
+std::optional<Action> lastOnFrame2(const std::vector<Action>& actions) {
+    const auto found = std::find_if(actions.rbegin(), actions.rend(),
+                                    [](Action a) { return a != Action::Frame2ToFrame1; });
+    return found == actions.rend() ? std::nullopt : std::optional(*found);
+}
+
+Outcome<TileSize> patternTile(Action action, const RenderOptions& options) {
+    const PatternParameters& p = options.pattern;
+    const std::int32_t s = p.spacing;
+    // Jitter(0) and Jitter(1) are both 0, and Square's sizes vary only from Random 2.
+    if (action != Action::Hex && p.random > 1) {
+        return Outcome<TileSize>::failure("Random " + std::to_string(p.random) +
+                                          " draws at random, so the pattern does not repeat "
+                                          "(use --random 0)");
+    }
+    switch (action) {
+        case Action::Simple:
+        case Action::Square:
+        case Action::Slit:
+            return TileSize{s, s};
+        case Action::Hex:
+            return TileSize{p.size1 == p.size2 ? s : 2 * s, hexPassRows(s)};
+        case Action::Circle:
+            return Outcome<TileSize>::failure("circle draws concentric rings, which do not repeat");
+        case Action::Frame1ToFrame2: {
+            const std::int32_t side = kFrame1Side / options.tileRatio;
+            return TileSize{side, side};
+        }
+        case Action::Frame2ToFrame1:
+        case Action::Tone:
+            break;
+    }
+    return Outcome<TileSize>::failure("no action drew Frame2");
+}
+
+// The smallest divisor d of side with repeats(d).
+template <class Repeats>
+std::int32_t smallestDividing(std::int32_t side, Repeats repeats) {
+    for (std::int32_t d = 1; d < side; ++d) {
+        if (side % d == 0 && repeats(d)) {
+            return d;
+        }
+    }
+    return side;
+}
+
+std::string sizeText(TileSize size) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height) + " px";
+}
+
+}  // namespace
+
+Outcome<TileSize> plannedTile(const RenderOptions& options) {
+    const std::optional<Action> last = lastOnFrame2(options.actions);
+    if (!last) {
+        return Outcome<TileSize>::failure("no action drew Frame2");
+    }
+    if (*last == Action::Tone) {
+        return toneTile(*options.tone);
+    }
+    return patternTile(*last, options);
+}
+
+Outcome<TileSize> verifiedTile(const Picture& picture, TileSize planned) {
+    if (2 * planned.width > picture.width() || 2 * planned.height > picture.height()) {
+        return Outcome<TileSize>::failure(
+            "the repeat of " + sizeText(planned) + " does not fit twice on Frame2's " +
+            sizeText({picture.width(), picture.height()}) + ", so it cannot be checked");
+    }
+    if (!repeatsEvery(picture, planned.width, planned.height)) {
+        return Outcome<TileSize>::failure("the sheet's edges break the repeat of " +
+                                          sizeText(planned) + ", so no tile holds all of Frame2");
+    }
+    const std::int32_t width = smallestDividing(
+        planned.width, [&](std::int32_t w) { return repeatsEvery(picture, w, planned.height); });
+    const std::int32_t height = smallestDividing(
+        planned.height, [&](std::int32_t h) { return repeatsEvery(picture, width, h); });
+    return TileSize{width, height};
+}
+
+bool repeatsEvery(const Picture& picture, std::int32_t width, std::int32_t height) {
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        const auto row = picture.row(y);
+        const auto source = picture.row(y % height);
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            if (row[x] != source[x % static_cast<std::size_t>(width)]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+Picture topLeft(const Picture& picture, TileSize size) {
+    Picture tile(size.width, size.height);
+    for (std::int32_t y = 0; y < size.height; ++y) {
+        const auto row = picture.row(y).first(static_cast<std::size_t>(size.width));
+        std::copy(row.begin(), row.end(), tile.row(y).begin());
+    }
+    return tile;
+}
+
+}  // namespace halvo::render

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCommandLineParser>
+
+#include <optional>
+
+#include "render_options.h"
+
+namespace halvo::render {
+
+// The options of print sheets and tones: --sheet, --lpi, --lpcm, --value, --angle, --shape and
+// --tile.
+void addPrintOptions(QCommandLineParser& parser);
+
+// Reads them into options once the actions and --dpi are in: a run with `tone` and no --dpi
+// takes kToneDefaultDpi; --sheet is measured at the run's dpi; the tone's screen is made (and
+// refused, as ToneScreen::make refuses) when the actions hold `tone`. Refuses an unknown sheet,
+// a size of no pixels or over the limit, a ruling or value out of range or not a number, an
+// unknown shape, and --lpi with --lpcm.
+std::optional<UsageError> readPrintOptions(const QCommandLineParser& parser,
+                                           RenderOptions& options);
+
+}  // namespace halvo::render

@@ -1,0 +1,64 @@
+#include "tone_action.h"
+
+#include <utility>
+
+#include "halvo/io/bilevel_save.h"
+#include "halvo/patterns/bilevel_conversion.h"
+
+namespace halvo::render {
+
+std::optional<QString> ToneSheet::draw(const ToneScreen& screen, std::int32_t width,
+                                       std::int32_t height) {
+    bits_.reset();
+    Outcome<BitPicture> drawn = renderTone(screen, width, height);
+    if (!drawn) {
+        return QStringLiteral("tone: %1").arg(QString::fromStdString(drawn.error()));
+    }
+    bits_ = std::move(drawn).value();
+    return std::nullopt;
+}
+
+void ToneSheet::handTo(Frame& frame2, ShapeLog* log) {
+    if (!bits_) {
+        return;
+    }
+    frame2.replacePicture(pictureOf(*bits_));
+    bits_.reset();
+    if (log != nullptr) {
+        log->setPicture(frame2.picture());
+    }
+}
+
+std::optional<QString> fewLevelsWarning(const ToneScreen& screen) {
+    if (!screen.hasFewLevels()) {
+        return std::nullopt;
+    }
+    const ToneRequest& asked = screen.request();
+    return QStringLiteral(
+               "warning: tone: %1 lpi at %2 dpi gives cells %3 pixels wide, under %4, so each "
+               "cell has few levels of grey")
+        .arg(asked.lpi)
+        .arg(asked.dpi)
+        .arg(asked.dpi / asked.lpi, 0, 'f', 1)
+        .arg(kFewLevelsCellPixels);
+}
+
+std::optional<QString> writeTone(const ToneScreen& screen, const BitPicture& bits,
+                                 std::optional<TileSize> tile, const QString& path,
+                                 io::FileKind kind, const io::ExportOptions& how) {
+    std::optional<BitPicture> drawnTile;
+    if (tile) {
+        Outcome<BitPicture> drawn = renderTone(screen, tile->width, tile->height);
+        if (!drawn) {
+            return QStringLiteral("--tile: %1").arg(QString::fromStdString(drawn.error()));
+        }
+        drawnTile = std::move(drawn).value();
+    }
+    const BitPicture& written = drawnTile ? *drawnTile : bits;
+    if (io::writesBilevel(kind, nullptr, how)) {
+        return io::saveBilevel(written, path, kind, how);
+    }
+    return io::saveFrame(pictureOf(written), nullptr, path, kind, how);
+}
+
+}  // namespace halvo::render

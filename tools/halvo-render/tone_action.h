@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include "halvo/io/frame_export.h"
+#include "halvo/patterns/bit_picture.h"
+#include "halvo/patterns/frame.h"
+#include "halvo/patterns/screen.h"
+#include "halvo/patterns/shape_log.h"
+
+namespace halvo::render {
+
+// Frame2 redrawn as a tone, kept at one bit a pixel: written from these bits, and turned into
+// Frame2's 32-bit picture only when a later action reads or changes Frame2.
+class ToneSheet {
+  public:
+    // Draws the screen over a width x height sheet, in place of any tone before; the reason
+    // when the sheet cannot be made (no memory).
+    std::optional<QString> draw(const ToneScreen& screen, std::int32_t width, std::int32_t height);
+
+    // The tone Frame2 shows, or nullptr while Frame2 shows its own picture.
+    const BitPicture* bits() const { return bits_ ? &*bits_ : nullptr; }
+
+    // Hands the tone to frame2's picture (and to log, when given) before an action reads
+    // Frame2; nothing when no tone is held.
+    void handTo(Frame& frame2, ShapeLog* log);
+    // Forgets the tone: an action is about to redraw all of Frame2.
+    void drop() { bits_.reset(); }
+
+  private:
+    std::optional<BitPicture> bits_;
+};
+
+// The warning that a screen has few levels, or nullopt when it has enough.
+std::optional<QString> fewLevelsWarning(const ToneScreen& screen);
+
+// Writes the tone to path as kind: bits, or with tile one period of the screen (tile, which
+// repeats over bits) drawn afresh. One-bit PNG, BMP, TIFF and PDF; SVG embeds the picture.
+// The reason on failure.
+std::optional<QString> writeTone(const ToneScreen& screen, const BitPicture& bits,
+                                 std::optional<TileSize> tile, const QString& path,
+                                 io::FileKind kind, const io::ExportOptions& how);
+
+}  // namespace halvo::render
