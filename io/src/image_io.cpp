@@ -1,10 +1,10 @@
 #include "halvo/io/image_io.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -314,43 +314,19 @@ std::variant<Picture, LoadError> loadPicture(const QString& path) {
 }
 
 std::optional<QString> probeWritable(const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return cannotWrite(path, file.errorString());
-    }
-    file.cancelWriting();
-    return std::nullopt;
-}
-
-QString cannotWrite(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason);
-}
-
-std::optional<QString> saveThrough(const QString& path,
-                                   const std::function<std::optional<QString>(QIODevice&)>& write) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return cannotWrite(path, file.errorString());
-    }
-    if (auto problem = write(file)) {
-        file.cancelWriting();
-        return cannotWrite(path, *problem);
-    }
-    if (!file.commit()) {
-        return cannotWrite(path, file.errorString());
-    }
-    return std::nullopt;
+    return probeTarget(path);
 }
 
 std::optional<QString> savePicture(const Picture& picture, const QString& path,
                                    const QByteArray& format) {
-    return saveThrough(path, [&](QIODevice& device) -> std::optional<QString> {
-        QImageWriter writer(&device, format);
-        if (!writer.write(toQImage(picture))) {
-            return writer.errorString();
-        }
-        return std::nullopt;
-    });
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(toQImage(picture))) {
+        return cannotWrite(path, writer.errorString());
+    }
+    return writeFile(path, bytes);
 }
 
 }  // namespace halvo::io
