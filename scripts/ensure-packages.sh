@@ -5,7 +5,7 @@ set -euo pipefail
 
 purpose="${1:?usage: ensure-packages.sh run|test|bench|fuzz}"
 
-build_packages=(cmake make g++ qt6-base-dev fonts-ipafont-gothic)
+build_packages=(cmake make g++ qt6-base-dev libgif-dev libpng-dev fonts-ipafont-gothic)
 test_packages=(googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick librsvg2-bin poppler-utils)
 bench_packages=(libbenchmark-dev libcairo2-dev pkg-config)
 fuzz_packages=(clang libclang-rt-14-dev)
