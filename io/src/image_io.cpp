@@ -48,11 +48,17 @@ LoadError notAPicture(const QString& path, const QString& reason) {
 std::variant<posix::Descriptor, LoadError> openRegular(const QString& path) {
     posix::Descriptor fd(
         ::open(bytesOfName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid()) {
-        return cannotOpen(
-            path, errno == ENOENT ? QStringLiteral("no such file") : posix::reasonFor(errno));
-    }
     struct stat info {};
+    if (!fd.valid()) {
+        // A socket cannot be opened at all (ENXIO): say what it is rather than why open failed.
+        const int error = errno;
+        if (::stat(bytesOfName(path).constData(), &info) == 0 && posix::notRegular(info.st_mode)) {
+            return cannotOpen(path, QStringLiteral("it is %1, not a regular file")
+                                        .arg(*posix::notRegular(info.st_mode)));
+        }
+        return cannotOpen(
+            path, error == ENOENT ? QStringLiteral("no such file") : posix::reasonFor(error));
+    }
     if (::fstat(fd.get(), &info) != 0) {
         return cannotOpen(path, posix::reasonFor(errno));
     }

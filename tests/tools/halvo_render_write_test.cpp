@@ -2,6 +2,7 @@
 // temporary file, exit status 2 and one line saying why. Full disks are real ones: a small
 // tmpfs mounted for the test, which needs root (the suite runs as root in CI).
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -12,11 +13,15 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "halvo/io/file_names.h"
+#include "halvo/io/image_io.h"
 #include "render_process.h"
 #include "temp_folder.h"
 
@@ -228,6 +233,52 @@ TEST_F(HalvoRenderWriteTest, BothOutputsNamingOneFileAreRefused) {
     }
     EXPECT_EQ(readFile(path(QStringLiteral("a.png"))), kOld);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.png"))));
+}
+
+// The file names in folder, as the bytes the system holds.
+std::vector<std::string> rawEntries(const QString& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    while (const dirent* entry = dir != nullptr ? ::readdir(dir) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    if (dir != nullptr) {
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Names that are not UTF-8 reach the file system as the exact bytes given; a FIFO given to
+// --load is refused at once instead of waiting for a writer.
+TEST_F(HalvoRenderWriteTest, NamesAreTheirBytesAndAFifoIsNotWaitedFor) {
+    const QByteArray in = QFile::encodeName(folder()) + "/in\xe9.bmp";
+    ASSERT_EQ(io::savePicture(Picture(3, 3, kBlack), io::nameFromBytes(in), "bmp"), std::nullopt);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.bmp"))).constData(), 0600), 0);
+    QProcess run;
+    run.setWorkingDirectory(folder());
+    run.start(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"),
+               QStringLiteral("\"$0\" --load \"$(printf 'in\\351.bmp')\" --frame1 "
+                              "\"$(printf 'out\\377.png')\" simple || exit 9; "
+                              "exec \"$0\" --load pipe.bmp simple"),
+               QStringLiteral(HALVO_RENDER_PATH)});
+    ASSERT_TRUE(run.waitForFinished(60'000)) << "a FIFO without a writer blocked the load";
+    EXPECT_EQ(run.exitCode(), 2);
+    EXPECT_EQ(run.readAllStandardError(),
+              QByteArray("halvo-render: --load: Cannot open \"pipe.bmp\": it is a FIFO (a named "
+                         "pipe), not a regular file.\n"));
+    EXPECT_EQ(rawEntries(folder()),
+              (std::vector<std::string>{"in\xe9.bmp", "out\xff.png", "pipe.bmp"}));
+    const auto written =
+        io::loadPicture(io::nameFromBytes(QFile::encodeName(folder()) + "/out\xff.png"));
+    ASSERT_TRUE(std::holds_alternative<Picture>(written));
+    EXPECT_EQ(std::get<Picture>(written).width(), 3);
+    ::unlink(in.constData());  // QTemporaryDir cannot name them to remove them
+    ::unlink((QFile::encodeName(folder()) + "/out\xff.png").constData());
 }
 
 }  // namespace
