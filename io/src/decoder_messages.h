@@ -7,10 +7,10 @@
 
 namespace halvo::io {
 
-// What the decoders say while a picture is read: Qt's warnings (libjpeg's and libpng's among
-// them) through a Qt message handler, and what libraries print to stderr on their own, through
-// stderr sent to a memory file. Both are collected from construction to finish() instead of
-// reaching the terminal, so that a refusal is one line. One at a time, on one thread.
+// What the decoders say while a picture is read: Qt's warnings, libjpeg's and libpng's among
+// them, caught by a Qt message handler from construction to finish() instead of reaching the
+// terminal, so that a refusal is one line. (libpng's errors, which it prints itself under Qt,
+// are found first by the PNG check with handlers of its own.) One at a time, on one thread.
 class DecoderMessages {
   public:
     DecoderMessages();
@@ -22,8 +22,6 @@ class DecoderMessages {
     QStringList finish();
 
   private:
-    int savedStderr_ = -1;
-    int capture_ = -1;
     bool finished_ = false;
 };
 

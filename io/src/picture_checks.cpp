@@ -215,12 +215,59 @@ std::optional<QString> runLengthProblem(const QByteArray& file, const BmpHeader&
     return QStringLiteral("its run-length data stops short of its end");
 }
 
+// ---- Bit fields
+
+struct Channel {
+    std::uint32_t mask;
+    int shift;
+    std::uint32_t maximum;  // of the shifted field
+
+    explicit Channel(std::uint32_t m)
+        : mask(m), shift(m == 0 ? 0 : std::countr_zero(m)), maximum(m >> shift) {}
+    int bits() const { return std::popcount(maximum); }
+    // One run of set bits: the only masks a picture's channel can have.
+    bool contiguous() const { return maximum != 0 && (maximum & (maximum + 1)) == 0; }
+    // The field of pixel v scaled to 0..255, rounded.
+    std::uint32_t eightBit(std::uint32_t v) const {
+        const std::uint64_t field = (v & mask) >> shift;
+        return static_cast<std::uint32_t>((field * 255 + maximum / 2) / maximum);
+    }
+};
+
+// Bit-field masks that cannot describe colours: an empty or broken red, green or blue field,
+// fields that overlap, or fields past the pixel's bits.
+std::optional<QString> bitFieldsProblem(const QByteArray& file, const BmpHeader& h) {
+    if (h.compression != kBitFields && h.compression != kAlphaBitFields) {
+        return std::nullopt;
+    }
+    const std::array<const char*, 3> names{"red", "green", "blue"};
+    std::uint32_t seen = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Channel channel(littleEndian(file, kMasksAt + 4 * static_cast<std::int64_t>(i), 4));
+        if (!channel.contiguous()) {
+            return QStringLiteral("its %1 bit field (mask 0x%2) is not one run of bits")
+                .arg(QLatin1String(names[i]))
+                .arg(channel.mask, 8, 16, QLatin1Char('0'));
+        }
+        const bool pastPixel = h.bitsPerPixel < 32 && (channel.mask >> h.bitsPerPixel) != 0;
+        if ((seen & channel.mask) != 0 || pastPixel) {
+            return QStringLiteral("its colour bit fields overlap or lie outside its %1-bit pixels")
+                .arg(h.bitsPerPixel);
+        }
+        seen |= channel.mask;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> bmpProblem(const QByteArray& file) {
     const BmpHeader h = parseBmpHeader(file);
     if (auto problem = sideProblem(h.width, h.height)) {
         return problem;
     }
     if (auto problem = bmpDepthProblem(h)) {
+        return problem;
+    }
+    if (auto problem = bitFieldsProblem(file, h)) {
         return problem;
     }
     if (auto problem = bmpLayoutProblem(h, file.size())) {
@@ -273,9 +320,12 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-// The first pixel of rows whose palette index lies beyond the palette, found by libpng reading
-// every row (Qt's reader sets such pixels to the first colour without a word).
-QString paletteScan(png_structp png, png_infop info, std::vector<png_byte>& row) {
+// Reads every row with libpng, as Qt's reader will; for palette pictures, the first pixel whose
+// index lies beyond the palette (Qt's reader sets such pixels to the first colour without a
+// word). An empty text when all is well.
+QString rowsProblem(png_structp png, png_infop info, std::vector<png_byte>& row) {
+    constexpr int kPaletteType = 3;
+    const bool indexed = png_get_color_type(png, info) == kPaletteType;
     png_set_packing(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -288,7 +338,7 @@ QString paletteScan(png_structp png, png_infop info, std::vector<png_byte>& row)
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, row.data(), nullptr);
-            for (png_uint_32 x = 0; x < width; ++x) {
+            for (png_uint_32 x = 0; indexed && x < width; ++x) {
                 if (row[x] >= colours) {
                     return QStringLiteral("pixel (%1, %2) uses colour %3 of a palette of %4")
                         .arg(x)
@@ -299,14 +349,13 @@ QString paletteScan(png_structp png, png_infop info, std::vector<png_byte>& row)
             }
         }
     }
+    png_read_end(png, nullptr);
     return {};
 }
 
-std::optional<QString> pngPaletteProblem(const QByteArray& file) {
-    constexpr std::uint32_t kPaletteType = 3;
-    if (file.size() <= 25 || static_cast<unsigned char>(file.at(25)) != kPaletteType) {
-        return std::nullopt;
-    }
+// libpng's reading of the whole file, with handlers of its own: its errors (cut or damaged
+// image data, bad checksums) are reasons here instead of lines libpng prints under Qt.
+std::optional<QString> pngRowsProblem(const QByteArray& file) {
     PngSource source{&file, 0, {}};
     std::vector<png_byte> row;
     QString problem;
@@ -321,15 +370,16 @@ std::optional<QString> pngPaletteProblem(const QByteArray& file) {
         png_set_read_fn(png, &source, &readPng);
         png_set_benign_errors(png, 1);
         png_read_info(png, info);
-        problem = paletteScan(png, info, row);
+        problem = rowsProblem(png, info, row);
     } else {
-        problem = source.error;
+        problem = QStringLiteral("libpng: %1").arg(source.error);
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return problem.isEmpty() ? std::nullopt : std::optional(problem);
 }
 
-// Walks the chunks from the signature to IEND; the first one that runs past the file's end.
+// Walks the chunks from the signature to IEND; the first one that runs past the file's end,
+// then what libpng finds reading the rows.
 std::optional<QString> pngProblem(const QByteArray& file) {
     if (auto problem = pngDepthProblem(file)) {
         return problem;
@@ -343,7 +393,7 @@ std::optional<QString> pngProblem(const QByteArray& file) {
                 .arg(QString::fromLatin1(type.toPercentEncoding()));
         }
         if (type == "IEND") {
-            return pngPaletteProblem(file);
+            return pngRowsProblem(file);
         }
         at += 12 + length;
     }
@@ -601,26 +651,6 @@ std::optional<QString> pnmProblem(const QByteArray& file) {
     }
     return std::nullopt;
 }
-
-// ---- Bit fields
-
-struct Channel {
-    std::uint32_t mask;
-    int shift;
-    std::uint32_t maximum;  // of the shifted field
-
-    explicit Channel(std::uint32_t m)
-        : mask(m), shift(m == 0 ? 0 : std::countr_zero(m)), maximum(m >> shift) {}
-    int bits() const { return std::popcount(maximum); }
-    // The field of pixel v scaled to 0..255, rounded; 255 when the channel is absent.
-    std::uint32_t eightBit(std::uint32_t v) const {
-        if (maximum == 0) {
-            return 255;
-        }
-        const std::uint64_t field = (v & mask) >> shift;
-        return static_cast<std::uint32_t>((field * 255 + maximum / 2) / maximum);
-    }
-};
 
 }  // namespace
 

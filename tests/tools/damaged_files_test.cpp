@@ -115,6 +115,22 @@ QByteArray pngFile(std::uint32_t width, std::uint32_t height, int depth, int col
     return file + pngChunk("IDAT", qCompress(raw).sliced(4)) + pngChunk("IEND", {});
 }
 
+// A greyscale PNG with one byte of its compressed data inverted.
+QByteArray damagedPngData() {
+    QList<QByteArray> rows;
+    for (int y = 0; y < 16; ++y) {
+        QByteArray row;
+        for (int x = 0; x < 16; ++x) {
+            row += static_cast<char>(x * 16 + y);
+        }
+        rows << row;
+    }
+    QByteArray file = pngFile(16, 16, 8, 0, rows);
+    const qsizetype data = file.indexOf("IDAT") + 4;
+    file[data + 10] = static_cast<char>(~file[data + 10]);
+    return file;
+}
+
 // ---- GIF files: two colours, LZW codes of 3 bits that never grow (a clear code before each
 // pixel), so that the image data can be cut at any pixel.
 
@@ -317,6 +333,11 @@ std::vector<DamagedFile> damagedFiles() {
         {"a BMP of a bit depth BMP files do not have", "depth.bmp",
          bmpFile({2, 2, 7, 0, {}, QByteArray(8, '\0'), std::nullopt}),
          "its bit depth of 7 bits per pixel is not one BMP files have"},
+        // The three masks follow the 40-byte header where a palette would.
+        {"a BMP whose red bit field is not one run of bits", "fields.bmp",
+         bmpFile(
+             {1, 1, 32, 3, {0xF0F000U, 0x000F00U, 0x0000FFU}, QByteArray(4, '\0'), std::nullopt}),
+         "its red bit field (mask 0x00f0f000) is not one run of bits"},
         {"an uncompressed BMP cut short in its last row", "short.bmp",
          bmpFile({3, 2, 24, 0, {}, QByteArray(20, '\0'), std::nullopt}), "the file is cut short"},
         {"a GIF cut in half", "half.gif",
@@ -333,6 +354,8 @@ std::vector<DamagedFile> damagedFiles() {
         {"a PNG cut short in its image data", "cut.png",
          pngFile(16, 16, 8, 0, QList<QByteArray>(16, QByteArray(16, 'x'))).chopped(14),
          "the file is cut short inside its IDAT chunk"},
+        {"a PNG whose compressed image data is damaged", "damaged.png", damagedPngData(),
+         "libpng: IDAT"},
         {"a PNG of a bit depth its colour type cannot have", "depth.png",
          pngFile(4, 1, 16, 3, {QByteArray(8, '\0')}, twoColourPalette),
          "its bit depth of 16 is not one PNG allows for colour type 3"},

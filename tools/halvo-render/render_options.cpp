@@ -86,10 +86,12 @@ void addOptions(QCommandLineParser& parser) {
     }
     parser.addOption({kSeed, QStringLiteral("Seed the random draws with second N, not the clock."),
                       QStringLiteral("N")});
-    parser.addOption({kLoad,
-                      QStringLiteral("Load the picture FILE (BMP, PNG, JPEG) into Frame1, at its "
-                                     "own size, before the actions."),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {kLoad,
+         QStringLiteral("Load the picture FILE (BMP, PNG, JPEG, GIF, PBM, PGM, PPM) into "
+                        "Frame1, at its "
+                        "own size, before the actions."),
+         QStringLiteral("FILE")});
     parser.addOption({kFrame1,
                       QStringLiteral("After the actions, write Frame1 to FILE (.png, .bmp, .svg, "
                                      ".pdf; SVG and PDF embed its picture)."),
