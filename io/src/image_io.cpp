@@ -152,9 +152,6 @@ std::variant<QImage, QString> decodeChecked(const QByteArray& file) {
             return *problem;
         }
     }
-    if (format == "bmp" && checks::hasWideBitFields(file)) {
-        return checks::decodeWideBitFields(file);
-    }
     QImage image;
     if (format == "bmp" && checks::isRunLengthBmp(file)) {
         // Run-length data may legally skip pixels, which Qt's reader leaves as it found them:
@@ -165,6 +162,11 @@ std::variant<QImage, QString> decodeChecked(const QByteArray& file) {
     }
     if (!reader.read(&image)) {
         return reader.errorString();
+    }
+    if (format == "bmp" && checks::hasWideBitFields(file)) {
+        // Qt's reader has taken the file as it takes any (so its judgement of the headers
+        // stands) but turned the wide channels black: their colours are unpacked here.
+        image = checks::decodeWideBitFields(file);
     }
     if (auto problem = checks::decodedProblem(image)) {
         return *problem;

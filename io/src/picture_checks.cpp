@@ -705,7 +705,7 @@ bool isRunLengthBmp(const QByteArray& file) {
 
 bool hasWideBitFields(const QByteArray& file) {
     const BmpHeader h = parseBmpHeader(file);
-    if (h.headerSize < 40 || (h.compression != kBitFields && h.compression != kAlphaBitFields)) {
+    if (h.headerSize < 40 || h.compression != kBitFields) {
         return false;
     }
     for (int i = 0; i < 3; ++i) {

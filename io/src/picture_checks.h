@@ -27,7 +27,7 @@ bool isRunLengthBmp(const QByteArray& file);
 bool hasWideBitFields(const QByteArray& file);
 
 // Such a BMP's pixels with every channel scaled to 8 bits (Format_RGB32); call only when
-// hasWideBitFields and fileProblem found nothing.
+// hasWideBitFields, fileProblem found nothing and Qt's reader took the file.
 QImage decodeWideBitFields(const QByteArray& file);
 
 }  // namespace halvo::io::checks
