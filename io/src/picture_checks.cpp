@@ -402,8 +402,9 @@ std::optional<QString> pngProblem(const QByteArray& file) {
 
 // ---- JPEG
 
-// The fewest bytes a sequential Huffman-coded scan of this frame can take: every 8 x 8 block
-// costs at least one bit for its DC difference and one for its end of block.
+// A floor under the bytes a sequential Huffman-coded frame takes: every 8 x 8 block costs at
+// least one bit for its DC difference and one for its end of block; counted here as one bit a
+// block over whole MCUs, which leaves room for scans that are not interleaved (no padding).
 std::int64_t leastHuffmanBytes(const QByteArray& file, std::int64_t sof) {
     const std::int64_t height = bigEndian(file, sof + 5, 2);
     const std::int64_t width = bigEndian(file, sof + 7, 2);
@@ -421,7 +422,7 @@ std::int64_t leastHuffmanBytes(const QByteArray& file, std::int64_t sof) {
     }
     const std::int64_t mcus =
         ((width + 8 * hMax - 1) / (8 * hMax)) * ((height + 8 * vMax - 1) / (8 * vMax));
-    return mcus * blocksPerMcu * 2 / 8;
+    return mcus * blocksPerMcu / 8;
 }
 
 // The end-of-image mark, and for sequential Huffman JPEGs enough bytes for the size claimed.

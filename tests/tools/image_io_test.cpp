@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 
 #include <cstdint>
@@ -249,6 +250,25 @@ TEST_F(ImageIoTest, JpegLoadsAtItsOwnSizeWhenQtReadsJpeg) {
     const auto loaded = loadPicture(path(QStringLiteral("photo.jpg")));
     ASSERT_TRUE(std::holds_alternative<Picture>(loaded));
     EXPECT_TRUE(samePicture(Picture(30, 20, kBlack), std::get<Picture>(loaded)));
+}
+
+// A flat grey picture with optimised Huffman tables takes about two bits an 8 x 8 block, the
+// least a sequential JPEG can: the check of a JPEG's length against its size must let it by.
+TEST_F(ImageIoTest, TheSmallestJpegForItsSizeLoads) {
+    if (!QImageWriter::supportedImageFormats().contains("jpeg")) {
+        GTEST_SKIP() << "this Qt has no JPEG plugin";
+    }
+    QImage flat(2048, 2048, QImage::Format_Grayscale8);
+    flat.fill(255);
+    QImageWriter writer(path(QStringLiteral("flat.jpg")), "jpeg");
+    writer.setOptimizedWrite(true);
+    ASSERT_TRUE(writer.write(flat));
+    const qint64 blocks = (2048 / 8) * (2048 / 8);
+    ASSERT_LT(QFileInfo(path(QStringLiteral("flat.jpg"))).size() * 8, blocks * 3);
+    const auto loaded = loadPicture(path(QStringLiteral("flat.jpg")));
+    ASSERT_TRUE(std::holds_alternative<Picture>(loaded))
+        << std::get<LoadError>(loaded).message.toStdString();
+    EXPECT_EQ(std::get<Picture>(loaded).width(), 2048);
 }
 
 struct RefusedLoad {
