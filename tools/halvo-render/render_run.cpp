@@ -1,7 +1,11 @@
 #include "render_run.h"
 
+#include <cerrno>
+#include <cstring>
 #include <variant>
+#include <vector>
 
+#include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/frame.h"
@@ -57,7 +61,10 @@ struct Workbench {
     std::optional<std::int32_t> lastSpacing;  // of the last pattern run
 };
 
-void report(QTextStream& err, const QString& message) {
+// One line on err: names come escaped already; any other line break is escaped here.
+void report(QTextStream& err, QString message) {
+    message.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
     err << "halvo-render: " << message << '\n';
     err.flush();
 }
@@ -67,19 +74,6 @@ std::optional<QString> probeOutput(const char* option, const std::optional<Outpu
         return std::nullopt;
     }
     if (auto reason = io::probeWritable(output->path)) {
-        return QStringLiteral("--%1: %2").arg(QString::fromLatin1(option), *reason);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> writeOutput(const char* option, const std::optional<OutputFile>& output,
-                                   Frame& frame, const ShapeLog* log,
-                                   const RenderOptions& options) {
-    if (!output) {
-        return std::nullopt;
-    }
-    const io::ExportOptions how{options.dpi.value_or(io::kDefaultDpi), options.transparent};
-    if (auto reason = io::saveFrame(frame.picture(), log, output->path, output->kind, how)) {
         return QStringLiteral("--%1: %2").arg(QString::fromLatin1(option), *reason);
     }
     return std::nullopt;
@@ -141,11 +135,36 @@ std::optional<QString> prepare(const RenderOptions& options, Frame& frame1) {
     return loadFrame1(options, frame1);
 }
 
+// Both frames written together: neither file is replaced unless both could be written whole.
 std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& bench) {
-    if (auto problem = writeOutput("frame1", options.frame1, bench.frame1, nullptr, options)) {
-        return problem;
+    std::vector<io::FrameFile> frames;
+    if (options.frame1) {
+        frames.push_back(
+            {bench.frame1.picture(), nullptr, options.frame1->path, options.frame1->kind});
     }
-    return writeOutput("frame2", options.frame2, bench.frame2, bench.log2(), options);
+    if (options.frame2) {
+        frames.push_back(
+            {bench.frame2.picture(), bench.log2(), options.frame2->path, options.frame2->kind});
+    }
+    const io::ExportOptions how{options.dpi.value_or(io::kDefaultDpi), options.transparent};
+    return io::saveFrames(frames, how);
+}
+
+// Prints the dot count and the tone label; false when standard output did not take them all
+// (a full disk, a closed pipe).
+bool printResults(const RenderOptions& options, Workbench& bench, QTextStream& out) {
+    out << "dot count: " << bench.dots.shown() << '\n';
+    if (options.report) {
+        out << toneLabel(bench.frame2.picture(), options.dpi, bench.lastSpacing) << '\n';
+    }
+    out.flush();
+    return out.status() == QTextStream::Ok;
+}
+
+// Why standard output took nothing more, from the failed call's errno.
+QString standardOutputFailure(int error) {
+    return QStringLiteral("cannot write the results to standard output: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // A vector Frame2 whose log overflowed holds the picture, not the shapes: say so.
@@ -154,7 +173,7 @@ void noteOverflow(const RenderOptions& options, const Workbench& bench, QTextStr
         report(err, QStringLiteral("note: --frame2: more than %1 shapes were drawn, so '%2' "
                                    "embeds Frame2's picture in their place")
                         .arg(ShapeLog::kDefaultCapacity)
-                        .arg(options.frame2->path));
+                        .arg(io::shownName(options.frame2->path)));
     }
 }
 
@@ -174,11 +193,11 @@ int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) 
         return kExitWriteFailed;
     }
     noteOverflow(options, bench, err);
-    out << "dot count: " << bench.dots.shown() << '\n';
-    if (options.report) {
-        out << toneLabel(bench.frame2.picture(), options.dpi, bench.lastSpacing) << '\n';
+    errno = 0;
+    if (!printResults(options, bench, out)) {
+        report(err, standardOutputFailure(errno));
+        return kExitWriteFailed;
     }
-    out.flush();
     return kExitOk;
 }
 
@@ -187,7 +206,7 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     if (const auto* help = std::get_if<HelpRequest>(&outcome)) {
         out << help->text;
         out.flush();
-        return kExitOk;
+        return out.status() == QTextStream::Ok ? kExitOk : kExitWriteFailed;
     }
     if (const auto* error = std::get_if<UsageError>(&outcome)) {
         report(err, error->message);
