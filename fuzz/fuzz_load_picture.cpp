@@ -1,5 +1,8 @@
 // Bytes written to a .bmp file and opened into Frame1 as the window's open command does. A
-// refused file must say why. A picture that loads must load the same again (pixels a reader
+// refused file must say why. A file must not load when Qt's own reader, reading it alone,
+// fails or reports through its warnings that the data ended early or is damaged (libjpeg's
+// "Premature end of JPEG file" and "Corrupt JPEG data", libpng's IDAT and palette warnings).
+// A picture that loads must load the same again (pixels a reader
 // leaves unwritten hold whatever the heap held, which the sanitizer's allocator does not
 // overwrite here), and goes through "F1->F2", "F2->F1" (ratios taken from the bytes' sum) and
 // the copy of Frame1 to the clipboard image, which must give back Frame1 pixel for pixel.
@@ -9,10 +12,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +71,39 @@ bool tooLargeToFuzz() {
     return loadable && std::int64_t{size.width()} * size.height() > kLargestArea;
 }
 
+QStringList* heard = nullptr;
+
+void hear(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message) {
+    if (heard != nullptr) {
+        heard->append(message);
+    }
+}
+
+bool saysDataIsMissing(const QString& message) {
+    const Qt::CaseSensitivity any = Qt::CaseInsensitive;
+    return message.contains(QLatin1String("premature end"), any) ||
+           message.contains(QLatin1String("corrupt jpeg"), any) ||
+           message.contains(QLatin1String("extraneous bytes"), any) ||
+           (message.contains(QLatin1String("libpng")) &&
+            (message.contains(QLatin1String("IDAT")) ||
+             message.contains(QLatin1String("palette"))));
+}
+
+// Whether Qt's reader, on the file alone, fails or says that its data ends early or is damaged.
+bool qtReportsAnEarlyEnd() {
+    QStringList messages;
+    heard = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(&hear);
+    QImageReader reader(inputPath());
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(2048);
+    QImage image;
+    const bool read = reader.read(&image);
+    qInstallMessageHandler(previous);
+    heard = nullptr;
+    return !read || std::any_of(messages.begin(), messages.end(), saysDataIsMissing);
+}
+
 void useLoaded(halvo::Picture picture, std::uint32_t sum) {
     if (picture.empty() || picture.width() > halvo::io::kMaxPictureSide ||
         picture.height() > halvo::io::kMaxPictureSide) {
@@ -90,6 +129,8 @@ extern "C" const char* __asan_default_options() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
+    // Qt's warnings outside the loader (the size probe, the second reading) are dropped.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     return 0;
 }
 
@@ -104,6 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("a refused file without a reason");
         }
         return 0;
+    }
+    if (qtReportsAnEarlyEnd()) {
+        fail("a file was accepted whose decoder reported an early end or damage");
     }
     const auto again = halvo::io::loadPicture(inputPath());
     const auto* picture = std::get_if<halvo::Picture>(&again);

@@ -2,7 +2,9 @@
 """Writes the fuzz targets' seed inputs into load_picture/ and clicks/ beside this script.
 
 The picture seeds are tiny files of each kind the loader meets: BMP headers of several
-versions, depths and row orders, RLE data, a file cut short, sizes of zero, PNG and a text.
+versions, depths and row orders, RLE data, 10-bit bit fields, a file cut short, sizes of zero,
+PNG (grey, RGB, palette), GIF, PGM and PPM, and a text. jpeg_gradient_8x8.jpg beside them was
+written once by Qt's JPEG writer and is kept as it is.
 The click seeds are one click of each button at the window's start values, and a few
 sequences. Run it again after changing the input layout of a target.
 """
@@ -43,6 +45,37 @@ def png(width, height, depth, colour_type, raw_rows):
             chunk(b"IEND", b""))
 
 
+def png_palette(width, height, depth, palette, raw_rows):
+    """A colour-type 3 PNG; palette is RGB triples."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body)))
+
+    header = struct.pack(">IIBBBBB", width, height, depth, 3, 0, 0, 0)
+    data = zlib.compress(b"".join(b"\0" + r for r in raw_rows))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", palette) +
+            chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def gif(width, height, pixels):
+    """A two-colour GIF whose 3-bit LZW codes never grow: a clear code before each pixel."""
+    bits, count, packed = 0, 0, bytearray()
+    for code in [c for p in pixels for c in (4, p)] + [5]:
+        bits |= code << count
+        count += 3
+        while count >= 8:
+            packed.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        packed.append(bits & 0xFF)
+    blocks = b"".join(bytes([len(packed[i:i + 255])]) + packed[i:i + 255]
+                      for i in range(0, len(packed), 255))
+    return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0x80, 0, 0) +
+            b"\xff\xff\xff\0\0\0" + b"," + struct.pack("<HHHHB", 0, 0, width, height, 0) +
+            b"\x02" + blocks + b"\0;")
+
+
 def grey_palette(entries):
     return b"".join(bytes([v, v, v, 0]) for v in entries)
 
@@ -65,6 +98,17 @@ def picture_seeds():
     yield "bmp24_v5_1x1.bmp", bmp(1, 1, 24, rows([b"\x10\x20\x30"]), header=124)
     yield "png_rgb_2x2.png", png(2, 2, 8, 2, [b"\0\0\0\xff\xff\xff", b"\xff\0\0\0\0\xff"])
     yield "png_grey1_8x1.png", png(8, 1, 1, 0, [b"\xa5"])
+    yield "png_palette2_4x1.png", png_palette(4, 1, 2, b"\xff\xff\xff\0\0\0\x80\x80\x80",
+                                              [b"\x18"])
+    yield "gif_4x2.gif", gif(4, 2, [0, 1, 1, 0, 1, 0, 0, 1])
+    yield "pgm_2x2.pgm", b"P5\n2 2\n200\n\x00\x64\xc8\x10"
+    yield "ppm_text_1x2.ppm", b"P3\n1 2\n15\n15 0 0\n0 15 7\n"
+    rle4 = b"\x04\x12\x00\x00\x00\x04\x21\x12\x00\x01"
+    yield "bmp4_rle_4x2.bmp", bmp(4, 2, 4, rle4, grey_palette([0, 128, 255]), compression=2,
+                                  image_size=len(rle4))
+    masks = struct.pack("<III", 0x3FF00000, 0x000FFC00, 0x000003FF)
+    yield "bmp32_10bit_2x1.bmp", bmp(2, 1, 32, struct.pack("<II", 1023 << 20, 512), masks,
+                                     compression=3)
     yield "not_a_picture.txt", b"Halvo is not a picture.\n"
 
 

@@ -1,7 +1,6 @@
 #include "halvo/io/bilevel_save.h"
 
 #include "halvo/io/bilevel_files.h"
-#include "safe_save.h"
 
 namespace halvo::io {
 namespace {
@@ -52,23 +51,18 @@ bool writesBilevel(FileKind kind, const ShapeLog* log, const ExportOptions& opti
     return false;
 }
 
-std::optional<QString> saveBilevel(const BitPicture& bits, const QString& path, FileKind kind,
-                                   const ExportOptions& options) {
+std::variant<QByteArray, QString> encodeBilevel(const BitPicture& bits, FileKind kind,
+                                                const ExportOptions& options) {
     if (auto problem = optionsProblem(kind, options)) {
-        return cannotWrite(path, *problem);
+        return *problem;
     }
     const Outcome<FileBytes> bytes = encodeAs(bits, kind, options);
     if (!bytes) {
-        return cannotWrite(path, QString::fromStdString(bytes.error()));
+        return QString::fromStdString(bytes.error());
     }
-    return saveThrough(path, [&](QIODevice& device) -> std::optional<QString> {
-        const auto& data = bytes.value();
-        const auto size = static_cast<qint64>(data.size());
-        if (device.write(reinterpret_cast<const char*>(data.data()), size) != size) {
-            return device.errorString();
-        }
-        return std::nullopt;
-    });
+    const auto& data = bytes.value();
+    return QByteArray(reinterpret_cast<const char*>(data.data()),
+                      static_cast<qsizetype>(data.size()));
 }
 
 }  // namespace halvo::io

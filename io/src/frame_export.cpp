@@ -1,11 +1,14 @@
 #include "halvo/io/frame_export.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "halvo/io/bilevel_save.h"
 #include "halvo/io/image_io.h"
@@ -53,29 +56,16 @@ std::optional<QString> optionsProblem(const Picture& picture, FileKind kind,
     return std::nullopt;
 }
 
-std::optional<QString> writeRaster(const Picture& picture, FileKind kind,
-                                   const ExportOptions& options, QIODevice& device) {
-    QImageWriter writer(&device, kind == FileKind::Png ? "png" : "bmp");
+std::variant<QByteArray, QString> rasterBytes(const Picture& picture, FileKind kind,
+                                              const ExportOptions& options) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, kind == FileKind::Png ? "png" : "bmp");
     if (!writer.write(exportImage(picture, options))) {
         return writer.errorString();
     }
-    return std::nullopt;
-}
-
-std::optional<QString> writeKind(const Picture& picture, const ShapeLog* log, FileKind kind,
-                                 const ExportOptions& options, QIODevice& device) {
-    switch (kind) {
-        case FileKind::Png:
-        case FileKind::Bmp:
-            return writeRaster(picture, kind, options, device);
-        case FileKind::Svg:
-            return vector::writeSvg(vector::sceneOf(picture, log, options), device);
-        case FileKind::Pdf:
-            return vector::writePdf(vector::sceneOf(picture, log, options), device);
-        case FileKind::Tiff:
-            return QStringLiteral("TIFF files hold black-and-white pictures only");
-    }
-    return std::nullopt;
+    return bytes;
 }
 
 }  // namespace
@@ -112,18 +102,47 @@ QImage exportImage(const Picture& picture, const ExportOptions& options) {
     return image;
 }
 
-std::optional<QString> saveFrame(const Picture& picture, const ShapeLog* log, const QString& path,
-                                 FileKind kind, const ExportOptions& options) {
+std::variant<QByteArray, QString> encodeFrame(const Picture& picture, const ShapeLog* log,
+                                              FileKind kind, const ExportOptions& options) {
     if (auto problem = optionsProblem(picture, kind, options)) {
-        return cannotWrite(path, *problem);
+        return *problem;
     }
     if (writesBilevel(kind, log, options)) {
         if (const auto bits = bilevelOf(picture)) {
-            return saveBilevel(*bits, path, kind, options);
+            return encodeBilevel(*bits, kind, options);
         }
     }
-    return saveThrough(
-        path, [&](QIODevice& device) { return writeKind(picture, log, kind, options, device); });
+    switch (kind) {
+        case FileKind::Png:
+        case FileKind::Bmp:
+            return rasterBytes(picture, kind, options);
+        case FileKind::Svg:
+            return vector::svgBytes(vector::sceneOf(picture, log, options));
+        case FileKind::Pdf:
+            return vector::pdfBytes(vector::sceneOf(picture, log, options));
+        case FileKind::Tiff:
+            return QStringLiteral("TIFF files hold black-and-white pictures only");
+    }
+    return QStringLiteral("unknown file kind");
+}
+
+std::optional<QString> saveFrames(std::span<const FrameFile> frames, const ExportOptions& options) {
+    std::vector<FileBytes> files;
+    files.reserve(frames.size());
+    for (const FrameFile& frame : frames) {
+        auto bytes = encodeFrame(frame.picture, frame.log, frame.kind, options);
+        if (const auto* problem = std::get_if<QString>(&bytes)) {
+            return cannotWrite(frame.path, *problem);
+        }
+        files.push_back({frame.path, std::get<QByteArray>(std::move(bytes))});
+    }
+    return writeFiles(files);
+}
+
+std::optional<QString> saveFrame(const Picture& picture, const ShapeLog* log, const QString& path,
+                                 FileKind kind, const ExportOptions& options) {
+    const FrameFile frame{picture, log, path, kind};
+    return saveFrames(std::span(&frame, 1), options);
 }
 
 }  // namespace halvo::io

@@ -1,17 +1,22 @@
 #include "halvo/io/image_io.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <limits>
 #include <utility>
 
+#include "decoder_messages.h"
+#include "halvo/io/file_names.h"
+#include "picture_checks.h"
+#include "posix_files.h"
 #include "safe_save.h"
 
 namespace halvo::io {
@@ -23,32 +28,81 @@ constexpr QRgb kOpaque = 0xFF000000U;
 // what bounds a load, not Qt's smaller default.
 constexpr int kAllocationLimitMiB = 2048;
 
-// The size of a BITMAPFILEHEADER followed by a BITMAPINFOHEADER, the most read here.
-constexpr qint64 kBmpHeaderBytes = 54;
+// Larger than any file a picture within the side limit needs (a 16384-square PPM of 16-bit
+// samples is 1.5 GiB); a larger file is refused before it is read.
+constexpr std::int64_t kMaxFileBytes = (std::int64_t{3} << 29) + (std::int64_t{1} << 20);
 
 LoadError cannotOpen(const QString& path, const QString& reason) {
     return {LoadError::Kind::CannotOpen,
-            QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason)};
+            QStringLiteral("Cannot open \"%1\": %2.").arg(shownName(path), reason)};
 }
 
 LoadError notAPicture(const QString& path, const QString& reason) {
-    return {LoadError::Kind::NotAPicture,
-            QStringLiteral("\"%1\" is not a picture Halvo can load: %2.").arg(path, reason)};
+    return {
+        LoadError::Kind::NotAPicture,
+        QStringLiteral("\"%1\" is not a picture Halvo can load: %2.").arg(shownName(path), reason)};
 }
 
-// Opens path for reading, telling a missing file and a directory apart from other failures.
-std::optional<LoadError> openForReading(QFile& file) {
-    const QFileInfo info(file.fileName());
-    if (!info.exists()) {
-        return cannotOpen(file.fileName(), QStringLiteral("no such file"));
+// Opens path without waiting (a FIFO without a writer would block an ordinary open) and
+// refuses anything but a regular file before a byte is read.
+std::variant<posix::Descriptor, LoadError> openRegular(const QString& path) {
+    posix::Descriptor fd(
+        ::open(bytesOfName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (!fd.valid()) {
+        // A socket cannot be opened at all (ENXIO): say what it is rather than why open failed.
+        const int error = errno;
+        if (::stat(bytesOfName(path).constData(), &info) == 0 && posix::notRegular(info.st_mode)) {
+            return cannotOpen(path, QStringLiteral("it is %1, not a regular file")
+                                        .arg(*posix::notRegular(info.st_mode)));
+        }
+        return cannotOpen(
+            path, error == ENOENT ? QStringLiteral("no such file") : posix::reasonFor(error));
     }
-    if (info.isDir()) {
-        return cannotOpen(file.fileName(), QStringLiteral("it is a directory"));
+    if (::fstat(fd.get(), &info) != 0) {
+        return cannotOpen(path, posix::reasonFor(errno));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return cannotOpen(file.fileName(), file.errorString());
+    if (auto kind = posix::notRegular(info.st_mode)) {
+        return cannotOpen(path, QStringLiteral("it is %1, not a regular file").arg(*kind));
     }
-    return std::nullopt;
+    if (info.st_size > kMaxFileBytes) {
+        return notAPicture(
+            path, QStringLiteral("the file is %1 bytes, more than any picture Halvo loads needs")
+                      .arg(info.st_size));
+    }
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Every byte of the file at path, or why not.
+std::variant<QByteArray, LoadError> readWholeFile(const QString& path) {
+    auto opened = openRegular(path);
+    if (auto* error = std::get_if<LoadError>(&opened)) {
+        return *std::move(error);
+    }
+    const int fd = std::get<posix::Descriptor>(opened).get();
+    QByteArray bytes;
+    constexpr qsizetype kChunk = 1 << 20;
+    for (;;) {
+        const qsizetype at = bytes.size();
+        if (at > kMaxFileBytes) {
+            return notAPicture(path,
+                               QStringLiteral("the file grew past any picture's size while read"));
+        }
+        bytes.resize(at + kChunk);
+        const ssize_t n = ::read(fd, bytes.data() + at, kChunk);
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(at);
+            continue;
+        }
+        if (n < 0) {
+            return cannotOpen(path, posix::reasonFor(errno));
+        }
+        bytes.resize(at + n);
+        if (n == 0) {
+            return bytes;
+        }
+    }
 }
 
 // Why a picture of this size is refused, or nullopt when it is acceptable.
@@ -65,198 +119,41 @@ std::optional<QString> sizeProblem(QSize size) {
     return std::nullopt;
 }
 
-// The little-endian unsigned value of `count` bytes at `offset`; bytes past the end read as 0.
-std::uint32_t littleEndian(const QByteArray& bytes, qsizetype offset, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        const qsizetype at = offset + i;
-        const auto byte = at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0U;
-        value = (value << 8U) | byte;
-    }
-    return value;
+// The reason for a failed or damaged decode, with what the decoders said folded in.
+QString decoderReason(const QString& reason, const QStringList& said) {
+    return said.isEmpty() ? reason
+                          : QStringLiteral("%1 (%2)").arg(reason, said.join(QLatin1String("; ")));
 }
 
-// The little-endian two's complement 32-bit value at `offset`.
-std::int64_t signed32(const QByteArray& bytes, qsizetype offset) {
-    return static_cast<std::int32_t>(littleEndian(bytes, offset, 4));
-}
-
-// What a BMP file's headers say about its pixels; both the 12-byte core header and the
-// 40-byte (or longer) info header.
-struct BmpHeader {
-    std::int64_t dataOffset = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;  // rows, whichever way up they are stored
-    std::int64_t bitsPerPixel = 0;
-    std::uint32_t compression = 0;
-    std::int64_t recordedSize = 0;  // of the pixel data, 0 when not recorded
-};
-
-BmpHeader parseBmpHeader(const QByteArray& head) {
-    if (littleEndian(head, 14, 4) == 12) {
-        return {littleEndian(head, 10, 4),
-                littleEndian(head, 18, 2),
-                littleEndian(head, 20, 2),
-                littleEndian(head, 24, 2),
-                0,
-                0};
-    }
-    // A negative height marks a top-down bitmap.
-    return {littleEndian(head, 10, 4), signed32(head, 18),        std::abs(signed32(head, 22)),
-            littleEndian(head, 28, 2), littleEndian(head, 30, 4), littleEndian(head, 34, 4)};
-}
-
-// The file offset where a BMP's pixel data ends according to its header, or nullopt when the
-// header does not say (compressed data without a recorded size).
-std::optional<std::int64_t> bmpPixelDataEnd(const BmpHeader& header) {
-    constexpr std::uint32_t kRgb = 0;
-    constexpr std::uint32_t kBitFields = 3;
-    constexpr std::uint32_t kAlphaBitFields = 6;
-    const std::uint32_t c = header.compression;
-    if (c == kRgb || c == kBitFields || c == kAlphaBitFields) {
-        const std::int64_t rowBytes = (header.width * header.bitsPerPixel + 31) / 32 * 4;
-        return header.dataOffset + rowBytes * header.height;
-    }
-    if (header.recordedSize > 0) {
-        return header.dataOffset + header.recordedSize;
-    }
-    return std::nullopt;
-}
-
-// Why a BMP file is refused: a size out of bounds, or pixel data cut short of what its header
-// promises (Qt's reader fills missing rows silently). Qt refuses some oversize headers without
-// saying why, so the size is checked here from the header itself.
-std::optional<QString> bmpProblem(const QByteArray& head, qint64 fileSize) {
-    const BmpHeader header = parseBmpHeader(head);
-    const auto side = [](std::int64_t v) {
-        return static_cast<int>(
-            std::clamp<std::int64_t>(v, -1, std::numeric_limits<std::int32_t>::max()));
-    };
-    if (auto problem = sizeProblem(QSize(side(header.width), side(header.height)))) {
-        return problem;
-    }
-    const std::optional<std::int64_t> end = bmpPixelDataEnd(header);
-    if (!end || *end <= fileSize) {
-        return std::nullopt;
-    }
-    return QStringLiteral("the file is cut short: its header promises %1 bytes but it holds %2")
-        .arg(*end)
-        .arg(fileSize);
-}
-
-constexpr std::uint32_t kRle8 = 1;
-constexpr std::uint32_t kRle4 = 2;
-
-bool isRunLength(const BmpHeader& header) {
-    return header.compression == kRle8 || header.compression == kRle4;
-}
-
-// Why a BMP's pixel data cannot be where its header puts it: inside the headers or palette,
-// where Qt's reader, which only reads forward, would run out of bytes and leave rows unset.
-std::optional<QString> bmpLayoutProblem(const QByteArray& head) {
-    const BmpHeader header = parseBmpHeader(head);
-    const std::int64_t headerSize = littleEndian(head, 14, 4);
-    const bool core = headerSize == 12;
-    std::int64_t paletteEntries = 0;
-    if (header.bitsPerPixel <= 8) {
-        const std::int64_t used = core ? 0 : littleEndian(head, 46, 4);
-        paletteEntries = used != 0 ? used : (std::int64_t{1} << header.bitsPerPixel);
-    }
-    const std::int64_t masks = (headerSize == 40 && header.compression == 3) ? 12 : 0;
-    const std::int64_t dataStart = 14 + headerSize + masks + paletteEntries * (core ? 3 : 4);
-    if (header.dataOffset < dataStart) {
-        return QStringLiteral("its pixel data would start inside its headers");
-    }
-    return std::nullopt;
-}
-
-// Whether run-length BMP data reaches its end-of-bitmap mark before its bytes run out.
-bool runLengthReachesItsEnd(const QByteArray& data, bool fourBit) {
-    qsizetype at = 0;
-    while (at + 1 < data.size()) {
-        const auto count = static_cast<unsigned char>(data[at]);
-        const auto code = static_cast<unsigned char>(data[at + 1]);
-        at += 2;
-        if (count != 0 || code == 0) {
-            continue;
-        }
-        if (code == 1) {
-            return true;
-        }
-        if (code == 2) {
-            at += 2;
-            continue;
-        }
-        const qsizetype bytes = fourBit ? (code + 1) / 2 : code;
-        at += bytes + bytes % 2;
-    }
-    return false;
-}
-
-// Why run-length BMP data is refused: stored top-down, which the format does not allow, or
-// stopping before its end-of-bitmap mark, which Qt's reader takes without a word.
-std::optional<QString> runLengthProblem(QFile& file, const QByteArray& head) {
-    const BmpHeader header = parseBmpHeader(head);
-    if (signed32(head, 22) < 0) {
-        return QStringLiteral("a run-length bitmap cannot be stored top-down");
-    }
-    const qint64 start = file.pos();
-    file.seek(header.dataOffset);
-    const QByteArray data = file.read(header.recordedSize > 0 ? header.recordedSize : file.size());
-    file.seek(start);
-    if (!runLengthReachesItsEnd(data, header.compression == kRle4)) {
-        return QStringLiteral("its run-length data stops short of its end");
-    }
-    return std::nullopt;
-}
-
-// Why a JPEG file is refused: cut short of its end-of-image mark (Qt fills the rest grey).
-std::optional<QString> jpegProblem(QFile& file) {
-    const qint64 start = file.pos();
-    file.seek(std::max<qint64>(file.size() - 2, 0));
-    const QByteArray tail = file.read(2);
-    file.seek(start);
-    if (tail != QByteArray::fromHex("ffd9")) {
-        return QStringLiteral("the file is cut short: its end-of-image mark is missing");
-    }
-    return std::nullopt;
-}
-
-// Every check a file of the reader's format gets before it is decoded.
-std::optional<QString> formatProblem(QFile& file, const QByteArray& format,
-                                     const QByteArray& head) {
-    if (format == "jpeg") {
-        return jpegProblem(file);
-    }
-    if (format != "bmp") {
-        return std::nullopt;
-    }
-    if (auto problem = bmpProblem(head, file.size())) {
-        return problem;
-    }
-    if (auto problem = bmpLayoutProblem(head)) {
-        return problem;
-    }
-    return isRunLength(parseBmpHeader(head)) ? runLengthProblem(file, head) : std::nullopt;
-}
-
-// The size, truncation and decoding checks of loadPicture on an opened file.
-std::variant<Picture, LoadError> readOpened(QFile& file) {
-    const QString path = file.fileName();
-    const QByteArray head = file.peek(kBmpHeaderBytes);
-    QImageReader reader(&file);
+// Qt's reader on the file's bytes, after the checks of its structure.
+std::variant<QImage, QString> decodeChecked(const QByteArray& file) {
+    QByteArray bytes = file;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAllocationLimit(kAllocationLimitMiB);
-    if (const auto problem = formatProblem(file, reader.format(), head)) {
-        return notAPicture(path, *problem);
+    const QByteArray format = reader.format();
+    if (format.isEmpty()) {
+        return QStringLiteral(
+            "it holds no picture of a kind Halvo reads (BMP, PNG, JPEG, GIF, PBM, PGM, PPM)");
+    }
+    if (!checks::isReadFormat(format)) {
+        return QStringLiteral(
+                   "Halvo does not read %1 files, whose damage Qt's reader does not "
+                   "report (it reads BMP, PNG, JPEG, GIF, PBM, PGM and PPM)")
+            .arg(QString::fromLatin1(format.toUpper()));
+    }
+    if (auto problem = checks::fileProblem(file, format)) {
+        return *problem;
     }
     const QSize announced = reader.size();
     if (announced.isValid()) {
-        if (const auto problem = sizeProblem(announced)) {
-            return notAPicture(path, *problem);
+        if (auto problem = sizeProblem(announced)) {
+            return *problem;
         }
     }
     QImage image;
-    if (reader.format() == "bmp" && isRunLength(parseBmpHeader(head))) {
+    if (format == "bmp" && checks::isRunLengthBmp(file)) {
         // Run-length data may legally skip pixels, which Qt's reader leaves as it found them:
         // it decodes into an image of this size and format when given one, so give it a
         // cleared one, and skipped pixels take the palette's first colour.
@@ -264,12 +161,36 @@ std::variant<Picture, LoadError> readOpened(QFile& file) {
         image.fill(0);
     }
     if (!reader.read(&image)) {
-        return notAPicture(path, reader.errorString());
+        return reader.errorString();
     }
-    if (const auto problem = sizeProblem(image.size())) {
-        return notAPicture(path, *problem);
+    if (format == "bmp" && checks::hasWideBitFields(file)) {
+        // Qt's reader has taken the file as it takes any (so its judgement of the headers
+        // stands) but turned the wide channels black: their colours are unpacked here.
+        image = checks::decodeWideBitFields(file);
     }
-    return fromQImage(image);
+    if (auto problem = checks::decodedProblem(image)) {
+        return *problem;
+    }
+    if (auto problem = sizeProblem(image.size())) {
+        return *problem;
+    }
+    return image;
+}
+
+// The picture in the file's bytes, or why not: the decoders' messages are collected, and one
+// that reports damage refuses the picture even where Qt took it.
+std::variant<Picture, LoadError> decodeFile(const QString& path, const QByteArray& file) {
+    DecoderMessages messages;
+    const auto decoded = decodeChecked(file);
+    const QStringList said = messages.finish();
+    if (const auto* problem = std::get_if<QString>(&decoded)) {
+        return notAPicture(path, decoderReason(*problem, said));
+    }
+    const auto damage = std::find_if(said.begin(), said.end(), reportsDamage);
+    if (damage != said.end()) {
+        return notAPicture(path, QStringLiteral("its decoder reports damage: %1").arg(*damage));
+    }
+    return fromQImage(std::get<QImage>(decoded));
 }
 
 }  // namespace
@@ -306,51 +227,27 @@ Picture fromQImage(const QImage& image) {
 }
 
 std::variant<Picture, LoadError> loadPicture(const QString& path) {
-    QFile file(path);
-    if (auto error = openForReading(file)) {
+    auto file = readWholeFile(path);
+    if (auto* error = std::get_if<LoadError>(&file)) {
         return *std::move(error);
     }
-    return readOpened(file);
+    return decodeFile(path, std::get<QByteArray>(file));
 }
 
 std::optional<QString> probeWritable(const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return cannotWrite(path, file.errorString());
-    }
-    file.cancelWriting();
-    return std::nullopt;
-}
-
-QString cannotWrite(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot write \"%1\": %2.").arg(path, reason);
-}
-
-std::optional<QString> saveThrough(const QString& path,
-                                   const std::function<std::optional<QString>(QIODevice&)>& write) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return cannotWrite(path, file.errorString());
-    }
-    if (auto problem = write(file)) {
-        file.cancelWriting();
-        return cannotWrite(path, *problem);
-    }
-    if (!file.commit()) {
-        return cannotWrite(path, file.errorString());
-    }
-    return std::nullopt;
+    return probeTarget(path);
 }
 
 std::optional<QString> savePicture(const Picture& picture, const QString& path,
                                    const QByteArray& format) {
-    return saveThrough(path, [&](QIODevice& device) -> std::optional<QString> {
-        QImageWriter writer(&device, format);
-        if (!writer.write(toQImage(picture))) {
-            return writer.errorString();
-        }
-        return std::nullopt;
-    });
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(toQImage(picture))) {
+        return cannotWrite(path, writer.errorString());
+    }
+    return writeFile(path, bytes);
 }
 
 }  // namespace halvo::io

@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -141,8 +142,11 @@ QPageLayout pageLayout(const Scene& scene) {
 
 }  // namespace
 
-std::optional<QString> writePdf(const Scene& scene, QIODevice& device) {
-    QPdfWriter writer(&device);
+std::variant<QByteArray, QString> pdfBytes(const Scene& scene) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("Halvo"));
     writer.setResolution(scene.options.dpi);
     if (!writer.setPageLayout(pageLayout(scene))) {
@@ -162,10 +166,11 @@ std::optional<QString> writePdf(const Scene& scene, QIODevice& device) {
     } else {
         drawPlain(painter, scene);
     }
-    if (!painter.end()) {
+    // Ending the painter reports success whatever happened, so the file's own end is checked.
+    if (!painter.end() || !bytes.trimmed().endsWith("%%EOF")) {
         return QStringLiteral("the PDF could not be finished");
     }
-    return std::nullopt;
+    return bytes;
 }
 
 }  // namespace halvo::io::vector

@@ -1,20 +1,39 @@
 #pragma once
 
-#include <QIODevice>
+#include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <optional>
+#include <span>
 
+// The one way Halvo writes a file: its complete bytes, encoded in memory beforehand, go to a
+// temporary file beside the target with checked byte counts and fsync, and replace the target
+// by a rename only once whole. Every encoder (PNG, BMP, SVG, PDF and any later one) hands its
+// bytes here.
 namespace halvo::io {
 
 // The one-line reason a file cannot be written: Cannot write "path": reason.
 QString cannotWrite(const QString& path, const QString& reason);
 
-// Writes the file at path through `write`, which puts the file's bytes on the device it is
-// given and returns the reason when it cannot. The file replaces any existing one only once
-// whole (QSaveFile). Returns the reason on failure, leaving any existing file intact.
-std::optional<QString> saveThrough(const QString& path,
-                                   const std::function<std::optional<QString>(QIODevice&)>& write);
+// One file to write: where, and every byte it is to hold.
+struct FileBytes {
+    QString path;
+    QByteArray bytes;
+};
+
+// Writes every file, all or none: each to a temporary file in its target's folder, checked and
+// synced, and only once all are complete each renamed over its target. A target may be a new
+// name in an existing folder, a regular file (its permissions kept) or a symbolic link to a
+// regular file (that file is replaced, the link stays); a directory, FIFO, socket, device, or a
+// link to one or to nothing is refused. On failure no target has changed (short of a rename
+// failing after an earlier one succeeded) and no temporary file is left; returns the reason.
+std::optional<QString> writeFiles(std::span<const FileBytes> files);
+
+// writeFiles for one file.
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes);
+
+// Whether writeFiles could write path now, without touching it: checks the target and creates
+// and removes a temporary file beside it. The reason when it cannot.
+std::optional<QString> probeTarget(const QString& path);
 
 }  // namespace halvo::io

@@ -144,7 +144,7 @@ QByteArray header(const Scene& scene) {
 
 }  // namespace
 
-std::optional<QString> writeSvg(const Scene& scene, QIODevice& device) {
+QByteArray svgBytes(const Scene& scene) {
     QByteArray out = header(scene);
     const bool erasing = needsErasing(scene);
     if (erasing) {
@@ -156,10 +156,7 @@ std::optional<QString> writeSvg(const Scene& scene, QIODevice& device) {
     const bool inkOnly = scene.options.transparent && !erasing;
     appendContent(out, scene, inkOnly ? Pass::Ink : Pass::Opaque);
     out += "</g>\n</svg>\n";
-    if (device.write(out) != out.size()) {
-        return device.errorString();
-    }
-    return std::nullopt;
+    return out;
 }
 
 }  // namespace halvo::io::vector

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 
 #include "halvo/io/frame_export.h"
 #include "halvo/patterns/picture.h"
@@ -74,8 +74,9 @@ QByteArray hexColour(Colour c);
 enum class PngStyle { Opaque, Transparent, InkMask };
 QByteArray pngBytes(const Picture& picture, PngStyle style);
 
-// Write the scene to device; the reason on failure.
-std::optional<QString> writeSvg(const Scene& scene, QIODevice& device);
-std::optional<QString> writePdf(const Scene& scene, QIODevice& device);
+// The scene as a complete SVG file.
+QByteArray svgBytes(const Scene& scene);
+// The scene as a complete PDF file, or the reason it cannot be made one.
+std::variant<QByteArray, QString> pdfBytes(const Scene& scene);
 
 }  // namespace halvo::io::vector

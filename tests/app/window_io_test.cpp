@@ -1,8 +1,10 @@
 // Pictures in and out of the window: loading into Frame1, the clipboard, printing, saving,
 // and the event loop's report of errors that escape a handler.
 
+#include <sys/stat.h>
 #include <QClipboard>
 #include <QDir>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -195,6 +197,20 @@ class WindowIoTest : public QObject {
         QVERIFY(!window().ToolButton1->isDown());
         QTest::mouseClick(window().Button3, Qt::LeftButton);
         QCOMPARE(window().Label13->text(), QStringLiteral("41"));
+    }
+
+    // A FIFO without a writer would block an ordinary open for ever and freeze the window; it is
+    // refused before it is read, as a file that cannot be opened, with the retry box.
+    void aFifoIsRefusedWithoutWaiting() {
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.bmp")).constData(), 0600), 0);
+        fixture_->dialogs->openAnswers = {path("pipe.bmp")};
+        fixture_->dialogs->retryAnswers = {false};
+        window().FileOpen1->trigger();
+
+        QCOMPARE(log(), QStringList({kOpen, QStringLiteral("retry OPenError!: ") +
+                                                loadMessage(path("pipe.bmp"))}));
+        QVERIFY(loadMessage(path("pipe.bmp")).contains(QLatin1String("FIFO")));
+        QVERIFY(!window().frame1().hasPicture());
     }
 
     void theErrorBoundaryReportsAndGoesOn() {

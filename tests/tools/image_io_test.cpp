@@ -1,17 +1,23 @@
 #include "halvo/io/image_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "picture_checks.h"
 #include "temp_folder.h"
@@ -182,6 +188,50 @@ TEST_F(ImageIoTest, TopDownBmpLoadsRightWayUpAndCompleteAtItsExactSize) {
     EXPECT_TRUE(samePicture(expected, std::get<Picture>(loaded)));
 }
 
+// 32-bit BMPs whose colours are 10-bit bit fields (red in bits 20-29, green 10-19, blue 0-9),
+// behind the 40-byte header with its three masks and behind a version 4 header: channels scale
+// to 8 bits, rounded (1023 -> 255, 512 -> 128, 0 -> 0). Qt's reader alone makes them black.
+TEST_F(ImageIoTest, BmpWithTenBitChannelsLoadsWithItsTrueColours) {
+    const std::vector<std::uint32_t> pixels{1023U << 20U, 1023U << 10U, 1023U,
+                                            (512U << 20U) | (512U << 10U) | 512U};
+    QByteArray data;
+    for (const std::uint32_t p : pixels) {
+        appendLittleEndian(data, p, 4);
+    }
+    QByteArray masks;
+    for (const std::uint32_t m : {0x3FF00000U, 0x000FFC00U, 0x000003FFU}) {
+        appendLittleEndian(masks, m, 4);
+    }
+    Picture expected(4, 1);
+    expected.setPixel(0, 0, opaque(0xFF0000U));
+    expected.setPixel(1, 0, opaque(0x00FF00U));
+    expected.setPixel(2, 0, opaque(0x0000FFU));
+    expected.setPixel(3, 0, opaque(0x808080U));
+    for (const std::uint32_t headerSize : {40U, 108U}) {
+        SCOPED_TRACE(headerSize);
+        const std::uint32_t offset = 14 + headerSize + (headerSize == 40 ? 12 : 0);
+        QByteArray file("BM");
+        appendLittleEndian(file, offset + static_cast<std::uint32_t>(data.size()), 4);
+        appendLittleEndian(file, 0, 4);
+        appendLittleEndian(file, offset, 4);
+        appendLittleEndian(file, headerSize, 4);
+        appendLittleEndian(file, 4, 4);
+        appendLittleEndian(file, 1, 4);
+        appendLittleEndian(file, 1, 2);
+        appendLittleEndian(file, 32, 2);
+        appendLittleEndian(file, 3, 4);  // bit fields
+        appendLittleEndian(file, static_cast<std::uint32_t>(data.size()), 4);
+        file += QByteArray(16, '\0');
+        file += masks;  // after a 40-byte header, or its first fields inside a longer one
+        file += QByteArray(static_cast<qsizetype>(offset) - file.size(), '\0');
+        writeFile(path(QStringLiteral("ten.bmp")), file + data);
+        const auto loaded = loadPicture(path(QStringLiteral("ten.bmp")));
+        ASSERT_TRUE(std::holds_alternative<Picture>(loaded))
+            << std::get<LoadError>(loaded).message.toStdString();
+        EXPECT_TRUE(samePicture(expected, std::get<Picture>(loaded)));
+    }
+}
+
 TEST_F(ImageIoTest, PicturesUpToTheSideLimitLoad) {
     const QImage atLimit(kMaxPictureSide, 1, QImage::Format_RGB32);
     ASSERT_TRUE(atLimit.save(path(QStringLiteral("limit.png")), "PNG"));
@@ -200,6 +250,25 @@ TEST_F(ImageIoTest, JpegLoadsAtItsOwnSizeWhenQtReadsJpeg) {
     const auto loaded = loadPicture(path(QStringLiteral("photo.jpg")));
     ASSERT_TRUE(std::holds_alternative<Picture>(loaded));
     EXPECT_TRUE(samePicture(Picture(30, 20, kBlack), std::get<Picture>(loaded)));
+}
+
+// A flat grey picture with optimised Huffman tables takes about two bits an 8 x 8 block, the
+// least a sequential JPEG can: the check of a JPEG's length against its size must let it by.
+TEST_F(ImageIoTest, TheSmallestJpegForItsSizeLoads) {
+    if (!QImageWriter::supportedImageFormats().contains("jpeg")) {
+        GTEST_SKIP() << "this Qt has no JPEG plugin";
+    }
+    QImage flat(2048, 2048, QImage::Format_Grayscale8);
+    flat.fill(255);
+    QImageWriter writer(path(QStringLiteral("flat.jpg")), "jpeg");
+    writer.setOptimizedWrite(true);
+    ASSERT_TRUE(writer.write(flat));
+    const qint64 blocks = (2048 / 8) * (2048 / 8);
+    ASSERT_LT(QFileInfo(path(QStringLiteral("flat.jpg"))).size() * 8, blocks * 3);
+    const auto loaded = loadPicture(path(QStringLiteral("flat.jpg")));
+    ASSERT_TRUE(std::holds_alternative<Picture>(loaded))
+        << std::get<LoadError>(loaded).message.toStdString();
+    EXPECT_EQ(std::get<Picture>(loaded).width(), 2048);
 }
 
 struct RefusedLoad {
@@ -245,6 +314,62 @@ TEST_F(ImageIoTest, RefusedFilesSayWhyAndNameTheFile) {
         EXPECT_TRUE(error.message.contains(QLatin1String(c.reason))) << error.message.toStdString();
         EXPECT_FALSE(error.message.contains(QLatin1Char('\n')));
     }
+}
+
+// Anything but a regular file is refused before it is read, without waiting for a writer.
+TEST_F(ImageIoTest, FilesThatAreNotRegularAreRefusedWithoutBlocking) {
+    const QString fifo = path(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = path(QStringLiteral("socket.bmp"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(static_cast<std::size_t>(socketName.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketName.constData(),
+                static_cast<std::size_t>(socketName.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    const QString loop = path(QStringLiteral("loop.bmp"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const std::vector<std::pair<QString, const char*>> cases = {
+        {fifo, "it is a FIFO (a named pipe), not a regular file"},
+        {socketPath, "it is a socket, not a regular file"},
+        {QStringLiteral("/dev/null"), "it is a device, not a regular file"},
+        {loop, "its symbolic links loop"},
+    };
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        const auto loaded = loadPicture(file);
+        ASSERT_TRUE(std::holds_alternative<LoadError>(loaded));
+        EXPECT_EQ(std::get<LoadError>(loaded).kind, LoadError::Kind::CannotOpen);
+        EXPECT_TRUE(std::get<LoadError>(loaded).message.contains(QLatin1String(reason)))
+            << std::get<LoadError>(loaded).message.toStdString();
+    }
+    ::close(listener);
+}
+
+// A name is its bytes: one that is not UTF-8 loads and saves under exactly those bytes, and a
+// message shows it on one line, its newline and stray bytes escaped.
+TEST_F(ImageIoTest, NamesThatAreNotUtf8LoadAndSaveAndShowEscaped) {
+    const QByteArray folderBytes = QFile::encodeName(folder());
+    const QByteArray rawName = folderBytes + "/caf\xe9\nnew.bmp";
+    const QString name = nameFromBytes(rawName);
+    EXPECT_EQ(bytesOfName(name), rawName);
+    ASSERT_EQ(savePicture(colourfulPicture(3, 2), name, "bmp"), std::nullopt);
+    struct stat written {};
+    ASSERT_EQ(::stat(rawName.constData(), &written), 0);
+    const auto loaded = loadPicture(name);
+    ASSERT_TRUE(std::holds_alternative<Picture>(loaded));
+    EXPECT_TRUE(samePicture(colourfulPicture(3, 2), std::get<Picture>(loaded)));
+
+    const auto missing = loadPicture(nameFromBytes(folderBytes + "/\xff\x01\nnone.bmp"));
+    ASSERT_TRUE(std::holds_alternative<LoadError>(missing));
+    const QString message = std::get<LoadError>(missing).message;
+    EXPECT_TRUE(message.endsWith(QStringLiteral("/\\xff\\x01\\nnone.bmp\": no such file.")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1Char('\n')));
+    ::unlink(rawName.constData());  // QTemporaryDir cannot name it to remove it
 }
 
 TEST_F(ImageIoTest, AnUnreadableFileCannotBeOpened) {

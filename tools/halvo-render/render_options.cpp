@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/version.h"
 #include "print_options.h"
@@ -90,10 +91,12 @@ void addOptions(QCommandLineParser& parser) {
     }
     parser.addOption({kSeed, QStringLiteral("Seed the random draws with second N, not the clock."),
                       QStringLiteral("N")});
-    parser.addOption({kLoad,
-                      QStringLiteral("Load the picture FILE (BMP, PNG, JPEG) into Frame1, at its "
-                                     "own size, before the actions."),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {kLoad,
+         QStringLiteral("Load the picture FILE (BMP, PNG, JPEG, GIF, PBM, PGM, PPM) into "
+                        "Frame1, at its "
+                        "own size, before the actions."),
+         QStringLiteral("FILE")});
     parser.addOption({kFrame1,
                       QStringLiteral("After the actions, write Frame1 to FILE (.png, .bmp, .svg, "
                                      ".pdf, .tif; SVG and PDF embed its picture)."),
@@ -226,13 +229,13 @@ std::optional<UsageError> readOutput(const QCommandLineParser& parser, const QSt
         return UsageError{
             QStringLiteral("--%1: cannot write '%2': the extension must be .png, .bmp, .svg, "
                            ".pdf, .tif or .tiff")
-                .arg(option, path)};
+                .arg(option, io::shownName(path))};
     }
     if (parser.isSet(kTransparent) && !io::holdsTransparency(*kind)) {
         return UsageError{
             QStringLiteral("--transparent: '%1' is a BMP or TIFF file, which cannot hold "
                            "transparency (write .png, .svg or .pdf)")
-                .arg(path)};
+                .arg(io::shownName(path))};
     }
     output = OutputFile{path, *kind};
     return std::nullopt;
@@ -249,10 +252,10 @@ std::optional<UsageError> readFiles(const QCommandLineParser& parser, RenderOpti
         return error;
     }
     if (options.frame1 && options.frame2 &&
-        QFileInfo(options.frame1->path).absoluteFilePath() ==
-            QFileInfo(options.frame2->path).absoluteFilePath()) {
+        io::sameFile(options.frame1->path, options.frame2->path)) {
         return UsageError{
-            QStringLiteral("--frame1 and --frame2 both name '%1'").arg(options.frame1->path)};
+            QStringLiteral("--frame1 '%1' and --frame2 '%2' name one file")
+                .arg(io::shownName(options.frame1->path), io::shownName(options.frame2->path))};
     }
     return std::nullopt;
 }

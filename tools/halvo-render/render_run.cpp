@@ -1,7 +1,12 @@
 #include "render_run.h"
 
+#include <cerrno>
+#include <cstring>
 #include <variant>
+#include <vector>
 
+#include "halvo/io/bilevel_save.h"
+#include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/frame.h"
@@ -68,7 +73,10 @@ TileSize frame2Size(const RenderOptions& options) {
     return {kFrame2Side, kFrame2Side};
 }
 
-void report(QTextStream& err, const QString& message) {
+// One line on err: names come escaped already; any other line break is escaped here.
+void report(QTextStream& err, QString message) {
+    message.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
     err << "halvo-render: " << message << '\n';
     err.flush();
 }
@@ -85,19 +93,6 @@ std::optional<QString> probeOutput(const char* option, const std::optional<Outpu
 
 io::ExportOptions exportOptions(const RenderOptions& options) {
     return {options.dpi.value_or(io::kDefaultDpi), options.transparent};
-}
-
-std::optional<QString> writeOutput(const char* option, const std::optional<OutputFile>& output,
-                                   Frame& frame, const ShapeLog* log,
-                                   const RenderOptions& options) {
-    if (!output) {
-        return std::nullopt;
-    }
-    if (auto reason = io::saveFrame(frame.picture(), log, output->path, output->kind,
-                                    exportOptions(options))) {
-        return QStringLiteral("--%1: %2").arg(QString::fromLatin1(option), *reason);
-    }
-    return std::nullopt;
 }
 
 // Replaces Frame1's picture by the --load file; the reason when it cannot be loaded.
@@ -174,31 +169,35 @@ std::optional<QString> prepare(const RenderOptions& options, Frame& frame1) {
     return loadFrame1(options, frame1);
 }
 
-// Frame2 when it shows a tone, or with --tile one period of its pattern (tile).
-std::optional<QString> writeFrame2(const RenderOptions& options, Workbench& bench,
-                                   std::optional<TileSize> tile) {
-    if (!options.frame2) {
-        return std::nullopt;
-    }
-    std::optional<QString> problem;
+// Frame2's file: its tone, or with --tile one period of its pattern (tile), or its picture
+// and shapes.
+io::EncodedFile frame2File(const RenderOptions& options, Workbench& bench,
+                           std::optional<TileSize> tile) {
+    const OutputFile& output = *options.frame2;
+    const io::ExportOptions how = exportOptions(options);
     if (const BitPicture* bits = bench.tone2.bits()) {
-        problem = writeTone(*options.tone, *bits, tile, options.frame2->path, options.frame2->kind,
-                            exportOptions(options));
-    } else if (tile) {
-        problem = io::saveFrame(topLeft(bench.frame2.picture(), *tile), nullptr,
-                                options.frame2->path, options.frame2->kind, exportOptions(options));
-    } else {
-        return writeOutput("frame2", options.frame2, bench.frame2, bench.log2(), options);
+        return {output.path, encodeTone(*options.tone, *bits, tile, output.kind, how)};
     }
-    return problem ? std::optional(QStringLiteral("--frame2: %1").arg(*problem)) : std::nullopt;
+    if (tile) {
+        return {output.path,
+                io::encodeFrame(topLeft(bench.frame2.picture(), *tile), nullptr, output.kind, how)};
+    }
+    return {output.path, io::encodeFrame(bench.frame2.picture(), bench.log2(), output.kind, how)};
 }
 
+// Both frames written together: neither file is replaced unless both could be written whole.
 std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& bench,
                                     std::optional<TileSize> tile) {
-    if (auto problem = writeOutput("frame1", options.frame1, bench.frame1, nullptr, options)) {
-        return problem;
+    std::vector<io::EncodedFile> files;
+    if (options.frame1) {
+        files.push_back(
+            {options.frame1->path, io::encodeFrame(bench.frame1.picture(), nullptr,
+                                                   options.frame1->kind, exportOptions(options))});
     }
-    return writeFrame2(options, bench, tile);
+    if (options.frame2) {
+        files.push_back(frame2File(options, bench, tile));
+    }
+    return io::saveEncoded(files);
 }
 
 // With --tile, Frame2's repeat: planned from the actions before any work (planned), then
@@ -213,13 +212,34 @@ Outcome<TileSize> frame2Tile(const TileSize& planned, Workbench& bench) {
     return verifiedTile(bench.frame2.picture(), planned);
 }
 
+// Prints the dot count and the tone label; false when standard output did not take them all
+// (a full disk, a closed pipe).
+bool printResults(const RenderOptions& options, Workbench& bench, QTextStream& out) {
+    out << "dot count: " << bench.dots.shown() << '\n';
+    if (options.report) {
+        if (const BitPicture* bits = bench.tone2.bits()) {
+            out << toneSheetLabel(*options.tone, *bits) << '\n';
+        } else {
+            out << toneLabel(bench.frame2.picture(), options.dpi, bench.ruling) << '\n';
+        }
+    }
+    out.flush();
+    return out.status() == QTextStream::Ok;
+}
+
+// Why standard output took nothing more, from the failed call's errno.
+QString standardOutputFailure(int error) {
+    return QStringLiteral("cannot write the results to standard output: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
 // A vector Frame2 whose log overflowed holds the picture, not the shapes: say so.
 void noteOverflow(const RenderOptions& options, const Workbench& bench, QTextStream& err) {
     if (bench.log2() != nullptr && bench.log2()->overflowed()) {
         report(err, QStringLiteral("note: --frame2: more than %1 shapes were drawn, so '%2' "
                                    "embeds Frame2's picture in their place")
                         .arg(ShapeLog::kDefaultCapacity)
-                        .arg(options.frame2->path));
+                        .arg(io::shownName(options.frame2->path)));
     }
 }
 
@@ -264,15 +284,11 @@ int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) 
         return kExitWriteFailed;
     }
     noteOverflow(options, bench, err);
-    out << "dot count: " << bench.dots.shown() << '\n';
-    if (options.report) {
-        if (const BitPicture* bits = bench.tone2.bits()) {
-            out << toneSheetLabel(*options.tone, *bits) << '\n';
-        } else {
-            out << toneLabel(bench.frame2.picture(), options.dpi, bench.ruling) << '\n';
-        }
+    errno = 0;
+    if (!printResults(options, bench, out)) {
+        report(err, standardOutputFailure(errno));
+        return kExitWriteFailed;
     }
-    out.flush();
     return kExitOk;
 }
 
@@ -281,7 +297,7 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     if (const auto* help = std::get_if<HelpRequest>(&outcome)) {
         out << help->text;
         out.flush();
-        return kExitOk;
+        return out.status() == QTextStream::Ok ? kExitOk : kExitWriteFailed;
     }
     if (const auto* error = std::get_if<UsageError>(&outcome)) {
         report(err, error->message);

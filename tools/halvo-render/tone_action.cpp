@@ -43,22 +43,22 @@ std::optional<QString> fewLevelsWarning(const ToneScreen& screen) {
         .arg(kFewLevelsCellPixels);
 }
 
-std::optional<QString> writeTone(const ToneScreen& screen, const BitPicture& bits,
-                                 std::optional<TileSize> tile, const QString& path,
-                                 io::FileKind kind, const io::ExportOptions& how) {
+std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const BitPicture& bits,
+                                             std::optional<TileSize> tile, io::FileKind kind,
+                                             const io::ExportOptions& how) {
     std::optional<BitPicture> drawnTile;
     if (tile) {
         Outcome<BitPicture> drawn = renderTone(screen, tile->width, tile->height);
         if (!drawn) {
-            return QStringLiteral("--tile: %1").arg(QString::fromStdString(drawn.error()));
+            return QString::fromStdString(drawn.error());
         }
         drawnTile = std::move(drawn).value();
     }
     const BitPicture& written = drawnTile ? *drawnTile : bits;
     if (io::writesBilevel(kind, nullptr, how)) {
-        return io::saveBilevel(written, path, kind, how);
+        return io::encodeBilevel(written, kind, how);
     }
-    return io::saveFrame(pictureOf(written), nullptr, path, kind, how);
+    return io::encodeFrame(pictureOf(written), nullptr, kind, how);
 }
 
 }  // namespace halvo::render

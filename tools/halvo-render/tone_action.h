@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 
 #include "halvo/io/frame_export.h"
 #include "halvo/patterns/bit_picture.h"
@@ -37,11 +39,11 @@ class ToneSheet {
 // The warning that a screen has few levels, or nullopt when it has enough.
 std::optional<QString> fewLevelsWarning(const ToneScreen& screen);
 
-// Writes the tone to path as kind: bits, or with tile one period of the screen (tile, which
+// The bytes of the tone as kind: bits, or with tile one period of the screen (tile, which
 // repeats over bits) drawn afresh. One-bit PNG, BMP, TIFF and PDF; SVG embeds the picture.
-// The reason on failure.
-std::optional<QString> writeTone(const ToneScreen& screen, const BitPicture& bits,
-                                 std::optional<TileSize> tile, const QString& path,
-                                 io::FileKind kind, const io::ExportOptions& how);
+// The reason when it cannot be encoded.
+std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const BitPicture& bits,
+                                             std::optional<TileSize> tile, io::FileKind kind,
+                                             const io::ExportOptions& how);
 
 }  // namespace halvo::render

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <span>
+#include <variant>
 
 #include "halvo/io/frame_export.h"
 #include "halvo/patterns/bit_picture.h"
@@ -15,11 +18,21 @@ namespace halvo::io {
 // SVG never.
 bool writesBilevel(FileKind kind, const ShapeLog* log, const ExportOptions& options);
 
-// Writes bits to path as a one-bit kind (PNG, BMP, TIFF, PDF) carrying options.dpi, white
-// transparent in PNG when asked; PDF pages take the picture's physical size. The file is
-// replaced only once wholly written; returns the reason on failure (an SVG kind, a bad dpi, a
-// transparent BMP or TIFF included), leaving any existing file intact.
-std::optional<QString> saveBilevel(const BitPicture& bits, const QString& path, FileKind kind,
-                                   const ExportOptions& options);
+// The complete bytes of bits as a one-bit kind (PNG, BMP, TIFF, PDF) carrying options.dpi,
+// white transparent in PNG when asked; PDF pages take the picture's physical size. The reason
+// when it cannot be encoded (an SVG kind, a bad dpi, transparency in another kind, an empty
+// picture).
+std::variant<QByteArray, QString> encodeBilevel(const BitPicture& bits, FileKind kind,
+                                                const ExportOptions& options);
+
+// A file encoded beforehand: its path, and its bytes or the reason they could not be made.
+struct EncodedFile {
+    QString path;
+    std::variant<QByteArray, QString> bytes;
+};
+
+// Saves every file or none, as saveFrames does: a file without bytes refuses the whole save
+// with its reason ("Cannot write ...") before anything is written.
+std::optional<QString> saveEncoded(std::span<const EncodedFile> files);
 
 }  // namespace halvo::io

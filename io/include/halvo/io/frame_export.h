@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <variant>
 
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/shape_log.h"
@@ -38,16 +40,35 @@ bool holdsTransparency(FileKind kind);
 // Format_ARGB32 with white at alpha 0 and every other colour opaque; dots per metre from dpi.
 QImage exportImage(const Picture& picture, const ExportOptions& options);
 
-// Writes a frame to path as kind. A black-and-white picture goes out at one bit a pixel where
-// writesBilevel says so (bilevel_save.h); TIFF takes only such pictures and refuses others.
-// picture is the frame's whole picture: what PNG and BMP hold,
-// and the page of SVG and PDF (one unit a pixel, its physical size from dpi). SVG and PDF draw
-// log's shapes over its base; with no log, or an overflowed one, they embed picture instead.
-// PDF pages are whole points (1/72 inch): exact where 72 x side / dpi is whole (1600 pixels at
-// 72, 96, 300 or 600 dpi), else up to half a point larger or smaller, the drawing stretched to
-// fill them. The file is replaced only once wholly written (QSaveFile). Returns the reason on
-// failure (an empty picture, a bad dpi or a transparent BMP included), leaving any existing
-// file intact.
+// The complete bytes of a frame written as kind, encoded in memory. A black-and-white picture
+// goes out at one bit a pixel where writesBilevel says so (bilevel_save.h); TIFF takes only
+// such pictures and refuses others. picture is the frame's whole
+// picture: what PNG and BMP hold, and the page of SVG and PDF (one unit a pixel, its physical
+// size from dpi). SVG and PDF draw log's shapes over its base; with no log, or an overflowed one,
+// they embed picture instead. PDF pages are whole points (1/72 inch): exact where
+// 72 x side / dpi is whole (1600 pixels at 72, 96, 300 or 600 dpi), else up to half a point
+// larger or smaller, the drawing stretched to fill them. The reason when it cannot be encoded
+// (an empty picture, a bad dpi or a transparent BMP included).
+std::variant<QByteArray, QString> encodeFrame(const Picture& picture, const ShapeLog* log,
+                                              FileKind kind, const ExportOptions& options = {});
+
+// A frame to save: its picture and log as encodeFrame takes them, the path and the kind.
+struct FrameFile {
+    const Picture& picture;
+    const ShapeLog* log;
+    QString path;
+    FileKind kind;
+};
+
+// Saves every frame or none: all are encoded and written to temporary files (checked and
+// synced) before any replaces its file. A path may name a new file in an existing folder, a
+// regular file or a symbolic link to one (the file it names is replaced, the link stays);
+// anything else is refused. Returns the one-line reason on failure, leaving every existing file
+// as it was and no temporary file behind.
+std::optional<QString> saveFrames(std::span<const FrameFile> frames,
+                                  const ExportOptions& options = {});
+
+// saveFrames for one frame.
 std::optional<QString> saveFrame(const Picture& picture, const ShapeLog* log, const QString& path,
                                  FileKind kind, const ExportOptions& options = {});
 

@@ -39,12 +39,14 @@ struct LoadError {
 // zero width or height, wider or taller than kMaxPictureSide, and BMP files cut short.
 std::variant<Picture, LoadError> loadPicture(const QString& path);
 
-// Whether a file could be written at path now, without touching it: tries to create a
-// temporary file beside it and removes it again. Returns the reason when it cannot.
+// Whether a file could be written at path now, without touching it: checks that it is a new
+// name, a regular file or a link to one, and creates and removes a temporary file beside it.
+// Returns the reason when it cannot.
 std::optional<QString> probeWritable(const QString& path);
 
-// Writes picture to path in the given Qt image format ("png", "bmp"), replacing the file only once the whole picture
-// is written (QSaveFile). Returns the reason on failure, and leaves any existing file intact.
+// Writes picture to path in the given Qt image format ("png", "bmp"): encoded in memory, then
+// written as saveFrames writes (checked, synced, renamed into place; a regular file or a link to
+// one). Returns the reason on failure, leaving any existing file intact.
 std::optional<QString> savePicture(const Picture& picture, const QString& path,
                                    const QByteArray& format);
 

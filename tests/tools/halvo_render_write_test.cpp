@@ -1,0 +1,285 @@
+// What halvo-render leaves when a write cannot be done: the old files as they were, no
+// temporary file, exit status 2 and one line saying why. Full disks are real ones: a small
+// tmpfs mounted for the test, which needs root (the suite runs as root in CI).
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "halvo/io/file_names.h"
+#include "halvo/io/image_io.h"
+#include "render_process.h"
+#include "temp_folder.h"
+
+namespace halvo {
+namespace {
+
+using halvo::testing::Finished;
+using halvo::testing::readFile;
+using halvo::testing::runRender;
+using halvo::testing::writeFile;
+
+// Old contents that are no picture, so that no writer could produce them by chance.
+const QByteArray kOld = "the old file, which must survive\n";
+
+// A tmpfs of 256 KiB mounted on a fresh folder for each test, unmounted afterwards.
+class FullDiskTest : public halvo::testing::TempFolderTest {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "mounting a small tmpfs needs root";
+        }
+        disk_ = path(QStringLiteral("disk"));
+        ASSERT_TRUE(QDir().mkdir(disk_));
+        if (::mount("tmpfs", disk_.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            ::umount2(disk_.toLocal8Bit().constData(), MNT_DETACH);
+        }
+    }
+
+    QString onDisk(const QString& name) const { return disk_ + QLatin1Char('/') + name; }
+    QStringList diskEntries() const {
+        return QDir(disk_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    // Fills the disk to the last byte, then frees `spare` bytes of it again.
+    void fill(qint64 spare = 0) {
+        QFile filler(onDisk(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        ASSERT_TRUE(filler.resize(std::max<qint64>(filler.size() - spare, 0)));
+    }
+
+  private:
+    QString disk_;
+    bool mounted_ = false;
+};
+
+// Every kind, small enough (Frame1, a few hundred bytes) to sit in a writer's buffer and large
+// (Frame2): the old file keeps its bytes and the folder holds nothing new.
+TEST_F(FullDiskTest, EveryOutputKindOnAFullDiskExits2AndKeepsTheOldFile) {
+    const QStringList kinds{"png", "bmp", "svg", "pdf"};
+    for (const QString& kind : kinds) {
+        writeFile(onDisk(QStringLiteral("f1.") + kind), kOld);
+        writeFile(onDisk(QStringLiteral("f2.") + kind), kOld);
+    }
+    fill();
+    const QStringList before = diskEntries();
+    for (const QString& kind : kinds) {
+        for (const QString& option : {QStringLiteral("--frame1"), QStringLiteral("--frame2")}) {
+            const QString target =
+                onDisk(QLatin1Char('f') + option.right(1) + QLatin1Char('.') + kind);
+            SCOPED_TRACE(target.toStdString());
+            const Finished run = runRender({QStringLiteral("hex"), option, target});
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.out, QString());
+            EXPECT_TRUE(run.err.contains(QLatin1String("no space left on the disk")))
+                << run.err.toStdString();
+            EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1);
+            EXPECT_EQ(readFile(target), kOld);
+            EXPECT_EQ(diskEntries(), before);
+        }
+    }
+}
+
+// Frame1's PNG fits in the room left, Frame2's 10 MB BMP does not: Frame1 must not be replaced
+// either, since the run as a whole failed.
+TEST_F(FullDiskTest, WhenTheSecondOutputDoesNotFitTheFirstIsNotReplaced) {
+    writeFile(onDisk(QStringLiteral("f1.png")), kOld);
+    writeFile(onDisk(QStringLiteral("f2.bmp")), kOld);
+    fill(64 * 1024);
+    const QStringList before = diskEntries();
+    const Finished alone = runRender(
+        {QStringLiteral("hex"), QStringLiteral("--frame1"), path(QStringLiteral("probe.png"))});
+    ASSERT_EQ(alone.exitCode, 0);
+    ASSERT_LT(QFileInfo(path(QStringLiteral("probe.png"))).size(), 32 * 1024);
+    const Finished run = runRender({QStringLiteral("hex"), QStringLiteral("--frame1"),
+                                    onDisk(QStringLiteral("f1.png")), QStringLiteral("--frame2"),
+                                    onDisk(QStringLiteral("f2.bmp"))});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QLatin1String("f2.bmp"))) << run.err.toStdString();
+    EXPECT_EQ(readFile(onDisk(QStringLiteral("f1.png"))), kOld);
+    EXPECT_EQ(readFile(onDisk(QStringLiteral("f2.bmp"))), kOld);
+    EXPECT_EQ(diskEntries(), before);
+}
+
+using HalvoRenderWriteTest = halvo::testing::TempFolderTest;
+
+// The results line on a full or closed standard output is lost: that is a failure, not a run.
+TEST_F(HalvoRenderWriteTest, ResultsThatStandardOutputCannotTakeExit2) {
+    QProcess full;
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(HALVO_RENDER_PATH),
+               {QStringLiteral("simple"), QStringLiteral("--report")});
+    ASSERT_TRUE(full.waitForFinished(60'000));
+    EXPECT_EQ(full.exitCode(), 2);
+    EXPECT_TRUE(full.readAllStandardError().contains("standard output: No space left on device"));
+
+    QProcess closed;
+    closed.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec >&-; exec \"$0\" simple --frame2 \"$1\""),
+         QStringLiteral(HALVO_RENDER_PATH), path(QStringLiteral("f2.png"))});
+    ASSERT_TRUE(closed.waitForFinished(60'000));
+    EXPECT_EQ(closed.exitCode(), 2);
+    EXPECT_TRUE(closed.readAllStandardError().contains("standard output"));
+    // The written picture is a picture, not a file that took the results line in its place.
+    EXPECT_TRUE(readFile(path(QStringLiteral("f2.png"))).startsWith("\x89PNG"));
+}
+
+struct SpecialTarget {
+    const char* name;
+    const char* reason;
+};
+
+// A FIFO or a device, or a link to one or to nothing, is never replaced by a regular file.
+TEST_F(HalvoRenderWriteTest, TargetsThatAreNotRegularFilesAreRefusedAndLeftAsTheyAre) {
+    ASSERT_EQ(::mkfifo(path(QStringLiteral("pipe.png")).toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path(QStringLiteral("null.png"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("pipe.png")), path(QStringLiteral("to-pipe.svg"))));
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("nothing.png")), path(QStringLiteral("dangling.pdf"))));
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("loop-b.png")), path(QStringLiteral("loop-a.png"))));
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("loop-a.png")), path(QStringLiteral("loop-b.png"))));
+    const std::vector<SpecialTarget> cases = {
+        {"pipe.png", "it is a FIFO (a named pipe), not a regular file"},
+        {"null.png", "it is a symbolic link to a device, not to a regular file"},
+        {"to-pipe.svg", "it is a symbolic link to a FIFO (a named pipe)"},
+        {"dangling.pdf", "it is a symbolic link to nothing"},
+        {"loop-a.png", "its symbolic links loop"},
+    };
+    const QStringList before = entries();
+    for (const SpecialTarget& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& option : {QStringLiteral("--frame1"), QStringLiteral("--frame2")}) {
+            const Finished run =
+                runRender({QStringLiteral("hex"), option, path(QString::fromLatin1(c.name))});
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(run.err.contains(QLatin1String(c.reason))) << run.err.toStdString();
+            EXPECT_EQ(entries(), before);
+        }
+    }
+    struct stat pipe {};
+    ASSERT_EQ(::lstat(path(QStringLiteral("pipe.png")).toLocal8Bit().constData(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("null.png"))).isSymLink());
+}
+
+// A link to a regular file writes that file; the link stays a link and its target keeps its
+// permissions.
+TEST_F(HalvoRenderWriteTest, ALinkToARegularFileWritesTheFileItNames) {
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("real"))));
+    const QString file = path(QStringLiteral("real/frame.png"));
+    writeFile(file, kOld);
+    ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/frame.png"), path(QStringLiteral("link.png"))));
+    const Finished run = runRender(
+        {QStringLiteral("hex"), QStringLiteral("--frame2"), path(QStringLiteral("link.png"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.png"))).isSymLink());
+    EXPECT_TRUE(readFile(file).startsWith("\x89PNG"));
+    struct stat written {};
+    ASSERT_EQ(::stat(file.toLocal8Bit().constData(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0640U);
+    EXPECT_EQ(QDir(path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("frame.png")});
+}
+
+// Two names for one file, however they are spelt, would have the second output overwrite the
+// first.
+TEST_F(HalvoRenderWriteTest, BothOutputsNamingOneFileAreRefused) {
+    writeFile(path(QStringLiteral("a.png")), kOld);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("a.png")), path(QStringLiteral("soft.png"))));
+    ASSERT_EQ(::link(path(QStringLiteral("a.png")).toLocal8Bit().constData(),
+                     path(QStringLiteral("hard.png")).toLocal8Bit().constData()),
+              0);
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("sub"))));
+    ASSERT_TRUE(QFile::link(folder(), path(QStringLiteral("sub/up"))));
+    const std::vector<std::pair<QString, QString>> pairs = {
+        {path(QStringLiteral("a.png")), path(QStringLiteral("soft.png"))},
+        {path(QStringLiteral("hard.png")), path(QStringLiteral("a.png"))},
+        {path(QStringLiteral("new.png")), path(QStringLiteral("sub/up/new.png"))},
+        {path(QStringLiteral("new.png")), path(QStringLiteral("sub/../new.png"))},
+    };
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(first.toStdString() + " " + second.toStdString());
+        const Finished run = runRender({QStringLiteral("hex"), QStringLiteral("--frame1"), first,
+                                        QStringLiteral("--frame2"), second});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QLatin1String("name one file"))) << run.err.toStdString();
+    }
+    EXPECT_EQ(readFile(path(QStringLiteral("a.png"))), kOld);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.png"))));
+}
+
+// The file names in folder, as the bytes the system holds.
+std::vector<std::string> rawEntries(const QString& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    while (const dirent* entry = dir != nullptr ? ::readdir(dir) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    if (dir != nullptr) {
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Names that are not UTF-8 reach the file system as the exact bytes given; a FIFO given to
+// --load is refused at once instead of waiting for a writer.
+TEST_F(HalvoRenderWriteTest, NamesAreTheirBytesAndAFifoIsNotWaitedFor) {
+    const QByteArray in = QFile::encodeName(folder()) + "/in\xe9.bmp";
+    ASSERT_EQ(io::savePicture(Picture(3, 3, kBlack), io::nameFromBytes(in), "bmp"), std::nullopt);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.bmp"))).constData(), 0600), 0);
+    QProcess run;
+    run.setWorkingDirectory(folder());
+    run.start(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"),
+               QStringLiteral("\"$0\" --load \"$(printf 'in\\351.bmp')\" --frame1 "
+                              "\"$(printf 'out\\377.png')\" simple || exit 9; "
+                              "exec \"$0\" --load pipe.bmp simple"),
+               QStringLiteral(HALVO_RENDER_PATH)});
+    ASSERT_TRUE(run.waitForFinished(60'000)) << "a FIFO without a writer blocked the load";
+    EXPECT_EQ(run.exitCode(), 2);
+    EXPECT_EQ(run.readAllStandardError(),
+              QByteArray("halvo-render: --load: Cannot open \"pipe.bmp\": it is a FIFO (a named "
+                         "pipe), not a regular file.\n"));
+    EXPECT_EQ(rawEntries(folder()),
+              (std::vector<std::string>{"in\xe9.bmp", "out\xff.png", "pipe.bmp"}));
+    const auto written =
+        io::loadPicture(io::nameFromBytes(QFile::encodeName(folder()) + "/out\xff.png"));
+    ASSERT_TRUE(std::holds_alternative<Picture>(written));
+    EXPECT_EQ(std::get<Picture>(written).width(), 3);
+    ::unlink(in.constData());  // QTemporaryDir cannot name them to remove them
+    ::unlink((QFile::encodeName(folder()) + "/out\xff.png").constData());
+}
+
+}  // namespace
+}  // namespace halvo
