@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "halvo/patterns/screen.h"
+#include "strongest_frequency.h"
 
 namespace halvo {
 namespace {
+
+using halvo::testing::Frequency;
+using halvo::testing::strongestFrequency;
 
 constexpr SpotShape kShapes[] = {SpotShape::Round, SpotShape::Euclidean, SpotShape::Square,
                                  SpotShape::Diamond, SpotShape::Line};
@@ -191,61 +195,6 @@ TEST(ToneScreen, EverySuperCellIsTheSameAndTheSheetMatchesTheScreenPixelForPixel
     }
 }
 
-// The ruling (lines per inch) and angle (degrees, on the page) of the strongest frequency of
-// the side x side square at the picture's top-left corner, over which the picture repeats.
-struct Frequency {
-    double lpi;
-    double angle;
-};
-
-// A DFT bin of a side-long transform as a frequency in (-side / 2, side / 2].
-double signedFrequency(std::size_t bin, std::int32_t side) {
-    const auto frequency = static_cast<double>(bin);
-    return 2 * frequency > side ? frequency - side : frequency;
-}
-
-Frequency strongestFrequency(const BitPicture& picture, std::int32_t side, double dpi) {
-    const auto n = static_cast<std::size_t>(side);
-    std::vector<std::complex<double>> rows(n * n);
-    const double mean = blackPercent(picture) / 100;
-    std::vector<std::complex<double>> turns(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        turns[i] = std::polar(
-            1.0, -2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
-    }
-    // Along each row, then down each column.
-    for (std::size_t y = 0; y < n; ++y) {
-        for (std::size_t f = 0; f < n; ++f) {
-            std::complex<double> sum = 0;
-            for (std::size_t x = 0; x < n; ++x) {
-                const double value =
-                    picture.black(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) -
-                    mean;
-                sum += value * turns[(f * x) % n];
-            }
-            rows[y * n + f] = sum;
-        }
-    }
-    double strongest = 0;
-    Frequency found{0, 0};
-    for (std::size_t fx = 0; fx < n; ++fx) {
-        for (std::size_t fy = 0; fy < n; ++fy) {
-            std::complex<double> sum = 0;
-            for (std::size_t y = 0; y < n; ++y) {
-                sum += rows[y * n + fx] * turns[(fy * y) % n];
-            }
-            if (std::abs(sum) > strongest + 1e-6) {
-                strongest = std::abs(sum);
-                const double signedX = signedFrequency(fx, side);
-                const double signedY = signedFrequency(fy, side);
-                found.lpi = dpi * std::hypot(signedX, signedY) / side;
-                found.angle = std::atan2(-signedY, signedX) * 180 / std::numbers::pi;
-            }
-        }
-    }
-    return found;
-}
-
 TEST(ToneScreen, StrongestFrequencyOfTheDrawnSheetIsTheReportedRulingAndAngle) {
     const double halfStep = std::atan(0.5) * 180 / std::numbers::pi;
     const double twoThirdsStep = std::atan(2.0 / 3) * 180 / std::numbers::pi;
@@ -271,7 +220,9 @@ TEST(ToneScreen, StrongestFrequencyOfTheDrawnSheetIsTheReportedRulingAndAngle) {
         const auto side = static_cast<std::int32_t>(screen.latticeRepeat());
         ASSERT_LE(side, 200);
         const auto picture = renderTone(screen, side, side).value();
-        const Frequency frequency = strongestFrequency(picture, side, c.dpi);
+        const Frequency frequency = strongestFrequency(
+            [&](std::int32_t x, std::int32_t y) { return picture.black(x, y) ? 1.0 : 0.0; }, side,
+            side, c.dpi);
         const std::string where = std::string(spotShapeName(c.shape)) + " " +
                                   std::to_string(c.lpi) + " lpi at " + std::to_string(c.angle);
         EXPECT_NEAR(frequency.lpi, screen.achievedLpi(), screen.achievedLpi() * 1e-9) << where;
