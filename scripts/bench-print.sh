@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Times whole halvo-render runs that make print pages, as a process writing its file, with peak
+# resident memory from /usr/bin/time, beside ImageMagick's ordered dither and Pillow drawing a
+# page of the same size. Figures only: nothing here passes or fails on time.
+#   scripts/bench-print.sh            # B4 at 1200 dpi, every core
+#   HALVO_THREADS=1 scripts/bench-print.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/ensure-packages.sh bench
+cmake --preset bench > /dev/null
+cmake --build --preset bench --target halvo-render > /dev/null
+render=build/bench/tools/halvo-render/halvo-render
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# B4 at 1200 dpi: 257 x 364 mm.
+width=12142
+height=17197
+
+# ImageMagick's stock policy stops far below a page of this size; this run's own policy lets it
+# hold one.
+mkdir -p "$work/policy"
+cat > "$work/policy/policy.xml" <<'POLICY'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="16GiB"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+POLICY
+
+# One timed run: its label, then the command; prints seconds, peak MB and the file's size.
+timed() {
+    local label=$1 output=$2
+    shift 2
+    if ! /usr/bin/time -o "$work/stats" -f '%e %M' "$@" > /dev/null 2> "$work/err"; then
+        echo "$label: failed: $(cat "$work/err")" >&2
+        return 0
+    fi
+    local stats
+    stats=$(tail -n 1 "$work/stats")
+    local seconds=${stats% *} kilobytes=${stats#* }
+    local size="-"
+    if [[ -n $output && -f $output ]]; then
+        size="$(( $(stat -c %s "$output") / 1024 )) KB"
+        rm -f "$output"
+    fi
+    printf '%-58s %7s s %7s MB %10s\n' "$label" "$seconds" "$(( kilobytes / 1024 ))" "$size"
+}
+
+tone=(--sheet b4 --dpi 1200 tone --lpi 60 --value 30 --angle 45 --shape round)
+printf 'cores: %s   HALVO_THREADS: %s\n' "$(nproc)" "${HALVO_THREADS:-all}"
+timed "halvo-render tone B4 1200 dpi -> 1-bit PNG" "$work/t.png" \
+    "$render" "${tone[@]}" --frame2 "$work/t.png"
+timed "halvo-render tone B4 1200 dpi -> G4 TIFF" "$work/t.tif" \
+    "$render" "${tone[@]}" --frame2 "$work/t.tif"
+timed "halvo-render tone B4 1200 dpi -> PDF" "$work/t.pdf" \
+    "$render" "${tone[@]}" --frame2 "$work/t.pdf"
+timed "halvo-render simple spacing 1 sizes 20 random 40, B4" "$work/s.png" \
+    "$render" --sheet b4 --dpi 1200 --spacing 1 --size1 20 --random 40 --seed 1 simple \
+    --frame2 "$work/s.png"
+timed "halvo-render square spacing 1 sizes 20 random 40, B4" "$work/q.png" \
+    "$render" --sheet b4 --dpi 1200 --spacing 1 --size1 20 --size2 20 --random 40 --seed 1 \
+    square --frame2 "$work/q.png"
+timed "halvo-render simple, window size, no output" "" "$render" simple
+timed "halvo-render simple, window size -> PNG" "$work/w.png" \
+    "$render" simple --frame2 "$work/w.png"
+
+if command -v convert > /dev/null; then
+    timed "ImageMagick -ordered-dither h8x8a, B4 1200 dpi -> PNG" "$work/m.png" \
+        env MAGICK_CONFIGURE_PATH="$work/policy" convert -size "${width}x${height}" xc:gray70 \
+        -ordered-dither h8x8a -depth 1 -type bilevel "$work/m.png"
+else
+    echo "ImageMagick: convert is not installed"
+fi
+
+# Debian's Pillow (through /usr/bin/python3) draws the same 60 lpi round dots at 45 degrees,
+# 30 % black, one ellipse a dot.
+if /usr/bin/python3 -c 'import PIL' 2> /dev/null; then
+    cat > "$work/dots.py" <<'PYTHON'
+import math, sys
+from PIL import Image, ImageDraw
+width, height, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+cell = 1200 / 60
+radius = math.sqrt(0.30 * cell * cell / math.pi)
+page = Image.new("1", (width, height), 1)
+draw = ImageDraw.Draw(page)
+step = cell / math.sqrt(2)  # the 45-degree lattice along x and y
+rows = int(height / step) + 2
+columns = int(width / (2 * step)) + 2
+for j in range(-1, rows):
+    y = j * step
+    shift = step if j % 2 else 0
+    for i in range(-1, columns):
+        x = i * 2 * step + shift
+        draw.ellipse((x - radius, y - radius, x + radius, y + radius), fill=0)
+page.save(out, dpi=(1200, 1200))
+PYTHON
+    timed "Pillow ImageDraw.ellipse per dot, B4 1200 dpi -> PNG" "$work/p.png" \
+        /usr/bin/python3 "$work/dots.py" "$width" "$height" "$work/p.png"
+else
+    echo "Pillow: python3-pil is not installed"
+fi
