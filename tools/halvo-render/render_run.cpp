@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <variant>
 #include <vector>
 
@@ -303,7 +304,16 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         report(err, error->message);
         return kExitBadInput;
     }
-    return runRender(std::get<RenderOptions>(outcome), out, err);
+    const auto& options = std::get<RenderOptions>(outcome);
+    try {
+        return runRender(options, out, err);
+    } catch (const std::bad_alloc&) {
+        const TileSize sheet = frame2Size(options);
+        report(err, QStringLiteral("out of memory for Frame2's %1 x %2 px sheet")
+                        .arg(sheet.width)
+                        .arg(sheet.height));
+        return kExitWriteFailed;
+    }
 }
 
 }  // namespace halvo::render
