@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -13,6 +14,13 @@
 namespace halvo {
 
 namespace {
+
+// A number as its shortest text that reads back the same: 400, 133.3, 0.5.
+std::string shortest(double value) {
+    std::array<char, 32> text{};
+    const auto [end, status] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return status == std::errc() ? std::string(text.data(), end) : std::to_string(value);
+}
 
 constexpr std::array<std::string_view, 5> kShapeNames{"round", "euclidean", "square", "diamond",
                                                       "line"};
@@ -98,8 +106,8 @@ std::optional<std::string> badRequest(const ToneRequest& request) {
         return "the tone value must be from 0 to 100 %";
     }
     if (request.dpi / request.lpi < kMinCellPixels) {
-        return "a screen of " + std::to_string(request.lpi) + " lpi at " +
-               std::to_string(request.dpi) + " dpi has cells under 2 pixels wide";
+        return "a screen of " + shortest(request.lpi) + " lpi at " + shortest(request.dpi) +
+               " dpi has cells under 2 pixels wide";
     }
     return std::nullopt;
 }
@@ -150,9 +158,8 @@ Outcome<ToneScreen> ToneScreen::make(const ToneRequest& request) {
         }
     }
     if (!found) {
-        return Outcome<ToneScreen>::failure("a screen of " + std::to_string(request.lpi) +
-                                            " lpi at " + std::to_string(request.dpi) +
-                                            " dpi has cells of over " +
+        return Outcome<ToneScreen>::failure("a screen of " + shortest(request.lpi) + " lpi at " +
+                                            shortest(request.dpi) + " dpi has cells of over " +
                                             std::to_string(kMaxSuperCellPixels) + " pixels");
     }
     screen.pixelCount_ = screen.a_ * screen.a_ + screen.b_ * screen.b_;
