@@ -23,6 +23,7 @@
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/transfers.h"
+#include "parameter_scroll_bar.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -288,6 +289,7 @@ void TSDIAppForm::buildContent() {
         place(button, entry.name, entry.rect);
         this->*entry.control = button;
     }
+    keepStripButtonsInView();
     QPalette green = Button1->palette();
     green.setColor(QPalette::ButtonText, QColor(0, 128, 0));
     Button1->setPalette(green);
@@ -297,7 +299,7 @@ void TSDIAppForm::buildContent() {
 
 void TSDIAppForm::buildScrollBars() {
     for (const ScrollBarEntry& entry : kScrollBars) {
-        auto* bar = new QScrollBar(Qt::Horizontal);
+        auto* bar = new halvo::app::ParameterScrollBar;
         place(bar, entry.name, entry.rect);
         bar->setRange(entry.range.minimum, entry.range.maximum);
         bar->setValue(entry.range.start);
@@ -388,6 +390,17 @@ void TSDIAppForm::place(QWidget* control, const char* name, QRect contentRect) {
     const bool onStrip = contentRect.top() < kStripHeight;
     control->setParent(onStrip ? strip_ : content_);
     control->setGeometry(onStrip ? contentRect : contentRect.translated(0, -kStripHeight));
+}
+
+// The strip stays while the content scrolls, so the window is never narrower than the strip's
+// buttons and a small gap after the last of them.
+void TSDIAppForm::keepStripButtonsInView() {
+    constexpr int kGapAfterLastButton = 8;
+    int right = 0;
+    for (const QPushButton* button : strip_->findChildren<QPushButton*>()) {
+        right = std::max(right, button->geometry().right() + 1);
+    }
+    setMinimumWidth(right + kGapAfterLastButton);
 }
 
 // The status bar shows `hint` while the pointer is over the control.

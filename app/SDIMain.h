@@ -146,6 +146,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     void wireHandlers();
     void setFocusOrder();
     void place(QWidget* control, const char* name, QRect contentRect);
+    void keepStripButtonsInView();
     void showLongHint(QWidget* control, const QString& hint);
     void runShowingFrames(Handler handler, QObject* sender);
     void showFrames() const;
