@@ -24,6 +24,7 @@
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/transfers.h"
 #include "parameter_scroll_bar.h"
+#include "print_image.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -525,7 +526,8 @@ void TSDIAppForm::ToolButton18Click(QObject* /*Sender*/) {
     activateWindow();
 }
 
-// One page: Frame2 doubled by the scaled copy, its top-left corner 72 device pixels in.
+// One page: Frame2 doubled by the scaled copy, its top-left corner 72 device pixels in, drawn
+// losslessly (one bit a pixel when it is black and white).
 void TSDIAppForm::printFrame2(halvo::app::PrintTarget& target) {
     const halvo::Rect client{0, 0, frame2_.width(), frame2_.height()};
     const halvo::Rect page{client.left + kPrintMargin, client.top + kPrintMargin,
@@ -536,7 +538,9 @@ void TSDIAppForm::printFrame2(halvo::app::PrintTarget& target) {
     const auto height = static_cast<std::int32_t>(page.height());
     halvo::Picture doubled(width, height);
     halvo::scaleCopy(doubled, {0, 0, width, height}, frame2_.picture(), client);
-    painter.drawImage(QPoint(page.left, page.top), halvo::io::toQImage(doubled));
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.setPen(Qt::black);
+    painter.drawImage(QPoint(page.left, page.top), halvo::app::printableImage(doubled));
     target.endDocument();
 }
 

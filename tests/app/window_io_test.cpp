@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -300,6 +302,66 @@ class WindowIoTest : public QObject {
         window().ToolButton18->click();
         QCOMPARE(log(), expected);
         QCOMPARE(contents(dir_.filePath(file)).startsWith("%PDF-"), expected.size() == 1);
+    }
+
+    void aPrintedPageHoldsFrame2DoubledInBlackAndWhite() {
+        const QString pdftocairo = QStandardPaths::findExecutable(QStringLiteral("pdftocairo"));
+        if (pdftocairo.isEmpty()) {
+            QSKIP("pdftocairo is not installed");
+        }
+        auto target = std::make_unique<halvo::app::QtPrintTarget>();
+        QPrinter& printer = target->printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path("page.pdf"));
+        // A PDF page is measured in points (1/72 inch). At 1152 dpi a device pixel is 1/16 point,
+        // a scale that binary fractions hold exactly, and the 10-point margins are 160 pixels:
+        // rendered back at 1152 dpi, every device pixel is one rendered pixel.
+        printer.setResolution(1152);
+        const int dpi = printer.resolution();
+        const QPoint printable = printer.pageLayout().paintRectPixels(dpi).topLeft();
+        fixture_ = std::make_unique<WindowFixture>(std::move(target));
+        fixture_->dialogs->printAnswers = {true};
+        window().ScrollBar3->setValue(9);
+        window().ScrollBar5->setValue(3);
+        window().Button3->click();
+        window().ToolButton18->click();
+        QCOMPARE(log(), QStringList({"print"}));
+        const QByteArray pdf = contents(path("page.pdf"));
+        QVERIFY(pdf.contains("/BitsPerComponent 1"));
+        QVERIFY(!pdf.contains("/DCTDecode"));
+
+        // The page rendered back at the printer's own resolution, so one device pixel is one
+        // rendered pixel, from the printable area's corner to a little beyond the printout.
+        // pdftocairo without antialiasing renders a bitmap exactly (pdftoppm smooths its edges).
+        constexpr int kSide = 3300;
+        QProcess render;
+        render.start(pdftocairo,
+                     {"-r", QString::number(dpi), "-x", QString::number(printable.x()), "-y",
+                      QString::number(printable.y()), "-W", QString::number(kSide), "-H",
+                      QString::number(kSide), "-gray", "-antialias", "none", "-png", "-singlefile",
+                      path("page.pdf"), path("page")});
+        QVERIFY(render.waitForFinished(120000));
+        QCOMPARE(render.exitCode(), 0);
+        const QImage page = QImage(path("page.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(page.size(), QSize(kSide, kSide));
+        const halvo::Picture& frame2 = *window().frame2().pictureIfAny();
+        bool sawBlack = false;
+        for (int y = 0; y < kSide; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            for (int x = 0; x < kSide; ++x) {
+                const bool inside = x >= 72 && x < 3272 && y >= 72 && y < 3272;
+                const QRgb expected =
+                    inside ? 0xFF000000U | frame2.pixel((x - 72) / 2, (y - 72) / 2) : 0xFFFFFFFFU;
+                sawBlack = sawBlack || line[x] == 0xFF000000U;
+                if (line[x] != expected) {
+                    QFAIL(qPrintable(QStringLiteral("page pixel (%1, %2) is %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(line[x], 8, 16)));
+                }
+            }
+        }
+        QVERIFY(sawBlack);
     }
 
     void saveWritesFrame2InTheFormatOfTheName_data() {
