@@ -503,11 +503,11 @@ void TSDIAppForm::Button5Click(QObject* /*Sender*/) {
 }
 
 void TSDIAppForm::Button8Click(QObject* /*Sender*/) {
-    services_.clipboard->setImage(halvo::app::imageOf(frame1_));
+    services_.clipboard->setImage(halvo::app::pictureOrWhiteOf(frame1_));
 }
 
 void TSDIAppForm::Button4Click(QObject* /*Sender*/) {
-    services_.clipboard->setImage(halvo::app::imageOf(frame2_));
+    services_.clipboard->setImage(halvo::app::pictureOrWhiteOf(frame2_));
 }
 
 void TSDIAppForm::ToolButton18Click(QObject* /*Sender*/) {

@@ -58,7 +58,8 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     void TileFrame1OverFrame2();
     // "F2->F1": copies Frame2's (ScrollBar6 x 80)-pixel top-left square over all of Frame1.
     void Button5Click(QObject* Sender);
-    // "Copy1" and "Copy2": the frame's whole picture to the clipboard; an empty frame empties it.
+    // "Copy1" and "Copy2": the frame's whole picture to the clipboard; a frame nothing has drawn
+    // on yet gives the white picture reading it would create.
     void Button8Click(QObject* Sender);
     void Button4Click(QObject* Sender);
     // Prints Frame2 at twice its size, 72 device pixels in, after the print dialog; a cancelled

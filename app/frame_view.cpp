@@ -12,6 +12,15 @@ QImage imageOf(const Frame& frame) {
     return picture != nullptr ? io::toQImage(*picture) : QImage();
 }
 
+QImage pictureOrWhiteOf(const Frame& frame) {
+    if (frame.hasPicture()) {
+        return imageOf(frame);
+    }
+    QImage white(frame.width(), frame.height(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    return white;
+}
+
 FrameView::FrameView(const Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {}
 
 void FrameView::refresh() {

@@ -10,6 +10,9 @@ namespace halvo::app {
 // The frame's picture as a Qt image, pixel for pixel; a null image while the frame has none.
 // Never creates the picture.
 QImage imageOf(const Frame& frame);
+// The frame's picture as a Qt image, or while it has none the white picture of the control's
+// size that reading the frame would create; never creates the picture itself.
+QImage pictureOrWhiteOf(const Frame& frame);
 
 // A picture control: shows its frame's picture one screen pixel per picture pixel from the
 // top-left corner, cut to the control; where the picture is smaller or absent the window's

@@ -226,12 +226,25 @@ class WindowIoTest : public QObject {
         QCOMPARE(log(), QStringList({kOpen}));
     }
 
-    void copyingAnEmptyFrameEmptiesTheClipboard() {
+    void copyingANeverDrawnFramePutsItsWhitePicture_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("side");
+        QTest::newRow("Copy1") << "Button8" << 200;
+        QTest::newRow("Copy2") << "Button4" << 1600;
+    }
+    void copyingANeverDrawnFramePutsItsWhitePicture() {
+        QFETCH(QString, button);
+        QFETCH(int, side);
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-        window().Button4->click();
-        QVERIFY(QGuiApplication::clipboard()->image().isNull());
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        window().findChild<QPushButton*>(button)->click();
+        const QImage pasted = QGuiApplication::clipboard()->image();
+        QCOMPARE(pasted.size(), QSize(side, side));
+        QImage white(side, side, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(pasted.convertToFormat(QImage::Format_RGB32) == white);
+        QVERIFY(!window().frame1().hasPicture());
         QVERIFY(!window().frame2().hasPicture());
+        QCOMPARE(log(), QStringList());
     }
 
     void printingPutsFrame2TwiceItsSizeAt72_data() {
