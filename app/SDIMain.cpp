@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "halvo/patterns/transfers.h"
 #include "parameter_scroll_bar.h"
 #include "print_image.h"
+#include "save_kinds.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -49,7 +51,6 @@ constexpr std::int32_t kPrintMargin = 72;
 constexpr std::int32_t kPrintScale = 2;
 
 const FileFilter kOpenFilter{QStringLiteral("bmpのみ"), QStringLiteral("*.bmp")};
-const FileFilter kSaveFilter{QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*.*")};
 
 struct LabelEntry {
     QLabel* TSDIAppForm::*control;
@@ -569,27 +570,34 @@ bool TSDIAppForm::openOnce() {
 }
 
 void TSDIAppForm::FileSave1Execute(QObject* /*Sender*/) {
-    const std::optional<QString> path = services_.dialogs->saveFile(this, kSaveFilter);
-    if (!path) {
+    const QList<FileFilter> filters = halvo::app::saveFilters();
+    const std::optional<halvo::app::SaveChoice> chosen = services_.dialogs->saveFile(this, filters);
+    if (!chosen) {
         return;
     }
-    if (const std::optional<QString> failure = saveFrame2(*path)) {
+    const FileFilter& filter =
+        filters.at(std::clamp<qsizetype>(chosen->filter, 0, filters.size() - 1));
+    if (const std::optional<QString> failure =
+            saveFrame2(halvo::app::withExtension(chosen->path, filter))) {
         services_.dialogs->showMessage(this, *failure);
     }
 }
 
-// Writes Frame2 to path in the kind its extension names, BMP when it has none: its picture,
-// or for SVG and PDF its shapes; the reason on failure.
+// Writes Frame2 to path in the kind its extension names: its picture, or for SVG and PDF its
+// shapes; the reason on failure.
 std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
     using halvo::io::FileKind;
-    const std::optional<FileKind> kind = halvo::io::fileKindForPath(path, FileKind::Bmp);
+    const halvo::Picture& picture = frame2_.picture();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("tif") || suffix == QStringLiteral("tiff")) {
+        return halvo::io::savePicture(picture, path, "tiff");
+    }
+    const std::optional<FileKind> kind = halvo::io::fileKindForPath(path);
     if (!kind) {
-        return QStringLiteral(
-                   "Cannot write \"%1\": Halvo writes .png, .bmp, .svg and .pdf files only.")
-            .arg(path);
+        return tr("「%1」には書き込めません: Halvo が書けるのは %2 のファイルです。")
+            .arg(path, halvo::app::writtenKinds());
     }
     const bool vector = *kind == FileKind::Svg || *kind == FileKind::Pdf;
-    const halvo::Picture& picture = frame2_.picture();
     if (!vector) {
         return halvo::io::saveFrame(picture, nullptr, path, *kind);
     }

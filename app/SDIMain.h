@@ -68,8 +68,9 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     // Loads a picture file into Frame1, offering Retry while the chosen file cannot be opened;
     // a file that opens but is no picture throws std::runtime_error and leaves Frame1 as it was.
     void FileOpen1Execute(QObject* Sender);
-    // Writes Frame2 to the file chosen in the save dialog (.png, .svg, .pdf, else BMP); a
-    // failure is shown with its reason and leaves any existing file intact.
+    // Writes Frame2 to the file chosen in the save dialog, of the kind its extension names
+    // (.png, .bmp, .tif where Qt writes TIFF, .svg, .pdf); a name without one gets that of the
+    // selected filter. A failure is shown with its reason and leaves any existing file intact.
     void FileSave1Execute(QObject* Sender);
     // Does nothing.
     void FileNew1Execute(QObject* Sender);

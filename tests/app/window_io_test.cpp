@@ -37,7 +37,6 @@ using halvo::app::testing::WindowFixture;
 namespace {
 
 const QString kOpen = QStringLiteral("open bmpのみ|*.bmp");
-const QString kSave = QStringLiteral("save すべてのファイル(*.*)|*.*");
 const QString kPrintFailed = QStringLiteral("message 画像がありません！");
 
 // A w x h picture whose every pixel differs from its neighbours, as a 24-bit image.
@@ -92,6 +91,18 @@ class WindowIoTest : public QObject {
     QStringList& log() { return fixture_->dialogs->log; }
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
     QStringList entries() const { return dir_.entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+
+    // The index of the save dialog's filter whose description begins with `start`.
+    static qsizetype filterIndex(const QString& start) {
+        const QStringList filters =
+            halvo::app::testing::saveDialogEntry().mid(5).split(QLatin1Char(';'));
+        for (qsizetype i = 0; i < filters.size(); ++i) {
+            if (filters.at(i).startsWith(start)) {
+                return i;
+            }
+        }
+        qFatal("no save filter %s", qPrintable(start));
+    }
 
     void reportErrorsThroughTheWindow() {
         static_cast<halvo::app::HalvoApplication*>(qApp)->setErrorReport(
@@ -377,22 +388,45 @@ class WindowIoTest : public QObject {
         QVERIFY(sawBlack);
     }
 
-    void saveWritesFrame2InTheFormatOfTheName_data() {
+    void saveWritesFrame2InTheKindOfTheName_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("png") << "out.png" << QByteArray("png");
-        QTest::newRow("bmp") << "out.BMP" << QByteArray("bmp");
-        QTest::newRow("no extension") << "out" << QByteArray("bmp");
+        const auto row = [](const char* what, const char* name, const char* filter,
+                            const char* written, const char* format) {
+            QTest::newRow(what) << QString::fromUtf8(name) << QString::fromUtf8(filter)
+                                << QString::fromUtf8(written) << QByteArray(format);
+        };
+        row("png", "out.png", "PNG", "out.png", "png");
+        row("bmp in any case", "out.BMP", "PNG", "out.BMP", "bmp");
+        row("the name's kind over the filter's", "out.svg", "BMP", "out.svg", "svg");
+        row("no extension, BMP chosen", "out", "BMP", "out.bmp", "bmp");
+        row("no extension, PNG chosen", "out", "PNG", "out.png", "png");
+        row("no extension, SVG chosen", "out", "SVG", "out.svg", "svg");
+        row("no extension, PDF chosen", "out", "PDF", "out.pdf", "pdf");
+        row("no extension, all files", "out", "すべて", "out.png", "png");
+        row("a folder with a dot", "a.b/out", "BMP", "a.b/out.bmp", "bmp");
     }
-    void saveWritesFrame2InTheFormatOfTheName() {
+    void saveWritesFrame2InTheKindOfTheName() {
         QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
         QFETCH(QByteArray, format);
+        QVERIFY(dir_.mkdir(QStringLiteral("a.b")));
         window().Button9->click();
         fixture_->dialogs->saveAnswers = {dir_.filePath(name)};
+        fixture_->dialogs->saveFilterAnswers = {filterIndex(filter)};
         window().FileSave1->trigger();
 
-        QCOMPARE(log(), QStringList({kSave}));
-        QImageReader reader(dir_.filePath(name));
+        QCOMPARE(log(), QStringList({halvo::app::testing::saveDialogEntry()}));
+        QCOMPARE(entries().size(), written.contains('/') ? 1 : 2);
+        const QByteArray bytes = contents(dir_.filePath(written));
+        if (format == "svg" || format == "pdf") {
+            QVERIFY(bytes.startsWith(format == "svg" ? "<?xml" : "%PDF-"));
+            return;
+        }
+        QImageReader reader(dir_.filePath(written));
         QCOMPARE(reader.format(), format);
         QVERIFY(halvo::io::fromQImage(reader.read()) == *window().frame2().pictureIfAny());
     }
@@ -410,7 +444,7 @@ class WindowIoTest : public QObject {
         window().Button9->click();
         fixture_->dialogs->saveAnswers = {dir_.filePath(name)};
         window().FileSave1->trigger();
-        QCOMPARE(log(), QStringList({kSave}));
+        QCOMPARE(log(), QStringList({halvo::app::testing::saveDialogEntry()}));
 
         halvo::Frame frame2(halvo::kFrame2Side, halvo::kFrame2Side);
         halvo::ShapeLog shapes(halvo::kFrame2Side, halvo::kFrame2Side);
@@ -443,7 +477,7 @@ class WindowIoTest : public QObject {
     void cancellingTheSaveDialogWritesNothing() {
         fixture_->dialogs->saveAnswers = {QString()};
         window().FileSave1->trigger();
-        QCOMPARE(log(), QStringList({kSave}));
+        QCOMPARE(log(), QStringList({halvo::app::testing::saveDialogEntry()}));
         QCOMPARE(entries(), QStringList());
     }
 
@@ -463,6 +497,10 @@ class WindowIoTest : public QObject {
         QCOMPARE(log().size(), 2);
         QVERIFY(log().at(1).startsWith(QStringLiteral("message ")));
         QVERIFY(log().at(1).contains(dir_.filePath(name)));
+        if (name.endsWith(QStringLiteral(".xyz"))) {
+            QVERIFY(log().at(1).contains(QStringLiteral("書き込めません")));
+            QVERIFY(log().at(1).contains(QStringLiteral("PNG、BMP")));
+        }
         QCOMPARE(contents(path("old.xyz")), QByteArray("old"));
         QCOMPARE(entries(), QStringList({"folder.png", "old.xyz"}));
     }

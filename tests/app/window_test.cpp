@@ -430,9 +430,9 @@ class WindowTest : public QObject {
         QTest::mouseClick(window().ToolButton1, Qt::LeftButton);
         QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
         window().FileSaveAs1->trigger();
-        QCOMPARE(fixture_->dialogs->log,
-                 QStringList({"open bmpのみ|*.bmp", "open bmpのみ|*.bmp",
-                              "save すべてのファイル(*.*)|*.*", "save すべてのファイル(*.*)|*.*"}));
+        QCOMPARE(fixture_->dialogs->log, QStringList({"open bmpのみ|*.bmp", "open bmpのみ|*.bmp",
+                                                      halvo::app::testing::saveDialogEntry(),
+                                                      halvo::app::testing::saveDialogEntry()}));
     }
 
     void exitClosesTheWindowWithoutAsking() {
