@@ -20,6 +20,7 @@
 #include <utility>
 #include <variant>
 
+#include "frame_zoom.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/raster.h"
@@ -228,6 +229,7 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     buildToolButtons();
     wireHandlers();
     setFocusOrder();
+    new halvo::app::FrameZoom(*Image2, *scroller_, *this);
 }
 
 TSDIAppForm::~TSDIAppForm() = default;
