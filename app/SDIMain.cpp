@@ -20,6 +20,7 @@
 #include <utility>
 #include <variant>
 
+#include "frame_history.h"
 #include "frame_zoom.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
@@ -230,6 +231,10 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     wireHandlers();
     setFocusOrder();
     new halvo::app::FrameZoom(*Image2, *scroller_, *this);
+    history_ = new halvo::app::FrameHistory(
+        {frame1_, frame2_, frame2Story_, [this] { return Label13->text(); },
+         [this](const QString& dots) { setCaption(Label13, dots); }, [this] { showFrames(); }},
+        *this);
 }
 
 TSDIAppForm::~TSDIAppForm() = default;
@@ -422,11 +427,12 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Runs a handler, then shows both frames as it left them. An error that escapes the handler
-// ends it and is reported here, so that it never unwinds through Qt's own frames.
+// Runs a handler, as one step of the frames' undo history, then shows both frames as it left
+// them. An error that escapes the handler ends it and is reported here, so that it never
+// unwinds through Qt's own frames.
 void TSDIAppForm::runShowingFrames(Handler handler, QObject* sender) {
     try {
-        (this->*handler)(sender);
+        history_->record([this, handler, sender] { (this->*handler)(sender); });
     } catch (const std::exception& error) {
         showFrames();
         ReportError(QString::fromUtf8(error.what()));

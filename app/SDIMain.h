@@ -14,6 +14,9 @@
 #include "services.h"
 
 class QAction;
+namespace halvo::app {
+class FrameHistory;
+}
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -168,6 +171,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     QWidget* strip_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     QWidget* content_ = nullptr;
+    halvo::app::FrameHistory* history_ = nullptr;
 };
 
 // The one main window, set by start-up.
