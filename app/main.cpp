@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include <array>
 
@@ -12,6 +14,13 @@ int main(int /*argc*/, char** argv) {
     std::array<char*, 2> qtArgv{argv[0], nullptr};
     halvo::app::HalvoApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationDisplayName(QStringLiteral("Halvo"));
+    // The window's own texts are written in Japanese; a translation for the user's language,
+    // where one is built into the program (":/i18n/halvo_en.qm", say), replaces them.
+    QTranslator translation;
+    if (translation.load(QLocale(), QStringLiteral("halvo"), QStringLiteral("_"),
+                         QStringLiteral(":/i18n"))) {
+        QApplication::installTranslator(&translation);
+    }
     TSDIAppForm form;
     SDIAppForm = &form;
     application.setErrorReport([&form](const QString& text) { form.ReportError(text); });
