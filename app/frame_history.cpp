@@ -6,39 +6,42 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <set>
 #include <utility>
-
-#include "print_image.h"
+#include <vector>
 
 namespace halvo::app {
 namespace {
 
 constexpr int kCompression = 6;
 
-QByteArray packBits(const Picture& picture) {
-    QByteArray bits((static_cast<qsizetype>(picture.pixels().size()) + 7) / 8, '\0');
-    std::size_t i = 0;
-    for (const Colour c : picture.pixels()) {
-        if (c == kBlack) {
-            bits[static_cast<qsizetype>(i / 8)] =
-                static_cast<char>(bits[static_cast<qsizetype>(i / 8)] | (1 << (i % 8)));
+// The picture one bit a pixel (set for black, row after row), or nullopt when it holds a
+// colour other than black and white.
+std::optional<QByteArray> packedBits(const Picture& picture) {
+    const std::vector<Colour>& pixels = picture.pixels();
+    QByteArray bits(static_cast<qsizetype>((pixels.size() + 7) / 8), '\0');
+    auto* out = reinterpret_cast<uchar*>(bits.data());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] == kBlack) {
+            out[i / 8] = static_cast<uchar>(out[i / 8] | (1U << (i % 8)));
+        } else if (pixels[i] != kWhite) {
+            return std::nullopt;
         }
-        ++i;
     }
     return bits;
 }
 
 Picture unpackBits(const QByteArray& bits, std::int32_t width, std::int32_t height) {
     Picture picture(width, height);
+    const auto* in = reinterpret_cast<const uchar*>(bits.constData());
+    std::size_t i = 0;
     for (std::int32_t y = 0; y < height; ++y) {
-        const std::span<Colour> row = picture.row(y);
-        for (std::int32_t x = 0; x < width; ++x) {
-            const auto i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                           static_cast<std::size_t>(x);
-            if ((bits[static_cast<qsizetype>(i / 8)] >> (i % 8) & 1) != 0) {
-                row[static_cast<std::size_t>(x)] = kBlack;
+        for (Colour& pixel : picture.row(y)) {
+            if ((in[i / 8] >> (i % 8) & 1U) != 0) {
+                pixel = kBlack;
             }
+            ++i;
         }
     }
     return picture;
@@ -73,9 +76,10 @@ StoredFrame StoredFrame::of(const Frame& frame) {
     state.present_ = true;
     state.width_ = picture->width();
     state.height_ = picture->height();
-    state.bilevel_ = isBilevel(*picture);
+    std::optional<QByteArray> bits = packedBits(*picture);
+    state.bilevel_ = bits.has_value();
     if (state.bilevel_) {
-        state.data_ = packBits(*picture);
+        state.data_ = std::move(*bits);
     } else {
         const auto& pixels = picture->pixels();
         state.data_ =
@@ -161,7 +165,6 @@ WindowState FrameHistory::capture() const {
 }
 
 void FrameHistory::record(const std::function<void()>& change) {
-    latest_ = capture();
     WindowState before = latest_;
     const auto push = [this, &before] {
         WindowState after = capture();

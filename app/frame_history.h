@@ -73,7 +73,8 @@ class FrameHistory final : public QObject {
     ~FrameHistory() override;
 
     // Runs change and records what it did to the frames as one step (none when they and the dot
-    // count come out as they went in), also when it throws, which it then passes on.
+    // count come out as they went in), also when it throws, which it then passes on. The frames
+    // are taken to be as the last step or undo left them: change them only through record().
     void record(const std::function<void()>& change);
 
     const QUndoStack& stack() const { return stack_; }
