@@ -38,7 +38,7 @@ Picture unpackBits(const QByteArray& bits, std::int32_t width, std::int32_t heig
     std::size_t i = 0;
     for (std::int32_t y = 0; y < height; ++y) {
         for (Colour& pixel : picture.row(y)) {
-            if ((in[i / 8] >> (i % 8) & 1U) != 0) {
+            if (((static_cast<unsigned>(in[i / 8]) >> (i % 8)) & 1U) != 0) {
                 pixel = kBlack;
             }
             ++i;

@@ -115,19 +115,34 @@ screenshot start
 before=$(black_pixels "$work/start.png" "${box[@]}")
 [[ $before -eq 0 ]] || fail "Frame2 shows $before black pixels before any click"
 
+# Whether two screenshots hold the same pixels in a box.
+same_box() {
+    local first=$1 second=$2
+    shift 2
+    [[ "$(box_of "$first" "$@")" == "$(box_of "$second" "$@")" ]]
+}
+differ_box() { ! same_box "$@"; }
+# Takes screenshot NAME and runs the check after it; retried while the window catches up.
+shot_until() {
+    local name=$1
+    shift
+    screenshot "$name"
+    "$@"
+}
+frame2_has_dots() { [[ $(black_pixels "$work/$1.png" "${box[@]}") -gt 0 ]]; }
+frame2_is_empty() { [[ $(black_pixels "$work/$1.png" "${box[@]}") -eq 0 ]]; }
+frame2_is_bilevel() { [[ $(grey_pixels "$work/$1.png" "${box[@]}") -eq 0 ]]; }
+frame2_is_averaged() { [[ $(grey_pixels "$work/$1.png" "${box[@]}") -gt 1000 ]]; }
+
 # The wheel over "spacing" (ScrollBar3 at (8, 344)) while Button1 has the focus: the content
 # scrolls down and back, and the echo label Label3 at (112, 344) still shows what it showed.
 label3=(24 18 $((X + 112)) $((Y + 344)))
 xdotool mousemove $((X + 56)) $((Y + 352))
 xdotool click 5
-sleep 0.5
-screenshot wheel_down
-[[ "$(box_of start "${label3[@]}")" != "$(box_of wheel_down "${label3[@]}")" ]] ||
+retry 10 shot_until wheel_down differ_box start wheel_down "${label3[@]}" ||
     fail "the wheel over an unfocused parameter bar did not scroll the content"
 xdotool click 4
-sleep 0.5
-screenshot wheel_back
-[[ "$(box_of start "${label3[@]}")" == "$(box_of wheel_back "${label3[@]}")" ]] ||
+retry 10 shot_until wheel_back same_box start wheel_back "${label3[@]}" ||
     fail "the wheel over an unfocused parameter bar changed it"
 
 # Tab twice from Button1 gives ScrollBar1 ("Size1", 5 of 0 to 20) the focus. Fifteen presses
@@ -135,50 +150,37 @@ screenshot wheel_back
 label1=(24 18 $((X + 112)) $((Y + 296)))
 press Tab Tab
 for _ in $(seq 15); do press Right; done
+sleep 1
 screenshot right15
+differ_box start right15 "${label1[@]}" || fail "Size1's label did not change"
 press End
-screenshot end
-[[ "$(box_of right15 "${label1[@]}")" == "$(box_of end "${label1[@]}")" ]] ||
+retry 10 shot_until end same_box right15 end "${label1[@]}" ||
     fail "fifteen Right presses on Size1 do not reach its maximum"
-[[ "$(box_of start "${label1[@]}")" != "$(box_of end "${label1[@]}")" ]] ||
-    fail "Size1's label did not change"
 for _ in $(seq 15); do press Left; done
-screenshot left15
-[[ "$(box_of start "${label1[@]}")" == "$(box_of left15 "${label1[@]}")" ]] ||
+retry 10 shot_until left15 same_box start left15 "${label1[@]}" ||
     fail "fifteen Left presses from 20 do not bring Size1 back to 5"
 press Up Down Down Up
-screenshot updown
-[[ "$(box_of start "${label1[@]}")" == "$(box_of updown "${label1[@]}")" ]] ||
+retry 10 shot_until updown same_box start updown "${label1[@]}" ||
     fail "Up and Down do not undo each other"
 
 xdotool mousemove $((X + 104 + 32)) $((Y + 8 + 12)) click 1
-check_dots() {
-    screenshot simple
-    after=$(black_pixels "$work/simple.png" "${box[@]}")
-    [[ $after -gt 0 ]]
-}
-retry 10 check_dots || fail "Frame2 shows no dots after clicking Simple"
-greys=$(grey_pixels "$work/simple.png" "${box[@]}")
-[[ $greys -eq 0 ]] || fail "Frame2 at 100 % shows $greys grey pixels"
+retry 10 shot_until simple frame2_has_dots simple || fail "Frame2 shows no dots after clicking Simple"
+after=$(black_pixels "$work/simple.png" "${box[@]}")
+frame2_is_bilevel simple || fail "Frame2 at 100 % shows grey pixels"
 
 # Zoomed to fit, the whole of Frame2 is in view, its dots averaged into greys.
 press ctrl+9
-screenshot fit
-greys=$(grey_pixels "$work/fit.png" "${box[@]}")
-[[ $greys -gt 1000 ]] || fail "Frame2 zoomed to fit shows only $greys grey pixels"
+retry 10 shot_until fit frame2_is_averaged fit || fail "Frame2 zoomed to fit shows no greys"
 
 # Back at 100 % (about the middle of what was in view), undo leaves Frame2 as it was before
 # Simple and redo draws the dots again.
 press ctrl+0
-screenshot actual
-[[ $(black_pixels "$work/actual.png" "${box[@]}") -gt 0 ]] || fail "Frame2 at 100 % shows no dots"
+retry 10 shot_until actual frame2_is_bilevel actual || fail "Frame2 at 100 % shows greys"
+frame2_has_dots actual || fail "Frame2 at 100 % shows no dots"
 press ctrl+z
-screenshot undo
-undone=$(black_pixels "$work/undo.png" "${box[@]}")
-[[ $undone -eq 0 ]] || fail "Frame2 still shows $undone black pixels after undo"
+retry 10 shot_until undo frame2_is_empty undo || fail "Frame2 still shows dots after undo"
 press ctrl+shift+z
-screenshot redo
-[[ "$(box_of actual "${box[@]}")" == "$(box_of redo "${box[@]}")" ]] ||
+retry 10 shot_until redo same_box actual redo "${box[@]}" ||
     fail "redo does not bring back the dots of Simple"
 
 kill -0 "$app_pid" 2>/dev/null || fail "halvo exited"
