@@ -388,6 +388,24 @@ class WindowIoTest : public QObject {
         QVERIFY(sawBlack);
     }
 
+    void aColourFrame2IsPrintedLosslessToo() {
+        QVERIFY(gradient(200, 200).save(path("colour.bmp")));
+        auto target = std::make_unique<halvo::app::QtPrintTarget>();
+        target->printer().setOutputFormat(QPrinter::PdfFormat);
+        target->printer().setOutputFileName(path("colour.pdf"));
+        fixture_ = std::make_unique<WindowFixture>(std::move(target));
+        fixture_->dialogs->openAnswers = {path("colour.bmp")};
+        fixture_->dialogs->printAnswers = {true};
+        window().FileOpen1->trigger();
+        window().Button1->click();
+        window().ToolButton18->click();
+        QCOMPARE(log(), QStringList({kOpen, "print"}));
+        const QByteArray pdf = contents(path("colour.pdf"));
+        QVERIFY(pdf.contains("/BitsPerComponent 8"));
+        QVERIFY(pdf.contains("/FlateDecode"));
+        QVERIFY(!pdf.contains("/DCTDecode"));
+    }
+
     void saveWritesFrame2InTheKindOfTheName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("filter");
