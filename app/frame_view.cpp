@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "area_average.h"
 #include "halvo/io/image_io.h"
@@ -35,7 +36,7 @@ void FrameView::refresh() {
 }
 
 void FrameView::setZoom(double zoom) {
-    zoom_ = zoom >= 1.0 ? std::floor(zoom) : zoom;
+    zoom_ = zoom;
     reduced_ = QImage();
     update();
 }
@@ -82,24 +83,37 @@ void FrameView::paintEvent(QPaintEvent* event) {
                       QRectF(part));
 }
 
-// Each picture pixel as a square of zoom x zoom device pixels, for the exposed part only.
+// Each device pixel of the exposed part shows the picture pixel it falls in: at a whole zoom
+// every picture pixel is a square of zoom x zoom device pixels.
 void FrameView::paintEnlarged(QPainter& painter, const QRect& exposed) {
     const double ratio = devicePixelRatioF();
-    const int factor = static_cast<int>(zoom_);
-    const QRectF device(QPointF(exposed.topLeft()) * ratio,
-                        QPointF(exposed.bottomRight() + QPoint(1, 1)) * ratio);
-    const QRect source = QRect(QPoint(static_cast<int>(std::floor(device.left() / factor)),
-                                      static_cast<int>(std::floor(device.top() / factor))),
-                               QPoint(static_cast<int>(std::ceil(device.right() / factor)) - 1,
-                                      static_cast<int>(std::ceil(device.bottom() / factor)) - 1)) &
-                         image_.rect();
-    if (source.isEmpty()) {
+    const QRect shown(0, 0, static_cast<int>(std::ceil(image_.width() * zoom_)),
+                      static_cast<int>(std::ceil(image_.height() * zoom_)));
+    const QRect device = QRectF(QPointF(exposed.topLeft()) * ratio,
+                                QPointF(exposed.bottomRight() + QPoint(1, 1)) * ratio)
+                             .toAlignedRect() &
+                         shown;
+    if (device.isEmpty()) {
         return;
     }
-    QImage piece = image_.copy(source).scaled(source.size() * factor, Qt::IgnoreAspectRatio,
-                                              Qt::FastTransformation);
+    const auto sourceOf = [this](int d, int last) {
+        return std::min(static_cast<int>(d / zoom_), last);
+    };
+    std::vector<int> columns(static_cast<std::size_t>(device.width()));
+    for (int x = 0; x < device.width(); ++x) {
+        columns[static_cast<std::size_t>(x)] = sourceOf(device.left() + x, image_.width() - 1);
+    }
+    QImage piece(device.size(), QImage::Format_RGB32);
+    for (int y = 0; y < device.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(
+            image_.constScanLine(sourceOf(device.top() + y, image_.height() - 1)));
+        auto* to = reinterpret_cast<QRgb*>(piece.scanLine(y));
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+            to[x] = from[columns[x]];
+        }
+    }
     piece.setDevicePixelRatio(ratio);
-    painter.drawImage(QPointF(source.topLeft() * factor) / ratio, piece);
+    painter.drawImage(QPointF(device.topLeft()) / ratio, piece);
 }
 
 }  // namespace halvo::app

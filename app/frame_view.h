@@ -17,7 +17,7 @@ QImage pictureOrWhiteOf(const Frame& frame);
 // A picture control: shows its frame's picture from the top-left corner, cut to the control;
 // where the picture is smaller or absent the window's background shows through. At zoom 1 one
 // picture pixel is one device pixel, whatever the screen's scale factor; a smaller zoom shows
-// the picture area-averaged (a tone reads as its grey), a larger one repeats each pixel. It
+// the picture area-averaged (a tone reads as its grey), a larger one repeats pixels. It
 // paints straight from the picture's pixels, as refresh() found the picture: handlers change
 // pictures, and the window refreshes after every handler.
 class FrameView final : public QWidget {
@@ -33,9 +33,10 @@ class FrameView final : public QWidget {
 
     // The frame's control size, width x height, in picture pixels.
     QSize frameSize() const { return {frame_.width(), frame_.height()}; }
-    // Device pixels a picture pixel takes: whole from 1 up, any positive value below 1.
+    // Device pixels a picture pixel takes, any positive value. Above 1 each device pixel shows
+    // the picture pixel it falls in, so whole zooms repeat every pixel evenly.
     double zoom() const { return zoom_; }
-    // Sets the zoom (values from 1 up are taken down to whole ones) and repaints.
+    // Sets the zoom and repaints.
     void setZoom(double zoom);
     // The control's size in device-independent pixels that shows the frame's control area
     // (width x height of the frame) whole at the zoom, on this control's screen.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -50,6 +51,9 @@ FrameZoom::FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window)
     ZoomOut = addZoomAction(window, "ZoomOut", zoomText("縮小"), out);
     ZoomActual = addZoomAction(window, "ZoomActual", zoomText("等倍"), actual);
     ZoomFit = addZoomAction(window, "ZoomFit", zoomText("ウィンドウに合わせる"), fit);
+    const std::array printSize{QKeySequence(Qt::CTRL | Qt::Key_8)};
+    ZoomPrintSize = addZoomAction(window, "ZoomPrintSize", zoomText("印刷サイズ"), printSize);
+    connect(ZoomPrintSize, &QAction::triggered, this, &FrameZoom::zoomToPrintSize);
     connect(ZoomIn, &QAction::triggered, this, &FrameZoom::zoomIn);
     connect(ZoomOut, &QAction::triggered, this, &FrameZoom::zoomOut);
     connect(ZoomActual, &QAction::triggered, this, &FrameZoom::zoomToActualSize);
@@ -91,6 +95,12 @@ void FrameZoom::zoomToFit() {
     view_.resize(view_.zoomedSize());
     fitContentToChildren();
     scroller_.ensureWidgetVisible(&view_, 0, 0);
+}
+
+void FrameZoom::zoomToPrintSize() {
+    const QScreen* screen = view_.screen();
+    const double devicePerInch = screen->physicalDotsPerInch() * view_.devicePixelRatioF();
+    zoomAbout(devicePerInch / kPatternDpi, visibleMiddle());
 }
 
 void FrameZoom::zoomAbout(double zoom, QPointF anchor) {

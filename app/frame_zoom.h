@@ -16,13 +16,17 @@ namespace halvo::app {
 // The zoom steps of Frame2's view, in device pixels a picture pixel: 12.5 % to 800 %.
 inline constexpr double kZoomSteps[] = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
 
+// The resolution of the five patterns' frames: one picture pixel is 1/96 inch on paper.
+inline constexpr double kPatternDpi = 96.0;
+
 // The next step above (direction > 0) or below (< 0) zoom; zoom itself at either end.
 double nextZoomStep(double zoom, int direction);
 
 // Zooms a frame's view inside the scrolling content of a window: Ctrl++ (or Ctrl+=) and
 // Ctrl+- step through kZoomSteps, Ctrl+0 returns to 100 %, Ctrl+9 fits the whole frame in
-// the visible part of the content, and Ctrl with the wheel over the view steps about the
-// point under the pointer. The content grows and shrinks with the view.
+// the visible part of the content, Ctrl+8 shows it at its printed size, and Ctrl with the
+// wheel over the view steps about the point under the pointer. The content grows and shrinks
+// with the view.
 class FrameZoom final : public QObject {
   public:
     // Adds the four actions to `window`; `view` must lie in the scroller's content widget.
@@ -34,6 +38,9 @@ class FrameZoom final : public QObject {
     // The largest zoom at which the whole frame fits the visible part of the content: below 1 any
     // value, from 1 up a whole one (at most the last step); then scrolls the frame into view.
     void zoomToFit();
+    // The frame at the size it has on paper at kPatternDpi: as many device pixels a picture
+    // pixel as the screen has per 1/96 inch (its physical dots per inch, in device pixels).
+    void zoomToPrintSize();
     // Sets the zoom, keeping the picture point under `anchor` (in the view's own
     // coordinates) where it is on the screen.
     void zoomAbout(double zoom, QPointF anchor);
@@ -42,6 +49,7 @@ class FrameZoom final : public QObject {
     QAction* ZoomOut = nullptr;
     QAction* ZoomActual = nullptr;
     QAction* ZoomFit = nullptr;
+    QAction* ZoomPrintSize = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -160,11 +161,24 @@ class WindowZoomTest : public QObject {
         QVERIFY(window().Image2->zoom() > zoom);
     }
 
-    // From 100 % up, each picture pixel is a square of zoom x zoom device pixels (1 x 1 at
-    // 100 %, on any scale factor); below, a 50 % tone of single pixels shows as its grey.
+    void printSizeShowsTheFrameAtItsSizeOnPaper() {
+        showActive();
+        window().Button6->click();
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier);
+        const QScreen* screen = window().Image2->screen();
+        // 1600 pixels at 96 dpi are 16 2/3 inches, in the screen's own inches.
+        const double inches = window().Image2->width() / screen->physicalDotsPerInch();
+        QVERIFY2(std::abs(inches - 1600.0 / 96.0) < 0.02, qPrintable(QString::number(inches)));
+        QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier);
+        expectZoom(1.0);
+    }
+
+    // From 100 % up, each device pixel shows the picture pixel it falls in, a square of zoom x
+    // zoom device pixels at a whole zoom (1 x 1 at 100 %, on any scale factor); below, a 50 %
+    // tone of single pixels shows as its grey.
     void viewsMapPicturePixelsToDevicePixels_data() {
         QTest::addColumn<double>("zoom");
-        for (const double zoom : {1.0, 2.0, 4.0, 8.0, 0.5, 0.25, 0.125}) {
+        for (const double zoom : {1.0, 2.0, 4.0, 8.0, 1.5, 0.5, 0.25, 0.125}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(zoom * 100))) << zoom;
         }
     }
@@ -180,12 +194,12 @@ class WindowZoomTest : public QObject {
         const QImage shown = shownDevicePixels(view, std::min(300, view.zoomedSize().width()));
         const int side = std::min(shown.width(), static_cast<int>(1600 * zoom));
         QVERIFY(side >= 200);
-        const int factor = reduced ? 1 : static_cast<int>(zoom);
         const halvo::Picture& picture = frame.picture();
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
                 const QRgb expected =
-                    reduced ? qRgb(128, 128, 128) : picture.pixel(x / factor, y / factor);
+                    reduced ? qRgb(128, 128, 128)
+                            : picture.pixel(static_cast<int>(x / zoom), static_cast<int>(y / zoom));
                 if (shown.pixel(x, y) != expected) {
                     QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is %3")
                                          .arg(x)
