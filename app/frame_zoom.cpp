@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,6 +43,7 @@ double nextZoomStep(double zoom, int direction) {
 
 FrameZoom::FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window)
     : QObject(&window), view_(view), scroller_(scroller) {
+    setObjectName(QStringLiteral("frameZoom"));
     const std::array in{QKeySequence(Qt::CTRL | Qt::Key_Plus),
                         QKeySequence(Qt::CTRL | Qt::Key_Equal)};
     const std::array out{QKeySequence(Qt::CTRL | Qt::Key_Minus)};
@@ -54,6 +56,10 @@ FrameZoom::FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window)
     const std::array printSize{QKeySequence(Qt::CTRL | Qt::Key_8)};
     ZoomPrintSize = addZoomAction(window, "ZoomPrintSize", zoomText("印刷サイズ"), printSize);
     connect(ZoomPrintSize, &QAction::triggered, this, &FrameZoom::zoomToPrintSize);
+    const std::array reduced{QKeySequence(Qt::CTRL | Qt::Key_7)};
+    ZoomReducedPrint =
+        addZoomAction(window, "ZoomReducedPrint", zoomText("縮小印刷の見本"), reduced);
+    connect(ZoomReducedPrint, &QAction::triggered, this, &FrameZoom::askForReducedPrint);
     connect(ZoomIn, &QAction::triggered, this, &FrameZoom::zoomIn);
     connect(ZoomOut, &QAction::triggered, this, &FrameZoom::zoomOut);
     connect(ZoomActual, &QAction::triggered, this, &FrameZoom::zoomToActualSize);
@@ -97,10 +103,32 @@ void FrameZoom::zoomToFit() {
     scroller_.ensureWidgetVisible(&view_, 0, 0);
 }
 
+namespace {
+
+// Device pixels a picture pixel takes on `view`'s screen for the frame's size on paper.
+double printSizeZoom(const QWidget& view) {
+    return view.screen()->physicalDotsPerInch() * view.devicePixelRatioF() / kPatternDpi;
+}
+
+}  // namespace
+
 void FrameZoom::zoomToPrintSize() {
-    const QScreen* screen = view_.screen();
-    const double devicePerInch = screen->physicalDotsPerInch() * view_.devicePixelRatioF();
-    zoomAbout(devicePerInch / kPatternDpi, visibleMiddle());
+    zoomAbout(printSizeZoom(view_), visibleMiddle());
+}
+
+void FrameZoom::zoomToReducedPrint(int percent) {
+    reduction_ = std::clamp(percent, 1, 100);
+    zoomAbout(printSizeZoom(view_) * reduction_ / 100.0, visibleMiddle());
+}
+
+void FrameZoom::askForReducedPrint() {
+    bool chosen = false;
+    const int percent =
+        QInputDialog::getInt(view_.window(), zoomText("縮小印刷の見本"), zoomText("縮小率 (%):"),
+                             reduction_, 1, 100, 5, &chosen);
+    if (chosen) {
+        zoomToReducedPrint(percent);
+    }
 }
 
 void FrameZoom::zoomAbout(double zoom, QPointF anchor) {

@@ -24,10 +24,13 @@ double nextZoomStep(double zoom, int direction);
 
 // Zooms a frame's view inside the scrolling content of a window: Ctrl++ (or Ctrl+=) and
 // Ctrl+- step through kZoomSteps, Ctrl+0 returns to 100 %, Ctrl+9 fits the whole frame in
-// the visible part of the content, Ctrl+8 shows it at its printed size, and Ctrl with the
-// wheel over the view steps about the point under the pointer. The content grows and shrinks
+// the visible part of the content, Ctrl+8 shows it at its printed size, Ctrl+7 as its print
+// reduced to a chosen percentage, and Ctrl with the wheel over the view steps about the point
+// under the pointer. The content grows and shrinks
 // with the view.
 class FrameZoom final : public QObject {
+    Q_OBJECT
+
   public:
     // Adds the four actions to `window`; `view` must lie in the scroller's content widget.
     FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window);
@@ -41,6 +44,12 @@ class FrameZoom final : public QObject {
     // The frame at the size it has on paper at kPatternDpi: as many device pixels a picture
     // pixel as the screen has per 1/96 inch (its physical dots per inch, in device pixels).
     void zoomToPrintSize();
+    // The frame as its print will look reduced to `percent` of its size (1 to 100), as
+    // magazines print pages at 80 % and less: the printed size times percent / 100, area-averaged
+    // where that is below one device pixel a pixel, so the moire a reduction causes shows.
+    void zoomToReducedPrint(int percent);
+    // Asks for the percentage (80 at first) and shows the reduced print.
+    void askForReducedPrint();
     // Sets the zoom, keeping the picture point under `anchor` (in the view's own
     // coordinates) where it is on the screen.
     void zoomAbout(double zoom, QPointF anchor);
@@ -50,6 +59,7 @@ class FrameZoom final : public QObject {
     QAction* ZoomActual = nullptr;
     QAction* ZoomFit = nullptr;
     QAction* ZoomPrintSize = nullptr;
+    QAction* ZoomReducedPrint = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +73,7 @@ class FrameZoom final : public QObject {
     FrameView& view_;
     QScrollArea& scroller_;
     int pendingWheel_ = 0;
+    int reduction_ = 80;
 };
 
 }  // namespace halvo::app

@@ -173,6 +173,28 @@ class WindowZoomTest : public QObject {
         expectZoom(1.0);
     }
 
+    void aReducedPrintIsThePrintedSizeReducedAndAveraged() {
+        showActive();
+        window().Button3->click();
+        auto* zoom = window().findChild<halvo::app::FrameZoom*>();
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier);
+        const double printed = window().Image2->zoom();
+        zoom->zoomToReducedPrint(80);
+        QCOMPARE(window().Image2->zoom(), printed * 0.8);
+        QVERIFY(window().Image2->zoom() < 1.0);
+        QVERIFY(window().Image2->shownImage() ==
+                halvo::io::toQImage(*window().frame2().pictureIfAny()));
+        const QImage shown = window().Image2->grab(QRect(0, 0, 200, 200)).toImage();
+        int greys = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                greys += c != qRgb(0, 0, 0) && c != qRgb(255, 255, 255) ? 1 : 0;
+            }
+        }
+        QVERIFY(greys > 100);
+    }
+
     // From 100 % up, each device pixel shows the picture pixel it falls in, a square of zoom x
     // zoom device pixels at a whole zoom (1 x 1 at 100 %, on any scale factor); below, a 50 %
     // tone of single pixels shows as its grey.
