@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -21,11 +22,16 @@
 #include <utility>
 #include <variant>
 
+#include "frame_history.h"
+#include "frame_zoom.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/transfers.h"
 #include "halvo/version.h"
+#include "parameter_scroll_bar.h"
+#include "print_image.h"
+#include "save_kinds.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -50,7 +56,6 @@ constexpr std::int32_t kPrintMargin = 72;
 constexpr std::int32_t kPrintScale = 2;
 
 const FileFilter kOpenFilter{QStringLiteral("bmpのみ"), QStringLiteral("*.bmp")};
-const FileFilter kSaveFilter{QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*.*")};
 
 struct LabelEntry {
     QLabel* TSDIAppForm::*control;
@@ -229,6 +234,11 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     buildStripMenu();
     wireHandlers();
     setFocusOrder();
+    new halvo::app::FrameZoom(*Image2, *scroller_, *this);
+    history_ = new halvo::app::FrameHistory(
+        {frame1_, frame2_, frame2Story_, [this] { return Label13->text(); },
+         [this](const QString& dots) { setCaption(Label13, dots); }, [this] { showFrames(); }},
+        *this);
 }
 
 TSDIAppForm::~TSDIAppForm() = default;
@@ -292,6 +302,7 @@ void TSDIAppForm::buildContent() {
         place(button, entry.name, entry.rect);
         this->*entry.control = button;
     }
+    keepStripButtonsInView();
     QPalette green = Button1->palette();
     green.setColor(QPalette::ButtonText, QColor(0, 128, 0));
     Button1->setPalette(green);
@@ -301,7 +312,7 @@ void TSDIAppForm::buildContent() {
 
 void TSDIAppForm::buildScrollBars() {
     for (const ScrollBarEntry& entry : kScrollBars) {
-        auto* bar = new QScrollBar(Qt::Horizontal);
+        auto* bar = new halvo::app::ParameterScrollBar;
         place(bar, entry.name, entry.rect);
         bar->setRange(entry.range.minimum, entry.range.maximum);
         bar->setValue(entry.range.start);
@@ -435,6 +446,17 @@ void TSDIAppForm::place(QWidget* control, const char* name, QRect contentRect) {
     control->setGeometry(onStrip ? contentRect : contentRect.translated(0, -kStripHeight));
 }
 
+// The strip stays while the content scrolls, so the window is never narrower than the strip's
+// buttons and a small gap after the last of them.
+void TSDIAppForm::keepStripButtonsInView() {
+    constexpr int kGapAfterLastButton = 8;
+    int right = 0;
+    for (const QPushButton* button : strip_->findChildren<QPushButton*>()) {
+        right = std::max(right, button->geometry().right() + 1);
+    }
+    setMinimumWidth(right + kGapAfterLastButton);
+}
+
 // The status bar shows `hint` while the pointer is over the control.
 void TSDIAppForm::showLongHint(QWidget* control, const QString& hint) {
     control->setStatusTip(hint);
@@ -450,11 +472,12 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Runs a handler, then shows both frames as it left them. An error that escapes the handler
-// ends it and is reported here, so that it never unwinds through Qt's own frames.
+// Runs a handler, as one step of the frames' undo history, then shows both frames as it left
+// them. An error that escapes the handler ends it and is reported here, so that it never
+// unwinds through Qt's own frames.
 void TSDIAppForm::runShowingFrames(Handler handler, QObject* sender) {
     try {
-        (this->*handler)(sender);
+        history_->record([this, handler, sender] { (this->*handler)(sender); });
     } catch (const std::exception& error) {
         showFrames();
         ReportError(QString::fromUtf8(error.what()));
@@ -534,11 +557,11 @@ void TSDIAppForm::Button5Click(QObject* /*Sender*/) {
 }
 
 void TSDIAppForm::Button8Click(QObject* /*Sender*/) {
-    services_.clipboard->setImage(halvo::app::imageOf(frame1_));
+    services_.clipboard->setImage(halvo::app::pictureOrWhiteOf(frame1_));
 }
 
 void TSDIAppForm::Button4Click(QObject* /*Sender*/) {
-    services_.clipboard->setImage(halvo::app::imageOf(frame2_));
+    services_.clipboard->setImage(halvo::app::pictureOrWhiteOf(frame2_));
 }
 
 void TSDIAppForm::ToolButton18Click(QObject* /*Sender*/) {
@@ -557,7 +580,8 @@ void TSDIAppForm::ToolButton18Click(QObject* /*Sender*/) {
     activateWindow();
 }
 
-// One page: Frame2 doubled by the scaled copy, its top-left corner 72 device pixels in.
+// One page: Frame2 doubled by the scaled copy, its top-left corner 72 device pixels in, drawn
+// losslessly (one bit a pixel when it is black and white).
 void TSDIAppForm::printFrame2(halvo::app::PrintTarget& target) {
     const halvo::Rect client{0, 0, frame2_.width(), frame2_.height()};
     const halvo::Rect page{client.left + kPrintMargin, client.top + kPrintMargin,
@@ -568,7 +592,9 @@ void TSDIAppForm::printFrame2(halvo::app::PrintTarget& target) {
     const auto height = static_cast<std::int32_t>(page.height());
     halvo::Picture doubled(width, height);
     halvo::scaleCopy(doubled, {0, 0, width, height}, frame2_.picture(), client);
-    painter.drawImage(QPoint(page.left, page.top), halvo::io::toQImage(doubled));
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.setPen(Qt::black);
+    painter.drawImage(QPoint(page.left, page.top), halvo::app::printableImage(doubled));
     target.endDocument();
 }
 
@@ -597,27 +623,34 @@ bool TSDIAppForm::openOnce() {
 }
 
 void TSDIAppForm::FileSave1Execute(QObject* /*Sender*/) {
-    const std::optional<QString> path = services_.dialogs->saveFile(this, kSaveFilter);
-    if (!path) {
+    const QList<FileFilter> filters = halvo::app::saveFilters();
+    const std::optional<halvo::app::SaveChoice> chosen = services_.dialogs->saveFile(this, filters);
+    if (!chosen) {
         return;
     }
-    if (const std::optional<QString> failure = saveFrame2(*path)) {
+    const FileFilter& filter =
+        filters.at(std::clamp<qsizetype>(chosen->filter, 0, filters.size() - 1));
+    if (const std::optional<QString> failure =
+            saveFrame2(halvo::app::withExtension(chosen->path, filter))) {
         services_.dialogs->showMessage(this, *failure);
     }
 }
 
-// Writes Frame2 to path in the kind its extension names, BMP when it has none: its picture,
-// or for SVG and PDF its shapes; the reason on failure.
+// Writes Frame2 to path in the kind its extension names: its picture, or for SVG and PDF its
+// shapes; the reason on failure.
 std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
     using halvo::io::FileKind;
-    const std::optional<FileKind> kind = halvo::io::fileKindForPath(path, FileKind::Bmp);
+    const halvo::Picture& picture = frame2_.picture();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("tif") || suffix == QStringLiteral("tiff")) {
+        return halvo::io::savePicture(picture, path, "tiff");
+    }
+    const std::optional<FileKind> kind = halvo::io::fileKindForPath(path);
     if (!kind) {
-        return QStringLiteral(
-                   "Cannot write \"%1\": Halvo writes .png, .bmp, .svg and .pdf files only.")
-            .arg(path);
+        return tr("「%1」には書き込めません: Halvo が書けるのは %2 のファイルです。")
+            .arg(path, halvo::app::writtenKinds());
     }
     const bool vector = *kind == FileKind::Svg || *kind == FileKind::Pdf;
-    const halvo::Picture& picture = frame2_.picture();
     if (!vector) {
         return halvo::io::saveFrame(picture, nullptr, path, *kind);
     }

@@ -14,6 +14,9 @@
 #include "services.h"
 
 class QAction;
+namespace halvo::app {
+class FrameHistory;
+}
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -58,7 +61,8 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     void TileFrame1OverFrame2();
     // "F2->F1": copies Frame2's (ScrollBar6 x 80)-pixel top-left square over all of Frame1.
     void Button5Click(QObject* Sender);
-    // "Copy1" and "Copy2": the frame's whole picture to the clipboard; an empty frame empties it.
+    // "Copy1" and "Copy2": the frame's whole picture to the clipboard; a frame nothing has drawn
+    // on yet gives the white picture reading it would create.
     void Button8Click(QObject* Sender);
     void Button4Click(QObject* Sender);
     // Prints Frame2 at twice its size, 72 device pixels in, after the print dialog; a cancelled
@@ -67,8 +71,9 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     // Loads a picture file into Frame1, offering Retry while the chosen file cannot be opened;
     // a file that opens but is no picture throws std::runtime_error and leaves Frame1 as it was.
     void FileOpen1Execute(QObject* Sender);
-    // Writes Frame2 to the file chosen in the save dialog (.png, .svg, .pdf, else BMP); a
-    // failure is shown with its reason and leaves any existing file intact.
+    // Writes Frame2 to the file chosen in the save dialog, of the kind its extension names
+    // (.png, .bmp, .tif where Qt writes TIFF, .svg, .pdf); a name without one gets that of the
+    // selected filter. A failure is shown with its reason and leaves any existing file intact.
     void FileSave1Execute(QObject* Sender);
     // Does nothing.
     void FileNew1Execute(QObject* Sender);
@@ -151,6 +156,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     void wireHandlers();
     void setFocusOrder();
     void place(QWidget* control, const char* name, QRect contentRect);
+    void keepStripButtonsInView();
     void showLongHint(QWidget* control, const QString& hint);
     void runShowingFrames(Handler handler, QObject* sender);
     void showFrames() const;
@@ -171,6 +177,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     QScrollArea* scroller_ = nullptr;
     QWidget* content_ = nullptr;
     QToolButton* stripMenu_ = nullptr;
+    halvo::app::FrameHistory* history_ = nullptr;
 };
 
 // The one main window, set by start-up.

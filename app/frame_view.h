@@ -10,11 +10,16 @@ namespace halvo::app {
 // The frame's picture as a Qt image, pixel for pixel; a null image while the frame has none.
 // Never creates the picture.
 QImage imageOf(const Frame& frame);
+// The frame's picture as a Qt image, or while it has none the white picture of the control's
+// size that reading the frame would create; never creates the picture itself.
+QImage pictureOrWhiteOf(const Frame& frame);
 
-// A picture control: shows its frame's picture one screen pixel per picture pixel from the
-// top-left corner, cut to the control; where the picture is smaller or absent the window's
-// background shows through. It paints straight from the picture's pixels, as refresh() found
-// the picture: handlers change pictures, and the window refreshes after every handler.
+// A picture control: shows its frame's picture from the top-left corner, cut to the control;
+// where the picture is smaller or absent the window's background shows through. At zoom 1 one
+// picture pixel is one device pixel, whatever the screen's scale factor; a smaller zoom shows
+// the picture area-averaged (a tone reads as its grey), a larger one repeats pixels. It
+// paints straight from the picture's pixels, as refresh() found the picture: handlers change
+// pictures, and the window refreshes after every handler.
 class FrameView final : public QWidget {
   public:
     // Shows `frame`, which must outlive the control; nothing until the first refresh().
@@ -22,15 +27,34 @@ class FrameView final : public QWidget {
 
     // Looks at the frame's picture anew (none while the frame has none) and repaints.
     void refresh();
-    // The image being shown, over the picture's pixels; a null image while there is none.
+    // The image being shown at zoom 1, over the picture's pixels; a null image while there is
+    // none.
     const QImage& shownImage() const { return image_; }
+
+    // The frame's control size, width x height, in picture pixels.
+    QSize frameSize() const { return {frame_.width(), frame_.height()}; }
+    // Device pixels a picture pixel takes, any positive value. Above 1 each device pixel shows
+    // the picture pixel it falls in, so whole zooms repeat every pixel evenly.
+    double zoom() const { return zoom_; }
+    // Sets the zoom and repaints.
+    void setZoom(double zoom);
+    // The control's size in device-independent pixels that shows the frame's control area
+    // (width x height of the frame) whole at the zoom, on this control's screen.
+    QSize zoomedSize() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The image at the zoom, reduced when the zoom is below 1 (made on first use after a
+    // change), else the picture itself.
+    const QImage& scaledImage();
+    void paintEnlarged(QPainter& painter, const QRect& exposed);
+
     const Frame& frame_;
     QImage image_;
+    double zoom_ = 1.0;
+    QImage reduced_;
 };
 
 }  // namespace halvo::app

@@ -7,20 +7,31 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace halvo::app {
 namespace {
 
-// Runs a file dialog with one filter entry and an empty file name; the first chosen path.
-std::optional<QString> runFileDialog(QFileDialog& dialog, const FileFilter& filter) {
+QString filterText(const FileFilter& filter) {
+    return QStringLiteral("%1 (%2)").arg(filter.description, filter.pattern);
+}
+
+// Runs a file dialog with the filters and an empty file name; the first chosen path and the
+// index of the filter selected at the end.
+std::optional<SaveChoice> runFileDialog(QFileDialog& dialog, const QList<FileFilter>& filters) {
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filter.description, filter.pattern));
+    QStringList texts;
+    for (const FileFilter& filter : filters) {
+        texts << filterText(filter);
+    }
+    dialog.setNameFilters(texts);
     dialog.selectFile(QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    return SaveChoice{dialog.selectedFiles().constFirst(),
+                      std::max<qsizetype>(0, texts.indexOf(dialog.selectedNameFilter()))};
 }
 
 }  // namespace
@@ -29,7 +40,11 @@ std::optional<QString> QtUserDialogs::openFile(QWidget* owner, const FileFilter&
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
-    return runFileDialog(dialog, filter);
+    const std::optional<SaveChoice> chosen = runFileDialog(dialog, {filter});
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return chosen->path;
 }
 
 bool QtUserDialogs::askRetry(QWidget* owner, const QString& text, const QString& caption) {
@@ -39,11 +54,12 @@ bool QtUserDialogs::askRetry(QWidget* owner, const QString& text, const QString&
     return box.exec() == QMessageBox::Retry;
 }
 
-std::optional<QString> QtUserDialogs::saveFile(QWidget* owner, const FileFilter& filter) {
+std::optional<SaveChoice> QtUserDialogs::saveFile(QWidget* owner,
+                                                  const QList<FileFilter>& filters) {
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    return runFileDialog(dialog, filter);
+    return runFileDialog(dialog, filters);
 }
 
 void QtUserDialogs::showMessage(QWidget* owner, const QString& text) {

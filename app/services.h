@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QString>
 
@@ -18,6 +19,13 @@ struct FileFilter {
     QString pattern;
 };
 
+// What the user chose in the save dialog: the path as typed or picked, and the index of the
+// filter that was selected.
+struct SaveChoice {
+    QString path;
+    qsizetype filter = 0;
+};
+
 // The modal dialogs and message boxes the window asks the user through. Each blocks until the
 // user answers; `owner` is the window the box belongs to.
 class UserDialogs {
@@ -32,8 +40,10 @@ class UserDialogs {
     virtual std::optional<QString> openFile(QWidget* owner, const FileFilter& filter) = 0;
     // A box with Retry (the default) and Cancel and no icon; true only for Retry.
     virtual bool askRetry(QWidget* owner, const QString& text, const QString& caption) = 0;
-    // The save dialog; the chosen path, or nullopt when the user cancels.
-    virtual std::optional<QString> saveFile(QWidget* owner, const FileFilter& filter) = 0;
+    // The save dialog offering `filters` (at least one; the first selected at first); the choice,
+    // or nullopt when the user cancels.
+    virtual std::optional<SaveChoice> saveFile(QWidget* owner,
+                                               const QList<FileFilter>& filters) = 0;
     // A box with the text and one OK button.
     virtual void showMessage(QWidget* owner, const QString& text) = 0;
     // The program's About box: the title, the text and the program's icon, with one OK button.
@@ -76,7 +86,7 @@ class QtUserDialogs final : public UserDialogs {
   public:
     std::optional<QString> openFile(QWidget* owner, const FileFilter& filter) override;
     bool askRetry(QWidget* owner, const QString& text, const QString& caption) override;
-    std::optional<QString> saveFile(QWidget* owner, const FileFilter& filter) override;
+    std::optional<SaveChoice> saveFile(QWidget* owner, const QList<FileFilter>& filters) override;
     void showMessage(QWidget* owner, const QString& text) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     bool runPrintDialog(QWidget* owner, QPrinter& printer) override;

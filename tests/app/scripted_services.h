@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPrinter>
 #include <QStringList>
@@ -18,7 +19,7 @@
 namespace halvo::app::testing {
 
 // The user's answers, given in advance, and a log of every dialog and box in the order shown:
-// "open <filter>", "retry <caption>: <text>", "save <filter>", "message <text>",
+// "open <filter>", "retry <caption>: <text>", "save <filter>;<filter>...", "message <text>",
 // "about <title>: <text>", "print".
 // A null path answers a file dialog with Cancel. A dialog without a scripted answer logs
 // "unexpected ..." and is cancelled.
@@ -26,6 +27,9 @@ class ScriptedDialogs final : public UserDialogs {
   public:
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // The filter selected with each confirmed save, in the order of the filters offered; the
+    // first while none is scripted.
+    std::deque<qsizetype> saveFilterAnswers;
     std::deque<bool> retryAnswers;
     std::deque<bool> printAnswers;
     QStringList log;
@@ -36,8 +40,22 @@ class ScriptedDialogs final : public UserDialogs {
     bool askRetry(QWidget*, const QString& text, const QString& caption) override {
         return next(retryAnswers, QStringLiteral("retry %1: %2").arg(caption, text), false);
     }
-    std::optional<QString> saveFile(QWidget*, const FileFilter& filter) override {
-        return chosen(next(saveAnswers, QStringLiteral("save ") + describe(filter), QString()));
+    std::optional<SaveChoice> saveFile(QWidget*, const QList<FileFilter>& filters) override {
+        QStringList described;
+        for (const FileFilter& filter : filters) {
+            described << describe(filter);
+        }
+        const std::optional<QString> path = chosen(next(
+            saveAnswers, QStringLiteral("save ") + described.join(QLatin1Char(';')), QString()));
+        if (!path) {
+            return std::nullopt;
+        }
+        qsizetype filter = 0;
+        if (!saveFilterAnswers.empty()) {
+            filter = saveFilterAnswers.front();
+            saveFilterAnswers.pop_front();
+        }
+        return SaveChoice{*path, filter};
     }
     void showMessage(QWidget*, const QString& text) override {
         log << QStringLiteral("message ") + text;
@@ -109,6 +127,17 @@ class ImagePrintTarget final : public PrintTarget {
     QPrinter printer_;
     QPainter painter_;
 };
+
+// How ScriptedDialogs logs the save dialog: the filters of every kind Halvo writes (TIFF only
+// where Qt's plugins write it), then all files.
+inline QString saveDialogEntry() {
+    QString filters = QStringLiteral("PNG 画像|*.png;BMP 画像|*.bmp;");
+    if (QImageWriter::supportedImageFormats().contains("tiff")) {
+        filters += QStringLiteral("TIFF 画像|*.tif *.tiff;");
+    }
+    return QStringLiteral("save ") + filters +
+           QStringLiteral("SVG 図形|*.svg;PDF 文書|*.pdf;すべてのファイル(*.*)|*.*");
+}
 
 // The second every window under test seeds its random source with.
 inline constexpr std::int64_t kTestSecond = 1'700'000'000;

@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +39,6 @@ using halvo::app::testing::WindowFixture;
 namespace {
 
 const QString kOpen = QStringLiteral("open bmpのみ|*.bmp");
-const QString kSave = QStringLiteral("save すべてのファイル(*.*)|*.*");
 const QString kPrintFailed = QStringLiteral("message 画像がありません！");
 
 // A w x h picture whose every pixel differs from its neighbours, as a 24-bit image.
@@ -92,6 +93,18 @@ class WindowIoTest : public QObject {
     QStringList& log() { return fixture_->dialogs->log; }
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
     QStringList entries() const { return dir_.entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+
+    // The index of the save dialog's filter whose description begins with `start`.
+    static qsizetype filterIndex(const QString& start) {
+        const QStringList filters =
+            halvo::app::testing::saveDialogEntry().mid(5).split(QLatin1Char(';'));
+        for (qsizetype i = 0; i < filters.size(); ++i) {
+            if (filters.at(i).startsWith(start)) {
+                return i;
+            }
+        }
+        qFatal("no save filter %s", qPrintable(start));
+    }
 
     void reportErrorsThroughTheWindow() {
         static_cast<halvo::app::HalvoApplication*>(qApp)->setErrorReport(
@@ -240,12 +253,25 @@ class WindowIoTest : public QObject {
         QCOMPARE(log(), QStringList({kOpen}));
     }
 
-    void copyingAnEmptyFrameEmptiesTheClipboard() {
+    void copyingANeverDrawnFramePutsItsWhitePicture_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("side");
+        QTest::newRow("Copy1") << "Button8" << 200;
+        QTest::newRow("Copy2") << "Button4" << 1600;
+    }
+    void copyingANeverDrawnFramePutsItsWhitePicture() {
+        QFETCH(QString, button);
+        QFETCH(int, side);
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-        window().Button4->click();
-        QVERIFY(QGuiApplication::clipboard()->image().isNull());
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        window().findChild<QPushButton*>(button)->click();
+        const QImage pasted = QGuiApplication::clipboard()->image();
+        QCOMPARE(pasted.size(), QSize(side, side));
+        QImage white(side, side, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(pasted.convertToFormat(QImage::Format_RGB32) == white);
+        QVERIFY(!window().frame1().hasPicture());
         QVERIFY(!window().frame2().hasPicture());
+        QCOMPARE(log(), QStringList());
     }
 
     void printingPutsFrame2TwiceItsSizeAt72_data() {
@@ -318,22 +344,123 @@ class WindowIoTest : public QObject {
         QCOMPARE(contents(dir_.filePath(file)).startsWith("%PDF-"), expected.size() == 1);
     }
 
-    void saveWritesFrame2InTheFormatOfTheName_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("format");
-        QTest::newRow("png") << "out.png" << QByteArray("png");
-        QTest::newRow("bmp") << "out.BMP" << QByteArray("bmp");
-        QTest::newRow("no extension") << "out" << QByteArray("bmp");
+    void aPrintedPageHoldsFrame2DoubledInBlackAndWhite() {
+        const QString pdftocairo = QStandardPaths::findExecutable(QStringLiteral("pdftocairo"));
+        if (pdftocairo.isEmpty()) {
+            QSKIP("pdftocairo is not installed");
+        }
+        auto target = std::make_unique<halvo::app::QtPrintTarget>();
+        QPrinter& printer = target->printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path("page.pdf"));
+        // A PDF page is measured in points (1/72 inch). At 1152 dpi a device pixel is 1/16 point,
+        // a scale that binary fractions hold exactly, and the 10-point margins are 160 pixels:
+        // rendered back at 1152 dpi, every device pixel is one rendered pixel.
+        printer.setResolution(1152);
+        const int dpi = printer.resolution();
+        const QPoint printable = printer.pageLayout().paintRectPixels(dpi).topLeft();
+        fixture_ = std::make_unique<WindowFixture>(std::move(target));
+        fixture_->dialogs->printAnswers = {true};
+        window().ScrollBar3->setValue(9);
+        window().ScrollBar5->setValue(3);
+        window().Button3->click();
+        window().ToolButton18->click();
+        QCOMPARE(log(), QStringList({"print"}));
+        const QByteArray pdf = contents(path("page.pdf"));
+        QVERIFY(pdf.contains("/BitsPerComponent 1"));
+        QVERIFY(!pdf.contains("/DCTDecode"));
+
+        // The page rendered back at the printer's own resolution, so one device pixel is one
+        // rendered pixel, from the printable area's corner to a little beyond the printout.
+        // pdftocairo without antialiasing renders a bitmap exactly (pdftoppm smooths its edges).
+        constexpr int kSide = 3300;
+        QProcess render;
+        render.start(pdftocairo,
+                     {"-r", QString::number(dpi), "-x", QString::number(printable.x()), "-y",
+                      QString::number(printable.y()), "-W", QString::number(kSide), "-H",
+                      QString::number(kSide), "-gray", "-antialias", "none", "-png", "-singlefile",
+                      path("page.pdf"), path("page")});
+        QVERIFY(render.waitForFinished(120000));
+        QCOMPARE(render.exitCode(), 0);
+        const QImage page = QImage(path("page.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(page.size(), QSize(kSide, kSide));
+        const halvo::Picture& frame2 = *window().frame2().pictureIfAny();
+        bool sawBlack = false;
+        for (int y = 0; y < kSide; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            for (int x = 0; x < kSide; ++x) {
+                const bool inside = x >= 72 && x < 3272 && y >= 72 && y < 3272;
+                const QRgb expected =
+                    inside ? 0xFF000000U | frame2.pixel((x - 72) / 2, (y - 72) / 2) : 0xFFFFFFFFU;
+                sawBlack = sawBlack || line[x] == 0xFF000000U;
+                if (line[x] != expected) {
+                    QFAIL(qPrintable(QStringLiteral("page pixel (%1, %2) is %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(line[x], 8, 16)));
+                }
+            }
+        }
+        QVERIFY(sawBlack);
     }
-    void saveWritesFrame2InTheFormatOfTheName() {
+
+    void aColourFrame2IsPrintedLosslessToo() {
+        QVERIFY(gradient(200, 200).save(path("colour.bmp")));
+        auto target = std::make_unique<halvo::app::QtPrintTarget>();
+        target->printer().setOutputFormat(QPrinter::PdfFormat);
+        target->printer().setOutputFileName(path("colour.pdf"));
+        fixture_ = std::make_unique<WindowFixture>(std::move(target));
+        fixture_->dialogs->openAnswers = {path("colour.bmp")};
+        fixture_->dialogs->printAnswers = {true};
+        window().FileOpen1->trigger();
+        window().Button1->click();
+        window().ToolButton18->click();
+        QCOMPARE(log(), QStringList({kOpen, "print"}));
+        const QByteArray pdf = contents(path("colour.pdf"));
+        QVERIFY(pdf.contains("/BitsPerComponent 8"));
+        QVERIFY(pdf.contains("/FlateDecode"));
+        QVERIFY(!pdf.contains("/DCTDecode"));
+    }
+
+    void saveWritesFrame2InTheKindOfTheName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("format");
+        const auto row = [](const char* what, const char* name, const char* filter,
+                            const char* written, const char* format) {
+            QTest::newRow(what) << QString::fromUtf8(name) << QString::fromUtf8(filter)
+                                << QString::fromUtf8(written) << QByteArray(format);
+        };
+        row("png", "out.png", "PNG", "out.png", "png");
+        row("bmp in any case", "out.BMP", "PNG", "out.BMP", "bmp");
+        row("the name's kind over the filter's", "out.svg", "BMP", "out.svg", "svg");
+        row("no extension, BMP chosen", "out", "BMP", "out.bmp", "bmp");
+        row("no extension, PNG chosen", "out", "PNG", "out.png", "png");
+        row("no extension, SVG chosen", "out", "SVG", "out.svg", "svg");
+        row("no extension, PDF chosen", "out", "PDF", "out.pdf", "pdf");
+        row("no extension, all files", "out", "すべて", "out.png", "png");
+        row("a folder with a dot", "a.b/out", "BMP", "a.b/out.bmp", "bmp");
+    }
+    void saveWritesFrame2InTheKindOfTheName() {
         QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
         QFETCH(QByteArray, format);
+        QVERIFY(dir_.mkdir(QStringLiteral("a.b")));
         window().Button9->click();
         fixture_->dialogs->saveAnswers = {dir_.filePath(name)};
+        fixture_->dialogs->saveFilterAnswers = {filterIndex(filter)};
         window().FileSave1->trigger();
 
-        QCOMPARE(log(), QStringList({kSave}));
-        QImageReader reader(dir_.filePath(name));
+        QCOMPARE(log(), QStringList({halvo::app::testing::saveDialogEntry()}));
+        QCOMPARE(entries().size(), written.contains('/') ? 1 : 2);
+        const QByteArray bytes = contents(dir_.filePath(written));
+        if (format == "svg" || format == "pdf") {
+            QVERIFY(bytes.startsWith(format == "svg" ? "<?xml" : "%PDF-"));
+            return;
+        }
+        QImageReader reader(dir_.filePath(written));
         QCOMPARE(reader.format(), format);
         QVERIFY(halvo::io::fromQImage(reader.read()) == *window().frame2().pictureIfAny());
     }
@@ -351,7 +478,7 @@ class WindowIoTest : public QObject {
         window().Button9->click();
         fixture_->dialogs->saveAnswers = {dir_.filePath(name)};
         window().FileSave1->trigger();
-        QCOMPARE(log(), QStringList({kSave}));
+        QCOMPARE(log(), QStringList({halvo::app::testing::saveDialogEntry()}));
 
         halvo::Frame frame2(halvo::kFrame2Side, halvo::kFrame2Side);
         halvo::ShapeLog shapes(halvo::kFrame2Side, halvo::kFrame2Side);
@@ -384,7 +511,7 @@ class WindowIoTest : public QObject {
     void cancellingTheSaveDialogWritesNothing() {
         fixture_->dialogs->saveAnswers = {QString()};
         window().FileSave1->trigger();
-        QCOMPARE(log(), QStringList({kSave}));
+        QCOMPARE(log(), QStringList({halvo::app::testing::saveDialogEntry()}));
         QCOMPARE(entries(), QStringList());
     }
 
@@ -404,6 +531,10 @@ class WindowIoTest : public QObject {
         QCOMPARE(log().size(), 2);
         QVERIFY(log().at(1).startsWith(QStringLiteral("message ")));
         QVERIFY(log().at(1).contains(dir_.filePath(name)));
+        if (name.endsWith(QStringLiteral(".xyz"))) {
+            QVERIFY(log().at(1).contains(QStringLiteral("書き込めません")));
+            QVERIFY(log().at(1).contains(QStringLiteral("PNG、BMP")));
+        }
         QCOMPARE(contents(path("old.xyz")), QByteArray("old"));
         QCOMPARE(entries(), QStringList({"folder.png", "old.xyz"}));
     }

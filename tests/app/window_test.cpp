@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <array>
 #include <functional>
@@ -101,6 +102,17 @@ class WindowTest : public QObject {
             qFatal("no control %s", name);
         }
         return found;
+    }
+
+    // Turns the mouse wheel over the middle of a control by `angle` eighths of a degree; true
+    // when the control took the event. (An event the control ignores goes on to its parents when
+    // it comes from the window system; the real-window test shows that part.)
+    static bool wheel(QWidget* over, int angle) {
+        const QPointF at = QRectF(over->rect()).center();
+        QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &event);
+        return event.isAccepted();
     }
 
     void showActive() {
@@ -281,6 +293,73 @@ class WindowTest : public QObject {
         QCOMPARE(window().Label13->text(), dots);
     }
 
+    void parameterBarsStepByTheArrowKeysAndTheFocusedWheel_data() {
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("label");
+        for (const auto& [bar, label] :
+             {std::pair{"ScrollBar1", "Label1"}, std::pair{"ScrollBar2", "Label2"},
+              std::pair{"ScrollBar3", "Label3"}, std::pair{"ScrollBar4", "Label4"},
+              std::pair{"ScrollBar5", "Label11"}, std::pair{"ScrollBar6", "Label15"}}) {
+            QTest::newRow(bar) << QString::fromLatin1(bar) << QString::fromLatin1(label);
+        }
+    }
+    void parameterBarsStepByTheArrowKeysAndTheFocusedWheel() {
+        QFETCH(QString, bar);
+        QFETCH(QString, label);
+        showActive();
+        auto* scrollBar = control<QScrollBar>(bar.toLatin1().constData());
+        const auto* echo = control<QLabel>(label.toLatin1().constData());
+        scrollBar->setValue(scrollBar->minimum() + 2);
+        const int start = scrollBar->value();
+        scrollBar->setFocus();
+        QVERIFY(scrollBar->hasFocus());
+        const std::array<std::pair<Qt::Key, int>, 6> keys{{
+            {Qt::Key_Right, 1},
+            {Qt::Key_Up, 1},
+            {Qt::Key_Left, -1},
+            {Qt::Key_Down, -1},
+            {Qt::Key_Down, -1},
+            {Qt::Key_Up, 1},
+        }};
+        int expected = start;
+        for (const auto& [key, step] : keys) {
+            QTest::keyClick(scrollBar, key);
+            expected += step;
+            QCOMPARE(scrollBar->value(), expected);
+            QCOMPARE(echo->text(), QString::number(expected));
+        }
+        const std::array<std::pair<int, int>, 4> turns{{{120, 1}, {-240, -2}, {60, 0}, {60, 1}}};
+        for (const auto& [angle, step] : turns) {
+            QVERIFY(wheel(scrollBar, angle));
+            expected += step;
+            QCOMPARE(scrollBar->value(), expected);
+        }
+        QCOMPARE(echo->text(), QString::number(expected));
+    }
+
+    void theWheelOverAnUnfocusedBarScrollsTheContent() {
+        showActive();
+        auto* scroller = control<QScrollArea>("contentScroller");
+        const int start = window().ScrollBar3->value();
+        QVERIFY(window().Button1->hasFocus());
+        QVERIFY(!wheel(window().ScrollBar3, -120));
+        QCOMPARE(window().ScrollBar3->value(), start);
+        QCOMPARE(window().Label3->text(), QString::number(start));
+        QVERIFY(wheel(scroller->viewport(), -120));
+        QVERIFY(scroller->verticalScrollBar()->value() > 0);
+    }
+
+    void aNarrowWindowKeepsThePatternButtonsInView() {
+        window().resize(330, 260);
+        showActive();
+        const QRect shown = window().rect();
+        for (const char* name : {"Button3", "Button6", "Button7", "Button9", "Button2"}) {
+            const QWidget* button = control(name);
+            const QRect where(button->mapTo(&window(), QPoint(0, 0)), button->size());
+            QVERIFY2(shown.contains(where), name);
+        }
+    }
+
     void actionsCarryTheirTextsAndKeyChords_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("category");
@@ -354,9 +433,9 @@ class WindowTest : public QObject {
         QTest::mouseClick(window().ToolButton1, Qt::LeftButton);
         QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
         window().FileSaveAs1->trigger();
-        QCOMPARE(fixture_->dialogs->log,
-                 QStringList({"open bmpのみ|*.bmp", "open bmpのみ|*.bmp",
-                              "save すべてのファイル(*.*)|*.*", "save すべてのファイル(*.*)|*.*"}));
+        QCOMPARE(fixture_->dialogs->log, QStringList({"open bmpのみ|*.bmp", "open bmpのみ|*.bmp",
+                                                      halvo::app::testing::saveDialogEntry(),
+                                                      halvo::app::testing::saveDialogEntry()}));
     }
 
     void exitClosesTheWindowWithoutAsking() {

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "halvo/patterns/frame.h"
+#include "pattern_replay.h"
+
+class QAction;
+class QWidget;
+
+namespace halvo::app {
+
+// One frame as it was, held small: absent, or its picture packed one bit a pixel when it is
+// black and white, else its pixels compressed with zlib.
+class StoredFrame {
+  public:
+    // The frame's state; never creates its picture.
+    static StoredFrame of(const Frame& frame);
+
+    // Puts the state back into frame, whose control size it must have been taken at.
+    void restoreInto(Frame& frame) const;
+    // The bytes the state holds.
+    std::size_t bytes() const { return static_cast<std::size_t>(data_.size()); }
+    friend bool operator==(const StoredFrame&, const StoredFrame&) = default;
+
+  private:
+    bool present_ = false;
+    bool bilevel_ = false;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    QByteArray data_;
+};
+
+// What the window looked like after a change: both frames, how Frame2 came to be (for vector
+// saves) and the dot count shown.
+struct WindowState {
+    std::shared_ptr<const StoredFrame> frame1;
+    std::shared_ptr<const StoredFrame> frame2;
+    PatternReplay frame2Story;
+    QString dotCount;
+};
+
+// The undo history of the frames, on Qt's undo stack: every handler run that changes a frame
+// (a pattern, a transfer, a load) is one step, at most kSteps kept. Undo (Ctrl+Z) and redo
+// (Ctrl+Shift+Z) put both frames, the dot count and Frame2's story back as they were.
+class FrameHistory final : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kSteps = 32;
+
+    // The parts of the window a step holds, and how to show them after a step is undone or
+    // redone.
+    struct Parts {
+        Frame& frame1;
+        Frame& frame2;
+        PatternReplay& frame2Story;
+        std::function<QString()> readDotCount;
+        std::function<void(const QString&)> showDotCount;
+        std::function<void()> showFrames;
+    };
+
+    // Adds the undo and redo actions to `window`.
+    FrameHistory(Parts parts, QWidget& window);
+    ~FrameHistory() override;
+
+    // Runs change and records what it did to the frames as one step (none when they and the dot
+    // count come out as they went in), also when it throws, which it then passes on. The frames
+    // are taken to be as the last step or undo left them: change them only through record().
+    void record(const std::function<void()>& change);
+
+    const QUndoStack& stack() const { return stack_; }
+    // The bytes all kept steps hold (a state two steps share counts once).
+    std::size_t storedBytes() const;
+
+    QAction* EditUndo = nullptr;
+    QAction* EditRedo = nullptr;
+
+  private:
+    friend class FrameStep;
+
+    WindowState capture() const;
+    void restore(const WindowState& state);
+
+    Parts parts_;
+    QUndoStack stack_;
+    WindowState latest_;
+};
+
+}  // namespace halvo::app

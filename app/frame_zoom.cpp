@@ -1,0 +1,187 @@
+#include "frame_zoom.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace halvo::app {
+namespace {
+
+constexpr int kWheelNotch = 120;
+constexpr double kSameZoom = 1e-9;
+
+QString zoomText(const char* source) {
+    return QCoreApplication::translate("halvo::app::FrameZoom", source);
+}
+
+}  // namespace
+
+double nextZoomStep(double zoom, int direction) {
+    if (direction > 0) {
+        for (const double step : kZoomSteps) {
+            if (step > zoom + kSameZoom) {
+                return step;
+            }
+        }
+        return std::max(zoom, std::end(kZoomSteps)[-1]);
+    }
+    for (auto step = std::rbegin(kZoomSteps); step != std::rend(kZoomSteps); ++step) {
+        if (*step < zoom - kSameZoom) {
+            return *step;
+        }
+    }
+    return std::min(zoom, kZoomSteps[0]);
+}
+
+FrameZoom::FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window)
+    : QObject(&window), view_(view), scroller_(scroller) {
+    setObjectName(QStringLiteral("frameZoom"));
+    const std::array in{QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                        QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+    const std::array out{QKeySequence(Qt::CTRL | Qt::Key_Minus)};
+    const std::array actual{QKeySequence(Qt::CTRL | Qt::Key_0)};
+    const std::array fit{QKeySequence(Qt::CTRL | Qt::Key_9)};
+    ZoomIn = addZoomAction(window, "ZoomIn", zoomText("拡大"), in);
+    ZoomOut = addZoomAction(window, "ZoomOut", zoomText("縮小"), out);
+    ZoomActual = addZoomAction(window, "ZoomActual", zoomText("等倍"), actual);
+    ZoomFit = addZoomAction(window, "ZoomFit", zoomText("ウィンドウに合わせる"), fit);
+    const std::array printSize{QKeySequence(Qt::CTRL | Qt::Key_8)};
+    ZoomPrintSize = addZoomAction(window, "ZoomPrintSize", zoomText("印刷サイズ"), printSize);
+    connect(ZoomPrintSize, &QAction::triggered, this, &FrameZoom::zoomToPrintSize);
+    const std::array reduced{QKeySequence(Qt::CTRL | Qt::Key_7)};
+    ZoomReducedPrint =
+        addZoomAction(window, "ZoomReducedPrint", zoomText("縮小印刷の見本"), reduced);
+    connect(ZoomReducedPrint, &QAction::triggered, this, &FrameZoom::askForReducedPrint);
+    connect(ZoomIn, &QAction::triggered, this, &FrameZoom::zoomIn);
+    connect(ZoomOut, &QAction::triggered, this, &FrameZoom::zoomOut);
+    connect(ZoomActual, &QAction::triggered, this, &FrameZoom::zoomToActualSize);
+    connect(ZoomFit, &QAction::triggered, this, &FrameZoom::zoomToFit);
+    view_.installEventFilter(this);
+}
+
+QAction* FrameZoom::addZoomAction(QWidget& window, const char* name, const QString& text,
+                                  std::span<const QKeySequence> chords) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcuts(QList<QKeySequence>(chords.begin(), chords.end()));
+    window.addAction(action);
+    return action;
+}
+
+void FrameZoom::zoomIn() {
+    zoomAbout(nextZoomStep(view_.zoom(), 1), visibleMiddle());
+}
+
+void FrameZoom::zoomOut() {
+    zoomAbout(nextZoomStep(view_.zoom(), -1), visibleMiddle());
+}
+
+void FrameZoom::zoomToActualSize() {
+    zoomAbout(1.0, visibleMiddle());
+}
+
+void FrameZoom::zoomToFit() {
+    const QSize room = scroller_.viewport()->size();
+    const QSize frame = view_.frameSize();
+    const double ratio = view_.devicePixelRatioF();
+    double fit =
+        std::min(room.width() * ratio / frame.width(), room.height() * ratio / frame.height());
+    if (fit >= 1.0) {
+        fit = std::min(std::floor(fit), std::end(kZoomSteps)[-1]);
+    }
+    view_.setZoom(fit);
+    view_.resize(view_.zoomedSize());
+    fitContentToChildren();
+    scroller_.ensureWidgetVisible(&view_, 0, 0);
+}
+
+namespace {
+
+// Device pixels a picture pixel takes on `view`'s screen for the frame's size on paper.
+double printSizeZoom(const QWidget& view) {
+    return view.screen()->physicalDotsPerInch() * view.devicePixelRatioF() / kPatternDpi;
+}
+
+}  // namespace
+
+void FrameZoom::zoomToPrintSize() {
+    zoomAbout(printSizeZoom(view_), visibleMiddle());
+}
+
+void FrameZoom::zoomToReducedPrint(int percent) {
+    reduction_ = std::clamp(percent, 1, 100);
+    zoomAbout(printSizeZoom(view_) * reduction_ / 100.0, visibleMiddle());
+}
+
+void FrameZoom::askForReducedPrint() {
+    bool chosen = false;
+    const int percent =
+        QInputDialog::getInt(view_.window(), zoomText("縮小印刷の見本"), zoomText("縮小率 (%):"),
+                             reduction_, 1, 100, 5, &chosen);
+    if (chosen) {
+        zoomToReducedPrint(percent);
+    }
+}
+
+void FrameZoom::zoomAbout(double zoom, QPointF anchor) {
+    const double before = view_.zoom();
+    const QPoint onViewport = view_.mapTo(scroller_.viewport(), anchor.toPoint());
+    view_.setZoom(zoom);
+    view_.resize(view_.zoomedSize());
+    fitContentToChildren();
+    const double grown = view_.zoom() / before;
+    const QPoint anchorInContent = view_.pos() + (anchor * grown).toPoint();
+    scroller_.horizontalScrollBar()->setValue(anchorInContent.x() - onViewport.x());
+    scroller_.verticalScrollBar()->setValue(anchorInContent.y() - onViewport.y());
+}
+
+// The middle of the part of the view in sight, in the view's coordinates.
+QPointF FrameZoom::visibleMiddle() const {
+    const QRect room(view_.mapFrom(scroller_.viewport(), QPoint(0, 0)),
+                     scroller_.viewport()->size());
+    return QRectF(room & view_.rect()).center();
+}
+
+// The content widget as large as the controls it holds, so that it scrolls to the zoomed
+// view's edges and no further.
+void FrameZoom::fitContentToChildren() const {
+    QWidget* content = scroller_.widget();
+    QRect all;
+    for (const QWidget* child : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        all |= child->geometry();
+    }
+    content->setFixedSize(all.right() + 1, all.bottom() + 1);
+}
+
+bool FrameZoom::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &view_ || event->type() != QEvent::Wheel) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (!(wheel->modifiers() & Qt::ControlModifier)) {
+        pendingWheel_ = 0;
+        return false;
+    }
+    pendingWheel_ += wheel->angleDelta().y();
+    const int notches = pendingWheel_ / kWheelNotch;
+    pendingWheel_ -= notches * kWheelNotch;
+    double zoom = view_.zoom();
+    for (int i = 0; i < std::abs(notches); ++i) {
+        zoom = nextZoomStep(zoom, notches);
+    }
+    if (notches != 0) {
+        zoomAbout(zoom, wheel->position());
+    }
+    wheel->accept();
+    return true;
+}
+
+}  // namespace halvo::app

@@ -1,0 +1,253 @@
+// Frame2 zoomed: the steps and chords, the wheel, fitting the window, and how the view maps
+// picture pixels to device pixels at, below and above 100 %, on any screen scale factor (the
+// suite runs this program at 1 and at 1.5).
+
+#include <QAction>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+
+#include "area_average.h"
+#include "frame_view.h"
+#include "frame_zoom.h"
+#include "halvo/io/image_io.h"
+#include "halvo/patterns/transfers.h"
+#include "scripted_services.h"
+#include "test_main.h"
+
+using halvo::app::FrameView;
+using halvo::app::testing::WindowFixture;
+
+namespace {
+
+// A 1600 x 1600 picture of one-pixel black and white squares: a 50 % tone.
+halvo::Picture checkerboard() {
+    halvo::Picture picture(halvo::kFrame2Side, halvo::kFrame2Side);
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, (x + y) % 2 == 0 ? halvo::kBlack : halvo::kWhite);
+        }
+    }
+    return picture;
+}
+
+// A picture whose every pixel differs from its neighbours.
+halvo::Picture gradient() {
+    halvo::Picture picture(halvo::kFrame2Side, halvo::kFrame2Side);
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y,
+                             halvo::opaque(static_cast<std::uint32_t>(
+                                 (x * 7 % 256) << 16 | (y * 5 % 256) << 8 | ((x + y) % 256))));
+        }
+    }
+    return picture;
+}
+
+// What the view shows of its top-left `logical` square, in device pixels.
+QImage shownDevicePixels(FrameView& view, int logical) {
+    return view.grab(QRect(0, 0, logical, logical)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+class WindowZoomTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<WindowFixture> fixture_;
+    TSDIAppForm& window() { return *fixture_->window; }
+    QScrollArea* scroller() { return window().findChild<QScrollArea*>("contentScroller"); }
+
+    void showActive() {
+        window().show();
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+    }
+
+    void expectZoom(double zoom) {
+        QCOMPARE(window().Image2->zoom(), zoom);
+        const int side =
+            static_cast<int>(std::ceil(1600 * zoom / window().devicePixelRatioF() - 1e-9));
+        QCOMPARE(window().Image2->size(), QSize(side, side));
+    }
+
+  private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void chordsStepThroughTheZoomsAndCtrl0ComesBack() {
+        showActive();
+        window().Button3->click();
+        QCOMPARE(window().Image2->zoom(), 1.0);
+        for (const double zoom : {2.0, 4.0, 8.0, 8.0}) {
+            QTest::keyClick(&window(), Qt::Key_Plus, Qt::ControlModifier);
+            expectZoom(zoom);
+        }
+        QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier);
+        expectZoom(1.0);
+        for (const double zoom : {0.5, 0.25, 0.125, 0.125}) {
+            QTest::keyClick(&window(), Qt::Key_Minus, Qt::ControlModifier);
+            expectZoom(zoom);
+        }
+        QTest::keyClick(&window(), Qt::Key_Equal, Qt::ControlModifier);
+        expectZoom(0.25);
+        QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier);
+        if (window().devicePixelRatioF() == 1.0) {
+            QCOMPARE(scroller()->widget()->size(), QSize(1828, 1670 - 33));
+            QCOMPARE(window().Image2->geometry(), QRect(228, 70 - 33, 1600, 1600));
+        }
+        QCOMPARE(fixture_->dialogs->log, QStringList());
+    }
+
+    void ctrlWheelZoomsAboutThePointer() {
+        showActive();
+        window().Button2->click();
+        FrameView& view = *window().Image2;
+        const QPoint pointer(150, 100);
+        const QPoint onScreen = view.mapToGlobal(pointer);
+        const auto turn = [&](int angle) {
+            const QPointF at = view.mapFromGlobal(onScreen);
+            QWheelEvent event(at, QPointF(onScreen), QPoint(), QPoint(0, angle), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &event);
+        };
+        turn(120);
+        expectZoom(2.0);
+        // The picture point that was under the pointer is under it still.
+        QCOMPARE(view.mapFromGlobal(onScreen), pointer * 2);
+        turn(-240);
+        expectZoom(0.5);
+        turn(60);
+        expectZoom(0.5);
+        const int scrolled = scroller()->verticalScrollBar()->value();
+        QWheelEvent plain(QPointF(10, 10), QPointF(view.mapToGlobal(QPoint(10, 10))), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &plain);
+        expectZoom(0.5);
+        QCOMPARE(scroller()->verticalScrollBar()->value(), scrolled);
+    }
+
+    void fitShowsTheWholeFrame_data() {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("start-up size") << QSize(743, 518);
+        QTest::newRow("narrow") << QSize(460, 700);
+        QTest::newRow("large") << QSize(1900, 1100);
+    }
+    void fitShowsTheWholeFrame() {
+        QFETCH(QSize, windowSize);
+        window().resize(windowSize);
+        showActive();
+        window().Button7->click();
+        QTest::keyClick(&window(), Qt::Key_9, Qt::ControlModifier);
+        const QWidget* viewport = scroller()->viewport();
+        const QRect frame(window().Image2->mapTo(viewport, QPoint(0, 0)), window().Image2->size());
+        QVERIFY2(viewport->rect().contains(frame), qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                                                                  .arg(frame.width())
+                                                                  .arg(frame.height())
+                                                                  .arg(frame.x())
+                                                                  .arg(frame.y())));
+        // As large as fits: one side of the frame fills the room, or the zoom is a whole one.
+        const double zoom = window().Image2->zoom();
+        QVERIFY(zoom == std::floor(zoom) || frame.width() >= viewport->width() - 1 ||
+                frame.height() >= viewport->height() - 1);
+        QTest::keyClick(&window(), Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(window().Image2->zoom() > zoom);
+    }
+
+    void printSizeShowsTheFrameAtItsSizeOnPaper() {
+        showActive();
+        window().Button6->click();
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier);
+        const QScreen* screen = window().Image2->screen();
+        // 1600 pixels at 96 dpi are 16 2/3 inches, in the screen's own inches.
+        const double inches = window().Image2->width() / screen->physicalDotsPerInch();
+        QVERIFY2(std::abs(inches - 1600.0 / 96.0) < 0.02, qPrintable(QString::number(inches)));
+        QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier);
+        expectZoom(1.0);
+    }
+
+    void aReducedPrintIsThePrintedSizeReducedAndAveraged() {
+        showActive();
+        window().Button3->click();
+        auto* zoom = window().findChild<halvo::app::FrameZoom*>();
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier);
+        const double printed = window().Image2->zoom();
+        zoom->zoomToReducedPrint(80);
+        QCOMPARE(window().Image2->zoom(), printed * 0.8);
+        QVERIFY(window().Image2->zoom() < 1.0);
+        QVERIFY(window().Image2->shownImage() ==
+                halvo::io::toQImage(*window().frame2().pictureIfAny()));
+        const QImage shown = window().Image2->grab(QRect(0, 0, 200, 200)).toImage();
+        int greys = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                greys += c != qRgb(0, 0, 0) && c != qRgb(255, 255, 255) ? 1 : 0;
+            }
+        }
+        QVERIFY(greys > 100);
+    }
+
+    // From 100 % up, each device pixel shows the picture pixel it falls in, a square of zoom x
+    // zoom device pixels at a whole zoom (1 x 1 at 100 %, on any scale factor); below, a 50 %
+    // tone of single pixels shows as its grey.
+    void viewsMapPicturePixelsToDevicePixels_data() {
+        QTest::addColumn<double>("zoom");
+        for (const double zoom : {1.0, 2.0, 4.0, 8.0, 1.5, 0.5, 0.25, 0.125}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(zoom * 100))) << zoom;
+        }
+    }
+    void viewsMapPicturePixelsToDevicePixels() {
+        QFETCH(double, zoom);
+        const bool reduced = zoom < 1.0;
+        halvo::Frame frame(halvo::kFrame2Side, halvo::kFrame2Side);
+        frame.replacePicture(reduced ? checkerboard() : gradient());
+        FrameView view(frame, nullptr);
+        view.setZoom(zoom);
+        view.resize(view.zoomedSize());
+        view.refresh();
+        const QImage shown = shownDevicePixels(view, std::min(300, view.zoomedSize().width()));
+        const int side = std::min(shown.width(), static_cast<int>(1600 * zoom));
+        QVERIFY(side >= 200);
+        const halvo::Picture& picture = frame.picture();
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const QRgb expected =
+                    reduced ? qRgb(128, 128, 128)
+                            : picture.pixel(static_cast<int>(x / zoom), static_cast<int>(y / zoom));
+                if (shown.pixel(x, y) != expected) {
+                    QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown.pixel(x, y), 8, 16)));
+                }
+            }
+        }
+    }
+
+    void areaAveragingWeighsPartsOfPixels() {
+        QImage row(3, 2, QImage::Format_RGB32);
+        row.fill(Qt::white);
+        row.setPixel(0, 0, qRgb(0, 0, 0));
+        row.setPixel(0, 1, qRgb(0, 0, 0));
+        row.setPixel(2, 1, qRgb(0, 90, 0));
+        const QImage reduced = halvo::app::areaAverage(row, QSize(2, 1));
+        QCOMPARE(reduced.size(), QSize(2, 1));
+        // Left: two thirds pixel 0 and one third pixel 1, in both rows: 255 / 3.
+        QCOMPARE(reduced.pixel(0, 0), qRgb(85, 85, 85));
+        // Right: one third pixel 1 and two thirds pixel 2, averaged over the white row and the
+        // row whose last pixel is dark green: red (255 + 85) / 2, green (255 + 145) / 2.
+        QCOMPARE(reduced.pixel(1, 0), qRgb(170, 200, 170));
+        QVERIFY(halvo::app::areaAverage(QImage(), QSize(1, 1)).isNull());
+    }
+};
+
+HALVO_APP_TEST_MAIN(WindowZoomTest)
+#include "window_zoom_test.moc"
