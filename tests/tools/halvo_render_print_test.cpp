@@ -305,12 +305,18 @@ TEST_F(HalvoRenderPrintTest, ReportedRulingIsTheStrongestFrequencyOfThePicture) 
         std::int32_t width;
         std::int32_t height;
         std::int32_t row;
-        double angleRepeat;  // dots repeat every quarter turn
+        double angleRepeat;  // dots on a square lattice repeat every quarter turn
     } cases[] = {
         {{"simple", "--spacing", "10", "--size1", "3"}, 40, 40, 0, 90},
         {{"square", "--spacing", "10", "--size1", "3", "--size2", "3"}, 40, 40, 0, 90},
         {{"slit", "--spacing", "12", "--size1", "2", "--size2", "3"}, 48, 48, 0, 90},
         {{"circle", "--spacing", "10"}, 80, 1, kFrame2Side / 2, 0},
+        // Hex: a triangular lattice at spacing 40 (rows 34.6 px apart, 17.3 lpi); rows above
+        // one another at spacing 20 (columns 20 px apart); rows 20 px along at spacing 30.
+        {{"hex", "--size1", "5", "--size2", "5"}, 40, 277, 0, 180},
+        {{"hex"}, 80, 277, 0, 180},
+        {{"hex", "--spacing", "20", "--size1", "4", "--size2", "4"}, 20, 138, 0, 180},
+        {{"hex", "--spacing", "30", "--size1", "5", "--size2", "5"}, 30, 207, 0, 180},
         {{"tone", "--lpi", "75", "--angle", "0", "--value", "30"}, 40, 40, 0, 90},
         {{"tone", "--lpi", "60", "--angle", "45", "--value", "40"}, 198, 198, 0, 90},
     };
@@ -334,7 +340,8 @@ TEST_F(HalvoRenderPrintTest, ReportedRulingIsTheStrongestFrequencyOfThePicture) 
         const bool tone = line.contains(QLatin1String("measured"));
         EXPECT_NEAR(found.lpi, numbers[tone ? 2 : 1], 0.05) << line.toStdString();
         if (c.angleRepeat > 0) {
-            EXPECT_LT(angleApart(found.angle, numbers[3], c.angleRepeat), 0.05)
+            // The reported angle is that of the rows of dots, across the frequency.
+            EXPECT_LT(angleApart(found.angle + 90, numbers[3], c.angleRepeat), 0.05)
                 << line.toStdString() << " found " << found.angle;
         }
     }

@@ -15,6 +15,55 @@ QString tenths(double value) {
     return QString::number(std::floor(value * 10 + 0.5) / 10, 'f', 1);
 }
 
+// The share of a frequency (cycles a pixel) that a solid disc of the radius keeps: its Fourier
+// transform, 1 at frequency 0.
+double discResponse(double frequency, double radius) {
+    const double x = 2 * std::numbers::pi * frequency * radius;
+    return x < 1e-9 ? 1.0 : std::abs(2 * std::cyl_bessel_j(1.0, x) / x);
+}
+
+// Hex draws rows about 0.866 x spacing apart, every other one moved 20 pixels along: a rectangular
+// cell of spacing x two rows holding two dots. Its ruling is its strongest frequency: the
+// cell's two dots summed (its structure factor) times the response of a Size1 dot; the angle
+// is that of the rows of dots across that frequency, counter-clockwise on the page.
+PatternRuling hexRuling(std::int32_t spacing, std::int32_t radius) {
+    constexpr double kRowFactor = 1.732;
+    constexpr std::int32_t kHalfRowsPerPass = 8;
+    constexpr std::int32_t kRowShift = 20;
+    constexpr int kReach = 6;
+    const auto s = static_cast<double>(spacing);
+    // The rows' y are truncated to whole pixels; a pass of eight rows repeats exactly.
+    const double rows = std::trunc(kHalfRowsPerPass * s * kRowFactor * 0.5) / kHalfRowsPerPass;
+    const double shift = kRowShift % spacing;
+    double best = 0;
+    double bestStrength = 0;
+    PatternRuling ruling{s, 0.0};
+    for (int n = 0; n <= kReach; ++n) {
+        for (int m = -kReach; m <= kReach; ++m) {
+            const double fx = m / s;
+            const double fy = n / (2 * rows);
+            const double frequency = std::hypot(fx, fy);
+            const double phase = 2 * std::numbers::pi * (m * shift / s + n / 2.0);
+            const double strength =
+                std::hypot(1 + std::cos(phase), std::sin(phase)) * discResponse(frequency, radius);
+            if (frequency == 0) {
+                continue;
+            }
+            const bool stronger = strength > bestStrength + 1e-9;
+            const bool asStrongButLower =
+                std::abs(strength - bestStrength) <= 1e-9 && frequency < best - 1e-12;
+            if (stronger || asStrongButLower) {
+                best = frequency;
+                bestStrength = strength;
+                // The rows run at right angles to the frequency; y of the page is upward.
+                const double across = std::atan2(fy, fx) * 180 / std::numbers::pi - 90;
+                ruling = {1 / frequency, across <= -90 ? across + 180 : across};
+            }
+        }
+    }
+    return ruling;
+}
+
 }  // namespace
 
 PatternRuling rulingOf(Action pattern, const PatternParameters& p) {
@@ -24,6 +73,8 @@ PatternRuling rulingOf(Action pattern, const PatternParameters& p) {
             return {s / std::numbers::sqrt2, 45.0};
         case Action::Circle:
             return {2 * s, std::nullopt};
+        case Action::Hex:
+            return hexRuling(p.spacing, p.size1);
         default:
             return {s, 0.0};
     }
