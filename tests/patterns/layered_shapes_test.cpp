@@ -3,7 +3,7 @@
 // batches with enough rows to be written in several groups, each with and without a
 // background.
 
-#include "halvo/patterns/layered_shapes.h"
+#include "layered_shapes.h"
 
 #include <gtest/gtest.h>
 
