@@ -21,8 +21,8 @@ namespace {
 
 using Generate = void (*)(const PatternParameters&, Canvas&, RandomSource&, DotCountDisplay&);
 
-void hex(const PatternParameters& p, Canvas& c, RandomSource&, DotCountDisplay& d) {
-    drawHex(p, c, d);
+void hex(const PatternParameters& p, Canvas& c, RandomSource& r, DotCountDisplay& d) {
+    drawHex(p, c, r, d);
 }
 
 void run(Generate generate, const PatternParameters& p, Canvas& canvas) {
