@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         } else if (!parseGenerator(arg, chosen)) {
             std::string captions;
             for (const halvo::PatternEntry& pattern : halvo::patternRegistry()) {
-                captions += (captions.empty() ? "" : "|") + std::string(pattern.caption);
+                captions.append(captions.empty() ? "" : "|").append(pattern.caption);
             }
             std::fprintf(stderr, "usage: halvo_sweep [--top=N] [%s...]\n", captions.c_str());
             return 2;

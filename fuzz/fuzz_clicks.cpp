@@ -27,8 +27,8 @@
 #include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/random.h"
+#include "halvo/patterns/reference.h"
 #include "halvo/patterns/transfers.h"
-#include "plain_canvas.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ class Bench {
         if (!(frame1_.picture() == reference1_)) {
             fail("Frame1 differs from its shapes painted one at a time");
         }
-        if (!(frame2_.picture() == reference2_.picture)) {
+        if (!(frame2_.picture() == reference2_.picture())) {
             fail("Frame2 differs from its shapes painted one at a time");
         }
     }
@@ -162,11 +162,11 @@ class Bench {
         Frame from1(halvo::kFrame1Side, halvo::kFrame1Side);
         Frame from2(halvo::kFrame2Side, halvo::kFrame2Side);
         from1.replacePicture(reference1_);
-        from2.replacePicture(reference2_.picture);
+        from2.replacePicture(reference2_.picture());
         if (c.transfer == Transfer::Frame1ToFrame2) {
             halvo::tileAcross(frame1_, frame2_, c.tileRatio);
             halvo::tileAcross(from1, from2, c.tileRatio);
-            reference2_.picture = from2.picture();
+            reference2_.picture() = from2.picture();
         } else {
             halvo::copyCorner(frame2_, frame1_, c.cornerRatio);
             halvo::copyCorner(from2, from1, c.cornerRatio);
@@ -179,7 +179,7 @@ class Bench {
     halvo::RandomSource random_;
     LastDotCount dots_;
     Picture reference1_{halvo::kFrame1Side, halvo::kFrame1Side, halvo::kWhite};
-    halvo::testing::PlainCanvas reference2_{halvo::kFrame2Side, halvo::kFrame2Side};
+    halvo::PlainCanvas reference2_{halvo::kFrame2Side, halvo::kFrame2Side};
     halvo::RandomSource referenceRandom_;
     LastDotCount referenceDots_;
 };

@@ -12,8 +12,8 @@
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/raster.h"
+#include "halvo/patterns/reference.h"
 #include "halvo/patterns/transfers.h"
-#include "plain_canvas.h"
 #include "recording_canvas.h"
 
 namespace halvo {
@@ -85,11 +85,11 @@ TEST(FastPaths, DenseCornersDrawTheSamePixelsAsThePlainPath) {
             SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(w) + "x" +
                          std::to_string(h));
             Frame frame(w, h);
-            testing::PlainCanvas plain(w, h);
+            PlainCanvas plain(w, h);
             run(c.generate, c.p, frame);
             run(c.generate, c.p, plain);
             const Picture& drawn = frame.picture();
-            ASSERT_TRUE(drawn == plain.picture) << firstDifference(drawn, plain.picture);
+            ASSERT_TRUE(drawn == plain.picture()) << firstDifference(drawn, plain.picture());
         }
     }
 }
@@ -101,11 +101,11 @@ TEST(FastPaths, HexAtFullSizeDrawsTheSamePixelsAsThePlainPath) {
         SCOPED_TRACE(std::to_string(p.size1) + "-" + std::to_string(p.size2) + " spacing " +
                      std::to_string(p.spacing));
         Frame frame(kFrame2Side, kFrame2Side);
-        testing::PlainCanvas plain(kFrame2Side, kFrame2Side);
+        PlainCanvas plain(kFrame2Side, kFrame2Side);
         run(hex, p, frame);
         run(hex, p, plain);
         const Picture& drawn = frame.picture();
-        ASSERT_TRUE(drawn == plain.picture) << firstDifference(drawn, plain.picture);
+        ASSERT_TRUE(drawn == plain.picture()) << firstDifference(drawn, plain.picture());
     }
 }
 
@@ -125,7 +125,7 @@ TEST(FastPaths, AClickPaintsOverEverythingThePreviousOneGathered) {
 
 TEST(FastPaths, TransfersReadAndOverwriteGatheredDots) {
     const PatternParameters dense{3, 8, 2, 10};
-    testing::PlainCanvas plain(kFrame2Side, kFrame2Side);
+    PlainCanvas plain(kFrame2Side, kFrame2Side);
     run(drawSquare, dense, plain);
     for (const std::int32_t q : {1, 5, 20}) {
         SCOPED_TRACE(q);
@@ -134,7 +134,7 @@ TEST(FastPaths, TransfersReadAndOverwriteGatheredDots) {
         run(drawSquare, dense, frame2);
         copyCorner(frame2, frame1, q);
         Picture expected(kFrame1Side, kFrame1Side);
-        scaleCopy(expected, {0, 0, kFrame1Side, kFrame1Side}, plain.picture,
+        scaleCopy(expected, {0, 0, kFrame1Side, kFrame1Side}, plain.picture(),
                   {0, 0, q * 80, q * 80});
         ASSERT_TRUE(frame1.picture() == expected);
     }
@@ -159,11 +159,11 @@ class BlockCalls : public ::testing::Test {
     // Runs draw on a frame and on the plain canvas and compares the two pictures.
     static void expectSamePicture(const std::function<void(Canvas&)>& draw) {
         Frame frame(kW, kH);
-        testing::PlainCanvas plain(kW, kH);
+        PlainCanvas plain(kW, kH);
         draw(frame);
         draw(plain);
-        ASSERT_TRUE(frame.picture() == plain.picture)
-            << firstDifference(frame.picture(), plain.picture);
+        ASSERT_TRUE(frame.picture() == plain.picture())
+            << firstDifference(frame.picture(), plain.picture());
     }
 
     // count picks of 0 or 1, each 1 with probability `share`, the same on every run.

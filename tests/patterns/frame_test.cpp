@@ -5,7 +5,7 @@
 #include <random>
 
 #include "halvo/patterns/generators.h"
-#include "plain_canvas.h"
+#include "halvo/patterns/reference.h"
 #include "recording_canvas.h"
 
 namespace halvo {
@@ -56,8 +56,6 @@ TEST(Frame, CopyRectCanReadItsOwnPicture) {
     EXPECT_EQ(frame.picture().pixel(2, 0), kWhite);
 }
 
-using testing::PlainCanvas;
-
 // A fill after a written batch starts a new one; a dot of the size the last batch ended with
 // must land in the new batch, not in what is left of the old one.
 TEST(Frame, ADotAfterAFillInANewBatchIsDrawn) {
@@ -100,14 +98,14 @@ TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
             } else if (choice == 3) {
                 y = pick(-5, 40);
             } else if (choice == 4) {
-                ASSERT_EQ(frame.picture(), plain.picture) << "mid-run read, trial " << trial;
+                ASSERT_EQ(frame.picture(), plain.picture()) << "mid-run read, trial " << trial;
             }
             x += pick(-2, 9);
             const Rect box{x, y, x + size + pick(0, 1), y + size};
             frame.Ellipse(box);
             plain.Ellipse(box);
         }
-        ASSERT_EQ(frame.picture(), plain.picture) << "trial " << trial;
+        ASSERT_EQ(frame.picture(), plain.picture()) << "trial " << trial;
     }
 }
 
@@ -136,7 +134,7 @@ TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
         RandomSource b(testing::stoppedAt(42));
         c.generate(c.p, frame, a, dots);
         c.generate(c.p, plain, b, dots);
-        ASSERT_EQ(frame.picture(), plain.picture);
+        ASSERT_EQ(frame.picture(), plain.picture());
     }
 }
 
