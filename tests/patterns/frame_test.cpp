@@ -5,7 +5,9 @@
 #include <random>
 
 #include "halvo/patterns/generators.h"
+#include "halvo/patterns/raster.h"
 #include "halvo/patterns/reference.h"
+#include "picture_checks.h"
 #include "recording_canvas.h"
 
 namespace halvo {
@@ -75,9 +77,18 @@ TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
     const auto pick = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(rng);
     };
+    // Black and white bands underneath, so that white and black shapes both show.
+    Picture banded(64, 48, kWhite);
+    for (std::int32_t y = 0; y < banded.height(); ++y) {
+        for (std::int32_t x = 0; x < banded.width(); x += 8) {
+            fillRun(banded.row(y), x, x + 4, kBlack);
+        }
+    }
     for (int trial = 0; trial < 200; ++trial) {
         Frame frame(64, 48);
         PlainCanvas plain(64, 48);
+        frame.replacePicture(banded);
+        plain.picture() = banded;
         const int size = pick(1, 12);
         int x = pick(-15, 10);
         int y = pick(-5, 40);
@@ -105,7 +116,8 @@ TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
             frame.Ellipse(box);
             plain.Ellipse(box);
         }
-        ASSERT_EQ(frame.picture(), plain.picture()) << "trial " << trial;
+        ASSERT_TRUE(testing::sameTwoColourPicture(frame.picture(), plain.picture()))
+            << "trial " << trial;
     }
 }
 
@@ -117,10 +129,10 @@ TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
         PatternParameters p;
     };
     const Case cases[] = {
-        {"simple dense", drawSimple, {20, 10, 3, 0}},
-        {"simple jittered", drawSimple, {20, 10, 4, 40}},
-        {"square dense", drawSquare, {20, 20, 5, 7}},
-        {"square spacing 1", drawSquare, {2, 1, 1, 3}},
+        {"simple spacing 1 jittered", drawSimple, {1, 10, 1, 40}},
+        {"simple jittered", drawSimple, {3, 10, 7, 9}},
+        {"square spacing 1", drawSquare, {0, 1, 1, 2}},
+        {"square jittered", drawSquare, {1, 0, 3, 40}},
         {"circle", drawCircle, {5, 10, 40, 0}},
         {"circle jittered", drawCircle, {5, 10, 9, 40}},
         {"slit", drawSlit, {3, 4, 7, 12}},
@@ -134,7 +146,7 @@ TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
         RandomSource b(testing::stoppedAt(42));
         c.generate(c.p, frame, a, dots);
         c.generate(c.p, plain, b, dots);
-        ASSERT_EQ(frame.picture(), plain.picture());
+        ASSERT_TRUE(testing::sameTwoColourPicture(frame.picture(), plain.picture()));
     }
 }
 
