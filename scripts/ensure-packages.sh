@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Halvo needs for a purpose ("run" or "test") that are missing.
+# Installs the Debian packages Halvo needs for a purpose (run, test, bench, fuzz or style) that
+# are missing.
 # As root it runs apt-get; otherwise it prints the exact apt-get line and fails.
 set -euo pipefail
 
-purpose="${1:?usage: ensure-packages.sh run|test|bench|fuzz}"
+purpose="${1:?usage: ensure-packages.sh run|test|bench|fuzz|style}"
 
 build_packages=(cmake make g++ qt6-base-dev fonts-ipafont-gothic)
 test_packages=(googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick librsvg2-bin poppler-utils)
 bench_packages=(libbenchmark-dev libcairo2-dev pkg-config)
 fuzz_packages=(clang libclang-rt-14-dev)
+# The format check and clang-tidy need the engine configured, hence the build packages.
+style_packages=(clang-format clang-tidy)
 
 case "$purpose" in
     run) wanted=("${build_packages[@]}") ;;
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
     bench) wanted=("${build_packages[@]}" "${bench_packages[@]}") ;;
     fuzz) wanted=("${build_packages[@]}" "${fuzz_packages[@]}") ;;
-    *) echo "ensure-packages.sh: unknown purpose '$purpose' (run, test, bench or fuzz)" >&2; exit 2 ;;
+    style) wanted=("${build_packages[@]}" "${style_packages[@]}") ;;
+    *) echo "ensure-packages.sh: unknown purpose '$purpose' (run, test, bench, fuzz or style)" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -299,7 +299,7 @@ void LayeredShapes::writeGroup(Picture& picture, std::optional<Colour> backgroun
 #endif
             Writer{detail::CpuLevel::Plain, "plain", writeGroupPlain},
     };
-    static const GroupWriter chosen = detail::chosenKernel<GroupWriter>(kWriters);
+    static const auto chosen = detail::chosenKernel<GroupWriter>(kWriters);
     chosen(*this, picture, background);
 }
 

@@ -193,7 +193,7 @@ std::span<const BlockKernel> supportedBlockKernels() {
 }
 
 BlockFill chosenBlockFill() {
-    static const BlockFill chosen = chosenKernel<BlockFill>(kBlockKernels);
+    static const auto chosen = chosenKernel<BlockFill>(kBlockKernels);
     return chosen;
 }
 

@@ -150,7 +150,7 @@ std::span<const BitRowKernel> supportedBitRowWriters() {
 }
 
 BitRowWriter chosenBitRowWriter() {
-    static const BitRowWriter chosen = chosenKernel<BitRowWriter>(kBitRowWriters);
+    static const auto chosen = chosenKernel<BitRowWriter>(kBitRowWriters);
     return chosen;
 }
 
@@ -159,7 +159,7 @@ std::span<const RowCopyKernel> supportedRowCopiers() {
 }
 
 RowCopier chosenRowCopier() {
-    static const RowCopier chosen = chosenKernel<RowCopier>(kRowCopiers);
+    static const auto chosen = chosenKernel<RowCopier>(kRowCopiers);
     return chosen;
 }
 

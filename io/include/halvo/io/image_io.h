@@ -43,8 +43,9 @@ std::variant<Picture, LoadError> loadPicture(const QString& path);
 // temporary file beside it and removes it again. Returns the reason when it cannot.
 std::optional<QString> probeWritable(const QString& path);
 
-// Writes picture to path in the given Qt image format ("png", "bmp"), replacing the file only once the whole picture
-// is written (QSaveFile). Returns the reason on failure, and leaves any existing file intact.
+// Writes picture to path in the given Qt image format ("png", "bmp"), replacing the file only once
+// the whole picture is written (QSaveFile). Returns the reason on failure, and leaves any existing
+// file intact.
 std::optional<QString> savePicture(const Picture& picture, const QString& path,
                                    const QByteArray& format);
 
