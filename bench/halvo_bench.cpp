@@ -36,13 +36,14 @@ constexpr double kMinWorstCairoRatio = 1000;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 // The slowest click of each generator, as halvo_sweep found it; rerun the sweep after engine
-// changes and update this table.
+// changes and update this table. A pattern not in it yet is timed at its densest click.
 Click worstClick(Generator g) {
     static const std::map<std::string_view, PatternParameters> kWorst{
         {"simple", {20, 20, 1, 10}}, {"hex", {10, 20, 1, 0}},  {"square", {20, 10, 1, 10}},
         {"slit", {20, 20, 1, 1}},    {"circle", {0, 0, 1, 0}},
     };
-    return canonical({g, kWorst.at(g->action)});
+    const auto found = kWorst.find(g->action);
+    return canonical({g, found != kWorst.end() ? found->second : PatternParameters{20, 20, 1, 40}});
 }
 
 // The click with the most pixels to draw: sizes 20, spacing 1, Random 40.
