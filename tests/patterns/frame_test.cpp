@@ -109,7 +109,8 @@ TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
             } else if (choice == 3) {
                 y = pick(-5, 40);
             } else if (choice == 4) {
-                ASSERT_EQ(frame.picture(), plain.picture()) << "mid-run read, trial " << trial;
+                ASSERT_TRUE(testing::sameTwoColourPicture(frame.picture(), plain.picture()))
+                    << "mid-run read, trial " << trial;
             }
             x += pick(-2, 9);
             const Rect box{x, y, x + size + pick(0, 1), y + size};
