@@ -77,7 +77,8 @@ const std::array kLabels{
     LabelEntry{&TSDIAppForm::Label16, "Label16", {136, 416, 92, 18}, "F2->F1[Rasio]"},
 };
 
-// The caption of a pattern's button, as the registry gives it.
+// The caption of a pattern's button, as the registry gives it (a string literal, so it ends in
+// a NUL).
 const char* patternCaption(std::string_view action) {
     return halvo::patternNamed(action).caption.data();
 }
