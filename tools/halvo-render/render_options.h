@@ -10,6 +10,7 @@
 
 #include "halvo/io/frame_export.h"
 #include "halvo/patterns/parameters.h"
+#include "halvo/patterns/pattern_registry.h"
 
 namespace halvo::render {
 
@@ -19,8 +20,12 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitWriteFailed = 2;
 inline constexpr int kExitBadInput = 2;
 
-// One click on a window button, in the order given on the command line.
-enum class Action { Simple, Hex, Square, Slit, Circle, Frame1ToFrame2, Frame2ToFrame1 };
+// The two transfer buttons.
+enum class Transfer { Frame1ToFrame2, Frame2ToFrame1 };
+
+// One click on a window button, in the order given on the command line: a pattern of the
+// registry, or a transfer.
+using Action = std::variant<const PatternEntry*, Transfer>;
 
 // A frame to write after the actions, and the file kind its extension chose.
 struct OutputFile {

@@ -9,7 +9,7 @@
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/frame.h"
-#include "halvo/patterns/generators.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/shape_log.h"
 #include "halvo/patterns/transfers.h"
@@ -100,26 +100,16 @@ void tileIntoFrame2(const RenderOptions& options, Workbench& bench) {
     }
 }
 
-void runAction(Action action, const RenderOptions& options, Workbench& bench) {
-    Canvas& frame2 = bench.canvas2();
-    const PatternParameters& p = options.pattern;
-    if (action != Action::Frame1ToFrame2 && action != Action::Frame2ToFrame1) {
-        bench.lastSpacing = p.spacing;
+void runAction(const Action& action, const RenderOptions& options, Workbench& bench) {
+    if (const auto* pattern = std::get_if<const PatternEntry*>(&action)) {
+        bench.lastSpacing = options.pattern.spacing;
+        (*pattern)->draw(options.pattern, bench.canvas2(), bench.random, bench.dots);
+        return;
     }
-    switch (action) {
-        case Action::Simple:
-            return drawSimple(p, frame2, bench.random, bench.dots);
-        case Action::Hex:
-            return drawHex(p, frame2, bench.dots);
-        case Action::Square:
-            return drawSquare(p, frame2, bench.random, bench.dots);
-        case Action::Slit:
-            return drawSlit(p, frame2, bench.random, bench.dots);
-        case Action::Circle:
-            return drawCircle(p, frame2, bench.random, bench.dots);
-        case Action::Frame1ToFrame2:
+    switch (std::get<Transfer>(action)) {
+        case Transfer::Frame1ToFrame2:
             return tileIntoFrame2(options, bench);
-        case Action::Frame2ToFrame1:
+        case Transfer::Frame2ToFrame1:
             return copyCorner(bench.frame2, bench.frame1, options.cornerRatio);
     }
 }
@@ -185,7 +175,7 @@ int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) 
         report(err, *problem);
         return kExitBadInput;
     }
-    for (const Action action : options.actions) {
+    for (const Action& action : options.actions) {
         runAction(action, options, bench);
     }
     if (auto problem = writeOutputs(options, bench)) {
