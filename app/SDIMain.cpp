@@ -19,6 +19,7 @@
 #include <array>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -26,6 +27,7 @@
 #include "frame_zoom.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/transfers.h"
 #include "halvo/version.h"
@@ -83,6 +85,12 @@ const std::array kLabels{
     LabelEntry{&TSDIAppForm::Label16, "Label16", {136, 416, 92, 18}, "F2->F1[Rasio]"},
 };
 
+// The caption of a pattern's button, as the registry gives it (a string literal, so it ends in
+// a NUL).
+const char* patternCaption(std::string_view action) {
+    return halvo::patternNamed(action).caption.data();
+}
+
 struct ButtonEntry {
     QPushButton* TSDIAppForm::*control;
     const char* name;
@@ -94,22 +102,37 @@ struct ButtonEntry {
 const std::array kButtons{
     ButtonEntry{
         &TSDIAppForm::Button1, "Button1", {128, 40, 65, 25}, "F1->F2", &TSDIAppForm::Button1Click},
-    ButtonEntry{
-        &TSDIAppForm::Button2, "Button2", {384, 8, 65, 25}, "Hex", &TSDIAppForm::Button2Click},
-    ButtonEntry{
-        &TSDIAppForm::Button3, "Button3", {104, 8, 65, 25}, "Simple", &TSDIAppForm::Button3Click},
+    ButtonEntry{&TSDIAppForm::Button2,
+                "Button2",
+                {384, 8, 65, 25},
+                patternCaption("hex"),
+                &TSDIAppForm::Button2Click},
+    ButtonEntry{&TSDIAppForm::Button3,
+                "Button3",
+                {104, 8, 65, 25},
+                patternCaption("simple"),
+                &TSDIAppForm::Button3Click},
     ButtonEntry{
         &TSDIAppForm::Button4, "Button4", {592, 40, 65, 25}, "Copy2", &TSDIAppForm::Button4Click},
     ButtonEntry{
         &TSDIAppForm::Button5, "Button5", {424, 40, 65, 25}, "F2->F1", &TSDIAppForm::Button5Click},
-    ButtonEntry{
-        &TSDIAppForm::Button6, "Button6", {176, 8, 65, 25}, "Slit", &TSDIAppForm::Button6Click},
-    ButtonEntry{
-        &TSDIAppForm::Button7, "Button7", {248, 8, 57, 25}, "Circle", &TSDIAppForm::Button7Click},
+    ButtonEntry{&TSDIAppForm::Button6,
+                "Button6",
+                {176, 8, 65, 25},
+                patternCaption("slit"),
+                &TSDIAppForm::Button6Click},
+    ButtonEntry{&TSDIAppForm::Button7,
+                "Button7",
+                {248, 8, 57, 25},
+                patternCaption("circle"),
+                &TSDIAppForm::Button7Click},
     ButtonEntry{
         &TSDIAppForm::Button8, "Button8", {200, 40, 57, 25}, "Copy1", &TSDIAppForm::Button8Click},
-    ButtonEntry{
-        &TSDIAppForm::Button9, "Button9", {312, 8, 65, 25}, "Square", &TSDIAppForm::Button9Click},
+    ButtonEntry{&TSDIAppForm::Button9,
+                "Button9",
+                {312, 8, 65, 25},
+                patternCaption("square"),
+                &TSDIAppForm::Button9Click},
 };
 
 struct ScrollBarEntry {
@@ -504,43 +527,35 @@ halvo::PatternParameters TSDIAppForm::readParameters() const {
 }
 
 void TSDIAppForm::Button3Click(QObject* /*Sender*/) {
-    drawPattern([p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& random,
-                                       halvo::DotCountDisplay& dots) {
-        halvo::drawSimple(p, frame2, random, dots);
-    });
+    drawPattern(halvo::patternNamed("simple"));
 }
 
 void TSDIAppForm::Button2Click(QObject* /*Sender*/) {
-    drawPattern(
-        [p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& /*random*/,
-                               halvo::DotCountDisplay& dots) { halvo::drawHex(p, frame2, dots); });
+    drawPattern(halvo::patternNamed("hex"));
 }
 
-// Draws a pattern on Frame2 and remembers how, for a vector save.
-void TSDIAppForm::drawPattern(halvo::app::PatternReplay::Draw draw) {
+// Draws a pattern on Frame2 with the scroll bars as they stand and remembers how, for a vector
+// save.
+void TSDIAppForm::drawPattern(const halvo::PatternEntry& pattern) {
+    halvo::app::PatternReplay::Draw draw = [p = readParameters(), drawing = pattern.draw](
+                                               halvo::Canvas& frame2, halvo::RandomSource& random,
+                                               halvo::DotCountDisplay& dots) {
+        drawing(p, frame2, random, dots);
+    };
     draw(frame2_, random_, *this);
     frame2Story_.remember(std::move(draw), seededSecond_);
 }
 
 void TSDIAppForm::Button9Click(QObject* /*Sender*/) {
-    drawPattern([p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& random,
-                                       halvo::DotCountDisplay& dots) {
-        halvo::drawSquare(p, frame2, random, dots);
-    });
+    drawPattern(halvo::patternNamed("square"));
 }
 
 void TSDIAppForm::Button6Click(QObject* /*Sender*/) {
-    drawPattern([p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& random,
-                                       halvo::DotCountDisplay& dots) {
-        halvo::drawSlit(p, frame2, random, dots);
-    });
+    drawPattern(halvo::patternNamed("slit"));
 }
 
 void TSDIAppForm::Button7Click(QObject* /*Sender*/) {
-    drawPattern([p = readParameters()](halvo::Canvas& frame2, halvo::RandomSource& random,
-                                       halvo::DotCountDisplay& dots) {
-        halvo::drawCircle(p, frame2, random, dots);
-    });
+    drawPattern(halvo::patternNamed("circle"));
 }
 
 void TSDIAppForm::Button1Click(QObject* /*Sender*/) {

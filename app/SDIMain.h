@@ -9,6 +9,7 @@
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/parameters.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
 #include "pattern_replay.h"
 #include "services.h"
@@ -165,7 +166,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     bool openOnce();
     void printFrame2(halvo::app::PrintTarget& target);
     std::optional<QString> saveFrame2(const QString& path);
-    void drawPattern(halvo::app::PatternReplay::Draw draw);
+    void drawPattern(const halvo::PatternEntry& pattern);
 
     halvo::app::Services services_;
     halvo::Frame frame1_;

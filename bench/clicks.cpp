@@ -4,32 +4,8 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "halvo/patterns/generators.h"
-
 namespace halvo::bench {
 namespace {
-
-// Which of the size and Random parameters a generator reads; all of them read the spacing.
-struct Reads {
-    bool size1;
-    bool size2;
-    bool random;
-};
-
-Reads readsOf(Generator g) {
-    switch (g) {
-        case Generator::Simple:
-            return {true, false, true};
-        case Generator::Hex:
-            return {true, true, false};
-        case Generator::Square:
-        case Generator::Slit:
-            return {true, true, true};
-        case Generator::Circle:
-            break;
-    }
-    return {false, false, true};
-}
 
 class IgnoredDotCount final : public DotCountDisplay {
   public:
@@ -65,32 +41,16 @@ std::vector<Click> grid(Generator g, std::initializer_list<std::int32_t> sizes,
 
 }  // namespace
 
-std::string_view generatorName(Generator g) {
-    switch (g) {
-        case Generator::Simple:
-            return "Simple";
-        case Generator::Hex:
-            return "Hex";
-        case Generator::Square:
-            return "Square";
-        case Generator::Slit:
-            return "Slit";
-        case Generator::Circle:
-            break;
-    }
-    return "Circle";
-}
-
 Click canonical(Click c) {
-    const Reads reads = readsOf(c.generator);
+    const PatternEntry& g = *c.generator;
     const PatternParameters start;
-    if (!reads.size1) {
+    if (!g.readsParameter(PatternParameter::Size1)) {
         c.parameters.size1 = start.size1;
     }
-    if (!reads.size2) {
+    if (!g.readsParameter(PatternParameter::Size2)) {
         c.parameters.size2 = start.size2;
     }
-    if (!reads.random) {
+    if (!g.readsParameter(PatternParameter::Random)) {
         c.parameters.random = start.random;
     }
     return c;
@@ -101,18 +61,18 @@ std::string clickLabel(const Click& c) {
     if (k == defaultClick(c.generator)) {
         return "default";
     }
-    const Reads reads = readsOf(c.generator);
+    const PatternEntry& g = *c.generator;
     const PatternParameters& p = k.parameters;
     std::ostringstream label;
-    if (reads.size1) {
+    if (g.readsParameter(PatternParameter::Size1)) {
         label << "size" << p.size1;
-        if (reads.size2) {
+        if (g.readsParameter(PatternParameter::Size2)) {
             label << "-" << p.size2;
         }
         label << "_";
     }
     label << "spacing" << p.spacing;
-    if (reads.random) {
+    if (g.readsParameter(PatternParameter::Random)) {
         label << "_random" << p.random;
     }
     return label.str();
@@ -124,23 +84,7 @@ RandomSource fixedRandom() {
 
 void runClick(const Click& c, Canvas& frame2, RandomSource& random) {
     IgnoredDotCount dots;
-    switch (c.generator) {
-        case Generator::Simple:
-            drawSimple(c.parameters, frame2, random, dots);
-            return;
-        case Generator::Hex:
-            drawHex(c.parameters, frame2, dots);
-            return;
-        case Generator::Square:
-            drawSquare(c.parameters, frame2, random, dots);
-            return;
-        case Generator::Slit:
-            drawSlit(c.parameters, frame2, random, dots);
-            return;
-        case Generator::Circle:
-            drawCircle(c.parameters, frame2, random, dots);
-            return;
-    }
+    c.generator->draw(c.parameters, frame2, random, dots);
 }
 
 Click defaultClick(Generator g) {

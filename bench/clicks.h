@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,18 +7,23 @@
 
 #include "halvo/patterns/canvas.h"
 #include "halvo/patterns/parameters.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
 
 namespace halvo::bench {
 
-// The five pattern generators, as a click of their button runs them.
-enum class Generator { Simple, Hex, Square, Slit, Circle };
+// A pattern generator of the registry, as a click of its button runs it.
+using Generator = const PatternEntry*;
 
-inline constexpr std::array<Generator, 5> kGenerators{
-    Generator::Simple, Generator::Hex, Generator::Square, Generator::Slit, Generator::Circle};
+// The generator of the registry whose action name is `action` ("simple", ...).
+inline Generator generatorNamed(std::string_view action) {
+    return &patternNamed(action);
+}
 
-// "Simple", "Hex", "Square", "Slit" or "Circle".
-std::string_view generatorName(Generator g);
+// The button's caption: "Simple", "Hex", "Square", "Slit" or "Circle".
+inline std::string_view generatorName(Generator g) {
+    return g->caption;
+}
 
 // One click of a pattern button with the scroll bars at `parameters`.
 struct Click {

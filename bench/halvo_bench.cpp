@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,7 +15,7 @@
 #include "clicks.h"
 #include "comparison.h"
 #include "halvo/patterns/frame.h"
-#include "halvo/patterns/generators.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/transfers.h"
 #include "process_memory.h"
 #include "rasterisers.h"
@@ -35,21 +36,14 @@ constexpr double kMinWorstCairoRatio = 1000;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 // The slowest click of each generator, as halvo_sweep found it; rerun the sweep after engine
-// changes and update this table.
+// changes and update this table. A pattern not in it yet is timed at its densest click.
 Click worstClick(Generator g) {
-    switch (g) {
-        case Generator::Simple:
-            return canonical({g, {20, 20, 1, 10}});
-        case Generator::Hex:
-            return canonical({g, {10, 20, 1, 0}});
-        case Generator::Square:
-            return canonical({g, {20, 10, 1, 10}});
-        case Generator::Slit:
-            return canonical({g, {20, 20, 1, 1}});
-        case Generator::Circle:
-            break;
-    }
-    return canonical({g, {0, 0, 1, 0}});
+    static const std::map<std::string_view, PatternParameters> kWorst{
+        {"simple", {20, 20, 1, 10}}, {"hex", {10, 20, 1, 0}},  {"square", {20, 10, 1, 10}},
+        {"slit", {20, 20, 1, 1}},    {"circle", {0, 0, 1, 0}},
+    };
+    const auto found = kWorst.find(g->action);
+    return canonical({g, found != kWorst.end() ? found->second : PatternParameters{20, 20, 1, 40}});
 }
 
 // The click with the most pixels to draw: sizes 20, spacing 1, Random 40.
@@ -120,8 +114,8 @@ struct DrawnFrames {
 
     DrawnFrames() {
         RandomSource random = fixedRandom();
-        runClick(defaultClick(Generator::Square), frame1, random);
-        runClick(defaultClick(Generator::Square), frame2, random);
+        runClick(defaultClick(generatorNamed("square")), frame1, random);
+        runClick(defaultClick(generatorNamed("square")), frame2, random);
     }
 };
 
@@ -210,7 +204,8 @@ class Registry {
         : rasterisers_(rasterisers) {}
 
     void memory() {
-        for (const Generator g : kGenerators) {
+        for (const PatternEntry& pattern : patternRegistry()) {
+            const Generator g = &pattern;
             for (const Click& c : hardestClicks(g)) {
                 const std::string name = nameOf("Memory", c);
                 benchmark::RegisterBenchmark(name.c_str(), measureMemory, c)
@@ -224,7 +219,8 @@ class Registry {
     void clicks() {
         asEngineTiming(benchmark::RegisterBenchmark("ClearFrame2", timeClearFrame2));
         plan.engine.push_back({"ClearFrame2", std::nullopt});
-        for (const Generator g : kGenerators) {
+        for (const PatternEntry& pattern : patternRegistry()) {
+            const Generator g = &pattern;
             click(defaultClick(g), kDefaultClickLimitMs);
             std::vector<Click> corners = denseCorners(g);
             if (std::find(corners.begin(), corners.end(), worstClick(g)) == corners.end()) {
@@ -256,7 +252,7 @@ class Registry {
 
     void repaint() {
 #ifdef HALVO_BENCH_REPAINT
-        const Click after = worstClick(Generator::Square);
+        const Click after = worstClick(generatorNamed("square"));
         const std::string name = nameOf("Repaint", after);
         asEngineTiming(benchmark::RegisterBenchmark(name.c_str(), repaintAfterClick, after));
         plan.engine.push_back({name, std::nullopt});
@@ -264,12 +260,14 @@ class Registry {
     }
 
     void comparisons() {
-        for (const Generator g : kGenerators) {
+        for (const PatternEntry& pattern : patternRegistry()) {
+            const Generator g = &pattern;
             compare(defaultClick(g), std::nullopt);
         }
         const bool skipSlow = skipSlowComparisons();
-        for (const Generator g : kGenerators) {
-            const bool needsRatio = g == Generator::Simple || g == Generator::Square;
+        for (const PatternEntry& pattern : patternRegistry()) {
+            const Generator g = &pattern;
+            const bool needsRatio = g->action == "simple" || g->action == "square";
             for (const Click& c : hardestClicks(g)) {
                 if (skipSlow && countShapes(c) > kSlowComparisonShapes) {
                     continue;

@@ -68,9 +68,9 @@ void sweep(Generator g, std::size_t top) {
 }
 
 bool parseGenerator(std::string_view arg, std::vector<Generator>& chosen) {
-    for (const Generator g : kGenerators) {
-        if (arg == generatorName(g)) {
-            chosen.push_back(g);
+    for (const PatternEntry& pattern : patternRegistry()) {
+        if (arg == pattern.caption) {
+            chosen.push_back(&pattern);
             return true;
         }
     }
@@ -89,13 +89,18 @@ int main(int argc, char** argv) {
         if (arg.starts_with("--top=")) {
             top = std::strtoul(argv[i] + 6, nullptr, 10);
         } else if (!parseGenerator(arg, chosen)) {
-            std::fprintf(stderr,
-                         "usage: halvo_sweep [--top=N] [Simple|Hex|Square|Slit|Circle...]\n");
+            std::string captions;
+            for (const halvo::PatternEntry& pattern : halvo::patternRegistry()) {
+                captions.append(captions.empty() ? "" : "|").append(pattern.caption);
+            }
+            std::fprintf(stderr, "usage: halvo_sweep [--top=N] [%s...]\n", captions.c_str());
             return 2;
         }
     }
     if (chosen.empty()) {
-        chosen.assign(kGenerators.begin(), kGenerators.end());
+        for (const halvo::PatternEntry& pattern : halvo::patternRegistry()) {
+            chosen.push_back(&pattern);
+        }
     }
     for (const Generator g : chosen) {
         sweep(g, top);

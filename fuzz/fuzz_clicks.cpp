@@ -1,7 +1,8 @@
 // Bytes read as clicks on the window's seven buttons, run through the engine on both frames.
 // An input is a second for the random source (4 bytes, little-endian) and then up to kMaxClicks
-// clicks of 7 bytes each: the button (low bits mod 7: Simple, Hex, Square, Slit, Circle,
-// F1->F2, F2->F1; the top bit leaves the frames unread until the next click), then Size1,
+// clicks of 7 bytes each: the button (low bits mod 7: the registry's patterns in order, Simple,
+// Hex, Square, Slit, Circle, then F1->F2, F2->F1; the top bit leaves the frames unread until
+// the next click), then Size1,
 // Size2, spacing, Random, F1->F2[Rasio] and F2->F1[Rasio], each mapped into its range. Bytes
 // past the end read as 0. After every click whose frames are read, both frames must hold
 // exactly what the same shapes painted one at a time give, and every pattern's dot count must
@@ -19,14 +20,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string_view>
 
 #include "halvo/patterns/frame.h"
-#include "halvo/patterns/generators.h"
 #include "halvo/patterns/parameters.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/random.h"
+#include "halvo/patterns/reference.h"
 #include "halvo/patterns/transfers.h"
-#include "plain_canvas.h"
 
 namespace {
 
@@ -60,11 +62,13 @@ class ByteReader {
     std::size_t at_ = 0;
 };
 
-enum class Button { Simple, Hex, Square, Slit, Circle, Frame1ToFrame2, Frame2ToFrame1 };
-constexpr int kButtons = 7;
+// The buttons are the registry's patterns in order, then the two transfers.
+enum class Transfer { Frame1ToFrame2, Frame2ToFrame1 };
+constexpr std::size_t kTransfers = 2;
 
 struct Click {
-    Button button;
+    const halvo::PatternEntry* generator;  // nullptr for a transfer
+    Transfer transfer;
     bool read;
     PatternParameters pattern;
     std::int32_t tileRatio;
@@ -73,18 +77,15 @@ struct Click {
 
 // The smallest spacing a click runs with (see the bound above).
 std::int32_t leastSpacing(const Click& c) {
-    switch (c.button) {
-        case Button::Simple:
-        case Button::Square:
-            return std::max({kDotGridSpacing, c.pattern.size1, c.pattern.size2});
-        case Button::Hex:
-            return std::max(c.pattern.size1, c.pattern.size2);
-        case Button::Circle:
-            return kCircleSpacing;
-        case Button::Slit:
-        case Button::Frame1ToFrame2:
-        case Button::Frame2ToFrame1:
-            break;
+    const std::string_view action = c.generator != nullptr ? c.generator->action : "";
+    if (action == "simple" || action == "square") {
+        return std::max({kDotGridSpacing, c.pattern.size1, c.pattern.size2});
+    }
+    if (action == "hex") {
+        return std::max(c.pattern.size1, c.pattern.size2);
+    }
+    if (action == "circle") {
+        return kCircleSpacing;
     }
     return halvo::kSpacingRange.minimum;
 }
@@ -92,7 +93,11 @@ std::int32_t leastSpacing(const Click& c) {
 // The next click, its spacing raised to leastSpacing.
 Click readClick(ByteReader& in) {
     const std::uint8_t button = in.next();
-    Click c{static_cast<Button>((button & ~kUnreadFlag) % kButtons),
+    const auto patterns = halvo::patternRegistry();
+    const std::size_t index = (button & ~kUnreadFlag) % (patterns.size() + kTransfers);
+    const bool isPattern = index < patterns.size();
+    Click c{isPattern ? &patterns[index] : nullptr,
+            isPattern ? Transfer::Frame1ToFrame2 : static_cast<Transfer>(index - patterns.size()),
             (button & kUnreadFlag) == 0,
             {},
             0,
@@ -126,7 +131,7 @@ class Bench {
         : random_([second] { return second; }), referenceRandom_([second] { return second; }) {}
 
     void run(const Click& c) {
-        if (c.button == Button::Frame1ToFrame2 || c.button == Button::Frame2ToFrame1) {
+        if (c.generator == nullptr) {
             transfer(c);
             return;
         }
@@ -141,7 +146,7 @@ class Bench {
         if (!(frame1_.picture() == reference1_)) {
             fail("Frame1 differs from its shapes painted one at a time");
         }
-        if (!(frame2_.picture() == reference2_.picture)) {
+        if (!(frame2_.picture() == reference2_.picture())) {
             fail("Frame2 differs from its shapes painted one at a time");
         }
     }
@@ -149,21 +154,7 @@ class Bench {
   private:
     static void generate(const Click& c, Canvas& frame2, halvo::RandomSource& random,
                          LastDotCount& dots) {
-        switch (c.button) {
-            case Button::Simple:
-                return halvo::drawSimple(c.pattern, frame2, random, dots);
-            case Button::Hex:
-                return halvo::drawHex(c.pattern, frame2, dots);
-            case Button::Square:
-                return halvo::drawSquare(c.pattern, frame2, random, dots);
-            case Button::Slit:
-                return halvo::drawSlit(c.pattern, frame2, random, dots);
-            case Button::Circle:
-                return halvo::drawCircle(c.pattern, frame2, random, dots);
-            case Button::Frame1ToFrame2:
-            case Button::Frame2ToFrame1:
-                return;
-        }
+        c.generator->draw(c.pattern, frame2, random, dots);
     }
 
     // The transfer on the frames, and on fresh frames holding the reference pictures.
@@ -171,11 +162,11 @@ class Bench {
         Frame from1(halvo::kFrame1Side, halvo::kFrame1Side);
         Frame from2(halvo::kFrame2Side, halvo::kFrame2Side);
         from1.replacePicture(reference1_);
-        from2.replacePicture(reference2_.picture);
-        if (c.button == Button::Frame1ToFrame2) {
+        from2.replacePicture(reference2_.picture());
+        if (c.transfer == Transfer::Frame1ToFrame2) {
             halvo::tileAcross(frame1_, frame2_, c.tileRatio);
             halvo::tileAcross(from1, from2, c.tileRatio);
-            reference2_.picture = from2.picture();
+            reference2_.picture() = from2.picture();
         } else {
             halvo::copyCorner(frame2_, frame1_, c.cornerRatio);
             halvo::copyCorner(from2, from1, c.cornerRatio);
@@ -188,7 +179,7 @@ class Bench {
     halvo::RandomSource random_;
     LastDotCount dots_;
     Picture reference1_{halvo::kFrame1Side, halvo::kFrame1Side, halvo::kWhite};
-    halvo::testing::PlainCanvas reference2_{halvo::kFrame2Side, halvo::kFrame2Side};
+    halvo::PlainCanvas reference2_{halvo::kFrame2Side, halvo::kFrame2Side};
     halvo::RandomSource referenceRandom_;
     LastDotCount referenceDots_;
 };

@@ -1,4 +1,4 @@
-#include "halvo/patterns/dot_batch.h"
+#include "dot_batch.h"
 
 #include <algorithm>
 #include <bit>

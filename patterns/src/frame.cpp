@@ -3,10 +3,69 @@
 #include <algorithm>
 #include <utility>
 
+#include "cpu/cpu_level.h"
+#include "dot_batch.h"
+#include "halvo/patterns/raster.h"
+#include "layered_shapes.h"
+
 namespace halvo {
 
+struct Frame::Gathered {
+    DotBatch dots;
+    LayeredShapes layered;
+    EllipseShapeCache shapes;
+};
+
+namespace {
+
+// A stamp for the row's boxes: the batch's, or one that drops them when they are empty and the
+// picture exists; nullopt while they must be drawn one by one. solid is the colour of brush and
+// pen when they are the same.
+std::optional<DotBatch::Stamp> rowStamp(DotBatch& dots, const BoxRow& row, bool hasPicture,
+                                        std::optional<Colour> solid) {
+    if ((row.w == 0 || row.h == 0) && hasPicture) {
+        return DotBatch::Stamp::dropping(row.w, row.h);
+    }
+    const DotBatch::Stamp stamp = solid ? dots.stampFor(row.w, row.h, *solid) : DotBatch::Stamp{};
+    if (!stamp.fits(row.w, row.h)) {
+        return std::nullopt;
+    }
+    return stamp;
+}
+
+// rowStamp for the boxes of the row that picks chooses (pick == wanted), or a stamp that marks
+// nothing when it chooses none.
+std::optional<DotBatch::Stamp> pickedStamp(DotBatch& dots, const BoxRow& row, bool hasPicture,
+                                           std::optional<Colour> solid,
+                                           std::span<const std::uint8_t> picks,
+                                           std::uint8_t wanted) {
+    if (std::find(picks.begin(), picks.end(), wanted) == picks.end()) {
+        return DotBatch::Stamp::dropping(row.w, row.h);
+    }
+    return rowStamp(dots, row, hasPicture, solid);
+}
+
+}  // namespace
+
 Frame::Frame(std::int32_t controlWidth, std::int32_t controlHeight)
-    : controlWidth_(controlWidth), controlHeight_(controlHeight) {}
+    : controlWidth_(controlWidth),
+      controlHeight_(controlHeight),
+      gathered_(std::make_unique<Gathered>()) {
+    // A HALVO_CPU the processor cannot honour is refused before anything is drawn.
+    detail::activeCpuLevel();
+}
+
+Frame::~Frame() = default;
+
+void Frame::Ellipse(Rect box) {
+    if (brush_ == pen_ && gathered_->dots.addLikeLast(box, brush_)) {
+        return;
+    }
+    const bool drawsNothing = box.left == box.right || box.top == box.bottom;
+    if (!drawsNothing || !picture_) {
+        addEllipse(box);
+    }
+}
 
 // A fill of the whole picture hides everything drawn before it, so it is only remembered and
 // written together with whatever comes next; other fills join the gathered shapes.
@@ -14,17 +73,17 @@ void Frame::FillRect(Rect r) {
     const Picture& target = created();
     if (clipToPicture(r, target.width(), target.height()) ==
         Rect{0, 0, target.width(), target.height()}) {
-        gathered_.discard();
-        layered_.discard();
+        gathered_->dots.discard();
+        gathered_->layered.discard();
         background_ = brush_;
         return;
     }
-    if (!layered_.empty()) {
+    if (!gathered_->layered.empty()) {
         writeGathered();
     }
-    if (!gathered_.addRect(r, brush_, target.width(), target.height())) {
+    if (!gathered_->dots.addRect(r, brush_, target.width(), target.height())) {
         writeGathered();
-        gathered_.addRect(r, brush_, target.width(), target.height());
+        gathered_->dots.addRect(r, brush_, target.width(), target.height());
     }
 }
 
@@ -38,48 +97,36 @@ void Frame::addEllipse(Rect box) {
     // between the two batches would write the picture once per change.
     const bool solid =
         brush_ == pen_ && b.width() <= DotBatch::kMaxSide && b.height() <= DotBatch::kMaxSide;
-    if (!solid || !layered_.empty()) {
-        if (!gathered_.empty()) {
+    if (!solid || !gathered_->layered.empty()) {
+        if (!gathered_->dots.empty()) {
             writeGathered();
         }
-        layered_.add(b, brush_, pen_);
-        if (layered_.full()) {
+        gathered_->layered.add(b, brush_, pen_);
+        if (gathered_->layered.full()) {
             writeGathered();
         }
         return;
     }
-    if (!layered_.empty()) {
+    if (!gathered_->layered.empty()) {
         writeGathered();
     }
-    if (!gathered_.add(b, brush_, target.width(), target.height(), shapes_)) {
+    if (!gathered_->dots.add(b, brush_, target.width(), target.height(), gathered_->shapes)) {
         writeGathered();
-        gathered_.add(b, brush_, target.width(), target.height(), shapes_);
+        gathered_->dots.add(b, brush_, target.width(), target.height(), gathered_->shapes);
     }
 }
 
 // Writes whatever is gathered over the pending background, if any; at most one of the two
 // batches holds anything at a time.
 void Frame::writeGathered() const {
-    if (!gathered_.empty()) {
-        gathered_.writeInto(*picture_, background_);
-    } else if (!layered_.empty()) {
-        layered_.writeInto(*picture_, background_);
+    if (!gathered_->dots.empty()) {
+        gathered_->dots.writeInto(*picture_, background_);
+    } else if (!gathered_->layered.empty()) {
+        gathered_->layered.writeInto(*picture_, background_);
     } else if (background_) {
         streamFill(*picture_, *background_);
     }
     background_.reset();
-}
-
-std::optional<DotBatch::Stamp> Frame::rowStamp(const BoxRow& row) {
-    if ((row.w == 0 || row.h == 0) && picture_) {
-        return DotBatch::Stamp::dropping(row.w, row.h);
-    }
-    const DotBatch::Stamp stamp =
-        brush_ == pen_ ? gathered_.stampFor(row.w, row.h, brush_) : DotBatch::Stamp{};
-    if (!stamp.fits(row.w, row.h)) {
-        return std::nullopt;
-    }
-    return stamp;
 }
 
 void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
@@ -88,7 +135,8 @@ void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
         return;
     }
     for (std::int32_t k = 0; k < count; ++k) {
-        if (const auto stamp = rowStamp(row)) {
+        if (const auto stamp =
+                rowStamp(gathered_->dots, row, picture_.has_value(), solidColour())) {
             stamp->markRow(std::int64_t{row.left} + std::int64_t{row.step} * k, row.top, row.step,
                            count - k);
             return;
@@ -106,7 +154,8 @@ void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> mov
     }
     for (std::size_t k = 0; k < count; ++k) {
         const auto i = static_cast<std::int32_t>(k);
-        if (const auto stamp = rowStamp(row)) {
+        if (const auto stamp =
+                rowStamp(gathered_->dots, row, picture_.has_value(), solidColour())) {
             stamp->markMoved(std::int64_t{row.left} + std::int64_t{row.step} * i, row.top, row.step,
                              moves.subspan(2 * k));
             return;
@@ -126,8 +175,10 @@ void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
     for (std::size_t k = 0; k < pickSecond.size(); ++k) {
         const auto i = static_cast<std::int32_t>(k);
         const auto picks = pickSecond.subspan(k);
-        const auto a = pickedStamp(first, picks, 0);
-        const auto b = pickedStamp(second, picks, 1);
+        const auto a =
+            pickedStamp(gathered_->dots, first, picture_.has_value(), solidColour(), picks, 0);
+        const auto b =
+            pickedStamp(gathered_->dots, second, picture_.has_value(), solidColour(), picks, 1);
         if (a && b) {
             const std::int64_t shift = std::int64_t{first.step} * i;
             a->markRowWhere(first.left + shift, first.top, first.step, picks, 0);
@@ -136,17 +187,6 @@ void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
         }
         Ellipse(pickSecond[k] != 0 ? second.box(i) : first.box(i));
     }
-}
-
-// rowStamp for the boxes of the row that picks chooses (pick == wanted), or a stamp that marks
-// nothing when it chooses none.
-std::optional<DotBatch::Stamp> Frame::pickedStamp(const BoxRow& row,
-                                                  std::span<const std::uint8_t> picks,
-                                                  std::uint8_t wanted) {
-    if (std::find(picks.begin(), picks.end(), wanted) == picks.end()) {
-        return DotBatch::Stamp::dropping(row.w, row.h);
-    }
-    return rowStamp(row);
 }
 
 Rect Frame::ClipRect() {
@@ -183,8 +223,8 @@ const Picture* Frame::pictureIfAny() const {
 }
 
 void Frame::replacePicture(Picture p) {
-    gathered_.discard();
-    layered_.discard();
+    gathered_->dots.discard();
+    gathered_->layered.discard();
     background_.reset();
     picture_ = std::move(p);
 }

@@ -129,7 +129,8 @@ void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random
     }
 }
 
-void drawHex(const PatternParameters& p, Canvas& frame2, DotCountDisplay& dots) {
+void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& /*random*/,
+             DotCountDisplay& dots) {
     ClearFrame2(frame2);
     const std::int32_t s = p.spacing;
     const std::int32_t n = frame2.width() / s + 1;

@@ -1,8 +1,10 @@
-#include "halvo/patterns/layered_shapes.h"
+#include "layered_shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
+#include "cpu/cpu_level.h"
 #include "halvo/patterns/raster.h"
 
 namespace halvo {
@@ -237,8 +239,7 @@ std::size_t LayeredShapes::gatherGroup(std::size_t first, std::int32_t width, st
 // background. With a background and every layer centred on the picture's middle line (as
 // rings around its centre are), each row below the middle mirrors one above it, since every
 // ellipse is symmetric about its own middle: only the top half is worked out.
-[[gnu::target_clones("avx512f", "avx2", "default")]] void LayeredShapes::writeGroup(
-    Picture& picture, std::optional<Colour> background) {
+void LayeredShapes::writeGroupBody(Picture& picture, std::optional<Colour> background) {
     byTop_.resize(layers_.size());
     std::iota(byTop_.begin(), byTop_.end(), 0U);
     byBottom_ = byTop_;
@@ -270,6 +271,36 @@ std::size_t LayeredShapes::gatherGroup(std::size_t first, std::int32_t width, st
                       {line_.data() + kSlack, static_cast<std::size_t>(picture.width())});
         }
     }
+}
+
+void LayeredShapes::writeGroupPlain(LayeredShapes& shapes, Picture& picture,
+                                    std::optional<Colour> background) {
+    shapes.writeGroupBody(picture, background);
+}
+
+#if defined(__x86_64__)
+void LayeredShapes::writeGroupAvx2(LayeredShapes& shapes, Picture& picture,
+                                   std::optional<Colour> background) {
+    shapes.writeGroupBody(picture, background);
+}
+
+void LayeredShapes::writeGroupAvx512(LayeredShapes& shapes, Picture& picture,
+                                     std::optional<Colour> background) {
+    shapes.writeGroupBody(picture, background);
+}
+#endif
+
+void LayeredShapes::writeGroup(Picture& picture, std::optional<Colour> background) {
+    using Writer = detail::Kernel<GroupWriter>;
+    static constexpr std::array kWriters {
+#if defined(__x86_64__)
+        Writer{detail::CpuLevel::Avx512, "avx512", writeGroupAvx512},
+            Writer{detail::CpuLevel::Avx2, "avx2", writeGroupAvx2},
+#endif
+            Writer{detail::CpuLevel::Plain, "plain", writeGroupPlain},
+    };
+    static const auto chosen = detail::chosenKernel<GroupWriter>(kWriters);
+    chosen(*this, picture, background);
 }
 
 // Drops the layers whose last row lies above y and takes in those whose first row

@@ -31,11 +31,9 @@ void RandomSource::fillShifted(std::span<std::int32_t> out, std::int32_t n, std:
         std::fill(out.begin(), out.end(), -shift);
         return;
     }
-    std::size_t done = 0;
-    if (const detail::BlockFill fill = detail::chosenBlockFill(); fill != nullptr) {
-        done = fill(state_, out, static_cast<std::uint32_t>(n), shift);
-        state_ += detail::kSplitMixGolden * done;
-    }
+    const std::size_t done =
+        detail::chosenBlockFill()(state_, out, static_cast<std::uint32_t>(n), shift);
+    state_ += detail::kSplitMixGolden * done;
     for (std::int32_t& value : out.subspan(done)) {
         value = RandomBelow(n) - shift;
     }

@@ -1,7 +1,6 @@
 #include "random_block.h"
 
 #include <array>
-#include <utility>
 
 #include "intrinsics.h"
 
@@ -12,10 +11,23 @@
 namespace halvo::detail {
 namespace {
 
-#if defined(__x86_64__)
-
 constexpr std::uint64_t kMix1 = 0xBF58476D1CE4E5B9ULL;
 constexpr std::uint64_t kMix2 = 0x94D049BB133111EBULL;
+
+// One draw at a time, each from its own state, as RandomSource::next mixes it.
+std::size_t fillPlain(std::uint64_t start, std::span<std::int32_t> out, std::uint32_t n,
+                      std::int32_t shift) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::uint64_t z = start + (i + 1) * kSplitMixGolden;
+        z = (z ^ (z >> 30U)) * kMix1;
+        z = (z ^ (z >> 27U)) * kMix2;
+        const auto r = static_cast<std::uint32_t>((z ^ (z >> 31U)) >> 32U);
+        out[i] = static_cast<std::int32_t>(r % n) - shift;
+    }
+    return out.size();
+}
+
+#if defined(__x86_64__)
 
 // The states of the first and second vectors of a block of 4 * kPairs draws.
 template <std::size_t kPairs>
@@ -166,29 +178,22 @@ constexpr double kTwoTo52 = 4503599627370496.0;
 
 #endif
 
+constexpr std::array kBlockKernels {
+#if defined(__x86_64__)
+    BlockKernel{CpuLevel::Avx512, "avx512", fillAvx512},
+        BlockKernel{CpuLevel::Avx2, "avx2", fillAvx2},
+#endif
+        BlockKernel{CpuLevel::Plain, "plain", fillPlain},
+};
+
 }  // namespace
 
 std::span<const BlockKernel> supportedBlockKernels() {
-    static const auto kernels = [] {
-        std::array<BlockKernel, 2> found{};
-        std::size_t count = 0;
-#if defined(__x86_64__)
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) {
-            found[count++] = {"avx512", fillAvx512};
-        }
-        if (__builtin_cpu_supports("avx2")) {
-            found[count++] = {"avx2", fillAvx2};
-        }
-#endif
-        return std::pair{found, count};
-    }();
-    return std::span(kernels.first).first(kernels.second);
+    return runnableKernels<BlockFill>(kBlockKernels);
 }
 
 BlockFill chosenBlockFill() {
-    static const BlockFill chosen =
-        supportedBlockKernels().empty() ? nullptr : supportedBlockKernels().front().fill;
+    static const auto chosen = chosenKernel<BlockFill>(kBlockKernels);
     return chosen;
 }
 

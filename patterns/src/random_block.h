@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "cpu/cpu_level.h"
+
 // Block kernels behind RandomSource::fillBelow and fillJitter, visible here for their tests.
 namespace halvo::detail {
 
@@ -16,15 +18,13 @@ inline constexpr std::uint64_t kSplitMixGolden = 0x9E3779B97F4A7C15ULL;
 using BlockFill = std::size_t (*)(std::uint64_t start, std::span<std::int32_t> out, std::uint32_t n,
                                   std::int32_t shift);
 
-struct BlockKernel {
-    const char* name;
-    BlockFill fill;
-};
+using BlockKernel = Kernel<BlockFill>;
 
-// The kernels this processor can run, fastest first; empty off x86-64 or without AVX2.
+// The kernels the active CPU level runs, fastest first; the last is the plain one, whose
+// block is one draw, so it fills all of out.
 std::span<const BlockKernel> supportedBlockKernels();
 
-// The fastest supported kernel, chosen on the first call; nullptr when there is none.
+// The fastest kernel the active level runs.
 BlockFill chosenBlockFill();
 
 }  // namespace halvo::detail

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <utility>
 
 #include "intrinsics.h"
 
@@ -81,19 +80,7 @@ void writeTail(std::span<Colour> row, const std::uint64_t* bits, Colour set, Col
 #endif
 
 void copyPlain(std::span<Colour> row, const Colour* pixels) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i < row.size() && reinterpret_cast<std::uintptr_t>(&row[i]) % 16 != 0; ++i) {
-        row[i] = pixels[i];
-    }
-    for (; i + 4 <= row.size(); i += 4) {
-        __m128i v;
-        std::memcpy(&v, pixels + i, sizeof v);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(&row[i]), v);
-    }
-    _mm_sfence();
-#endif
-    std::copy(pixels + i, pixels + row.size(), row.begin() + static_cast<std::ptrdiff_t>(i));
+    std::copy(pixels, pixels + row.size(), row.begin());
 }
 
 #if defined(__x86_64__)
@@ -126,57 +113,53 @@ std::size_t copyUpToAligned(std::span<Colour> row, const Colour* pixels, std::ui
     std::copy(pixels + i, pixels + row.size(), row.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+// Four pixels a store; SSE2 is part of every x86-64 processor.
+void copySse2(std::span<Colour> row, const Colour* pixels) {
+    std::size_t i = copyUpToAligned(row, pixels, 16);
+    for (; i + 4 <= row.size(); i += 4) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(&row[i]),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)));
+    }
+    _mm_sfence();
+    std::copy(pixels + i, pixels + row.size(), row.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 #endif
 
-// The kernels of one kind this processor runs, fastest first, the plain one last; worked out
-// on the first call for each kind.
-template <class Kernel>
-std::span<const Kernel> supported([[maybe_unused]] Kernel avx512, [[maybe_unused]] Kernel avx2,
-                                  Kernel plain) {
-    static const auto list = [&] {
-        std::pair<std::array<Kernel, 3>, std::size_t> found{};
+constexpr std::array kBitRowWriters {
 #if defined(__x86_64__)
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f")) {
-            found.first[found.second++] = avx512;
-        }
-        if (__builtin_cpu_supports("avx2")) {
-            found.first[found.second++] = avx2;
-        }
+    BitRowKernel{CpuLevel::Avx512, "avx512", writeAvx512},
+        BitRowKernel{CpuLevel::Avx2, "avx2", writeAvx2},
 #endif
-        found.first[found.second++] = plain;
-        return found;
-    }();
-    return std::span(list.first).first(list.second);
-}
+        BitRowKernel{CpuLevel::Plain, "plain", writePlain},
+};
+
+constexpr std::array kRowCopiers {
+#if defined(__x86_64__)
+    RowCopyKernel{CpuLevel::Avx512, "avx512", copyAvx512},
+        RowCopyKernel{CpuLevel::Avx2, "avx2", copyAvx2},
+        RowCopyKernel{CpuLevel::Sse2, "sse2", copySse2},
+#endif
+        RowCopyKernel{CpuLevel::Plain, "plain", copyPlain},
+};
 
 }  // namespace
 
 std::span<const BitRowKernel> supportedBitRowWriters() {
-#if defined(__x86_64__)
-    return supported<BitRowKernel>({"avx512", writeAvx512}, {"avx2", writeAvx2},
-                                   {"plain", writePlain});
-#else
-    return supported<BitRowKernel>({}, {}, {"plain", writePlain});
-#endif
+    return runnableKernels<BitRowWriter>(kBitRowWriters);
 }
 
 BitRowWriter chosenBitRowWriter() {
-    static const BitRowWriter chosen = supportedBitRowWriters().front().write;
+    static const auto chosen = chosenKernel<BitRowWriter>(kBitRowWriters);
     return chosen;
 }
 
 std::span<const RowCopyKernel> supportedRowCopiers() {
-#if defined(__x86_64__)
-    return supported<RowCopyKernel>({"avx512", copyAvx512}, {"avx2", copyAvx2},
-                                    {"plain", copyPlain});
-#else
-    return supported<RowCopyKernel>({}, {}, {"plain", copyPlain});
-#endif
+    return runnableKernels<RowCopier>(kRowCopiers);
 }
 
 RowCopier chosenRowCopier() {
-    static const RowCopier chosen = supportedRowCopiers().front().copy;
+    static const auto chosen = chosenKernel<RowCopier>(kRowCopiers);
     return chosen;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "cpu/cpu_level.h"
 #include "halvo/patterns/picture.h"
 
 // Rows of pixels written past the cache, in the widest stores the processor has: from a row of
@@ -17,30 +18,24 @@ namespace halvo::detail {
 using BitRowWriter = void (*)(std::span<Colour> row, const std::uint64_t* bits, Colour set,
                               Colour clear);
 
-struct BitRowKernel {
-    const char* name;
-    BitRowWriter write;
-};
+using BitRowKernel = Kernel<BitRowWriter>;
 
-// The writers this processor can run, fastest first; the last is the plain one, always there.
+// The writers the active CPU level runs, fastest first; the last is the plain one.
 std::span<const BitRowKernel> supportedBitRowWriters();
 
-// The fastest supported writer, chosen on the first call.
+// The fastest writer the active level runs.
 BitRowWriter chosenBitRowWriter();
 
 // Copies pixels[0, row.size()) over row (pixels holds at least that many; the two do not
 // overlap), with stores that bypass the cache where the processor has them.
 using RowCopier = void (*)(std::span<Colour> row, const Colour* pixels);
 
-struct RowCopyKernel {
-    const char* name;
-    RowCopier copy;
-};
+using RowCopyKernel = Kernel<RowCopier>;
 
-// The copiers this processor can run, fastest first; the last is the plain one, always there.
+// The copiers the active CPU level runs, fastest first; the last is the plain one.
 std::span<const RowCopyKernel> supportedRowCopiers();
 
-// The fastest supported copier, chosen on the first call.
+// The fastest copier the active level runs.
 RowCopier chosenRowCopier();
 
 }  // namespace halvo::detail

@@ -7,8 +7,12 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <random>
+#include <vector>
+
+#include "halvo/patterns/pattern_registry.h"
 
 #include "scripted_services.h"
 #include "test_main.h"
@@ -16,6 +20,21 @@
 using halvo::app::testing::WindowFixture;
 
 namespace {
+
+// The window's button of each pattern of the registry, in its order, found by its caption;
+// nullptr where no button shows the caption.
+std::vector<QPushButton*> patternButtons(const TSDIAppForm& window) {
+    const QList<QPushButton*> all = window.findChildren<QPushButton*>();
+    std::vector<QPushButton*> buttons;
+    for (const halvo::PatternEntry& pattern : halvo::patternRegistry()) {
+        const QString caption = QString::fromLatin1(pattern.caption.data(),
+                                                    static_cast<qsizetype>(pattern.caption.size()));
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [&](QPushButton* b) { return b->text() == caption; });
+        buttons.push_back(found == all.end() ? nullptr : *found);
+    }
+    return buttons;
+}
 
 // A figure of this process in kB from /proc/self/status ("VmRSS", "VmHWM"; 0 where none).
 long statusKilobytes(const QByteArray& field) {
@@ -89,8 +108,8 @@ class WindowSoakTest : public QObject {
         window.ScrollBar2->setValue(10);
         window.ScrollBar3->setValue(1);
         window.ScrollBar5->setValue(10);
-        for (QPushButton* button :
-             {window.Button3, window.Button2, window.Button9, window.Button6, window.Button7}) {
+        for (QPushButton* button : patternButtons(window)) {
+            QVERIFY(button != nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
         }
         const long peak = statusKilobytes("VmHWM");
@@ -100,7 +119,8 @@ class WindowSoakTest : public QObject {
 
   private:
     // Moves each scroll bar to a random position (spacing at least 4, so that a click stays
-    // short) and clicks one of the seven buttons that draw or transfer.
+    // short) and clicks one of the buttons that draw or transfer: the patterns' and the two
+    // transfers'.
     static void clickOnce(TSDIAppForm& window, std::mt19937& random) {
         const std::array<QScrollBar*, 6> bars{window.ScrollBar1, window.ScrollBar2,
                                               window.ScrollBar3, window.ScrollBar4,
@@ -109,10 +129,12 @@ class WindowSoakTest : public QObject {
             const int lowest = bar == window.ScrollBar3 ? 4 : bar->minimum();
             bar->setValue(std::uniform_int_distribution<int>(lowest, bar->maximum())(random));
         }
-        const std::array<QPushButton*, 7> buttons{window.Button3, window.Button2, window.Button9,
-                                                  window.Button6, window.Button7, window.Button1,
-                                                  window.Button5};
-        QPushButton* button = buttons[std::uniform_int_distribution<std::size_t>(0, 6)(random)];
+        std::vector<QPushButton*> buttons = patternButtons(window);
+        buttons.push_back(window.Button1);
+        buttons.push_back(window.Button5);
+        QPushButton* button =
+            buttons[std::uniform_int_distribution<std::size_t>(0, buttons.size() - 1)(random)];
+        QVERIFY(button != nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!window.Label13->text().isEmpty());
     }

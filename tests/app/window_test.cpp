@@ -50,12 +50,8 @@ struct PatternButton {
 };
 
 const std::array kPatternButtons{
-    PatternButton{"Button3", &halvo::drawSimple},
-    PatternButton{"Button2",
-                  [](const halvo::PatternParameters& p, halvo::Frame& f, halvo::RandomSource&,
-                     halvo::DotCountDisplay& d) { halvo::drawHex(p, f, d); }},
-    PatternButton{"Button9", &halvo::drawSquare},
-    PatternButton{"Button6", &halvo::drawSlit},
+    PatternButton{"Button3", &halvo::drawSimple}, PatternButton{"Button2", &halvo::drawHex},
+    PatternButton{"Button9", &halvo::drawSquare}, PatternButton{"Button6", &halvo::drawSlit},
     PatternButton{"Button7", &halvo::drawCircle},
 };
 
@@ -524,7 +520,8 @@ class WindowTest : public QObject {
         halvo::Frame frame1(halvo::kFrame1Side, halvo::kFrame1Side);
         halvo::Frame frame2(halvo::kFrame2Side, halvo::kFrame2Side);
         RecordedDots ignored;
-        halvo::drawHex({}, frame2, ignored);
+        halvo::RandomSource unused([] { return std::int64_t{0}; });
+        halvo::drawHex({}, frame2, unused, ignored);
         halvo::copyCorner(frame2, frame1, cornerRatio);
         halvo::tileAcross(frame1, frame2, tileRatio);
         QVERIFY(copyOf(window().frame1()) == frame1.picture());

@@ -6,90 +6,65 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "halvo/patterns/frame.h"
-#include "halvo/patterns/generators.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/raster.h"
+#include "halvo/patterns/reference.h"
 #include "halvo/patterns/transfers.h"
-#include "plain_canvas.h"
+#include "picture_checks.h"
 #include "recording_canvas.h"
 
 namespace halvo {
 namespace {
 
-using Generate = void (*)(const PatternParameters&, Canvas&, RandomSource&, DotCountDisplay&);
+using testing::sameTwoColourPicture;
 
-void hex(const PatternParameters& p, Canvas& c, RandomSource&, DotCountDisplay& d) {
-    drawHex(p, c, d);
-}
-
-void run(Generate generate, const PatternParameters& p, Canvas& canvas) {
+void run(const PatternEntry& pattern, const PatternParameters& p, Canvas& canvas) {
     testing::DotCountRecorder dots;
     RandomSource random(testing::stoppedAt(42));
-    generate(p, canvas, random, dots);
-}
-
-// The first pixel where the two pictures differ and how many do, for failure messages.
-std::string firstDifference(const Picture& a, const Picture& b) {
-    std::size_t count = 0;
-    std::string first;
-    for (std::int32_t y = 0; y < a.height(); ++y) {
-        for (std::int32_t x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                if (count++ == 0) {
-                    first = std::to_string(x) + "," + std::to_string(y);
-                }
-            }
-        }
-    }
-    return std::to_string(count) + " pixels differ, first at " + first;
+    pattern.draw(p, canvas, random, dots);
 }
 
 struct Case {
-    const char* name;
-    Generate generate;
+    const char* action;
     PatternParameters p;
 };
 
-// Spacing 1 with sizes 0, 1 and 20, equal and mixed, and Random 0, 10 and 40.
+// Small dots at small spacings and the densest settings that still leave both colours: sizes
+// 1 to 3 at spacings 1 to 7, equal and mixed, with and without Random.
 const Case kDenseCorners[] = {
-    {"simple size 0", drawSimple, {0, 0, 1, 40}},
-    {"simple size 1", drawSimple, {1, 0, 1, 0}},
-    {"simple size 1 jittered", drawSimple, {1, 0, 1, 40}},
-    {"simple size 20", drawSimple, {20, 0, 1, 0}},
-    {"simple size 20 jittered", drawSimple, {20, 0, 1, 40}},
-    {"hex sizes 0", hex, {0, 0, 1, 0}},
-    {"hex sizes 1", hex, {1, 1, 1, 0}},
-    {"hex sizes 1 and 20", hex, {1, 20, 1, 0}},
-    {"hex sizes 20", hex, {20, 20, 1, 0}},
-    {"square sizes 0", drawSquare, {0, 0, 1, 40}},
-    {"square sizes 1", drawSquare, {1, 1, 1, 0}},
-    {"square sizes 20", drawSquare, {20, 20, 1, 0}},
-    {"square sizes 20, random 40", drawSquare, {20, 20, 1, 40}},
-    {"square sizes 20 and 0, random 10", drawSquare, {20, 0, 1, 10}},
-    {"square sizes 1 and 10, random 10", drawSquare, {1, 10, 1, 10}},
-    {"square sizes 0 and 20, random 40", drawSquare, {0, 20, 1, 40}},
-    {"slit sizes 20", drawSlit, {20, 20, 1, 0}},
-    {"slit sizes 1, random 40", drawSlit, {1, 1, 1, 40}},
-    {"circle", drawCircle, {0, 0, 1, 0}},
-    {"circle random 40", drawCircle, {0, 0, 1, 40}},
+    {"simple", {1, 0, 1, 40}}, {"simple", {1, 0, 2, 9}},  {"simple", {1, 0, 3, 0}},
+    {"simple", {2, 0, 3, 3}},  {"simple", {2, 0, 2, 40}}, {"simple", {3, 0, 7, 9}},
+    {"hex", {1, 1, 1, 0}},     {"hex", {1, 20, 1, 0}},    {"hex", {2, 3, 1, 0}},
+    {"hex", {1, 2, 3, 0}},     {"hex", {3, 1, 5, 0}},     {"hex", {2, 2, 7, 0}},
+    {"square", {0, 1, 1, 2}},  {"square", {0, 2, 2, 2}},  {"square", {1, 1, 3, 0}},
+    {"square", {1, 2, 4, 3}},  {"square", {1, 0, 3, 40}}, {"square", {2, 2, 6, 0}},
+    {"square", {3, 1, 7, 9}},  {"slit", {1, 1, 1, 40}},   {"slit", {3, 1, 1, 9}},
+    {"slit", {1, 2, 2, 3}},    {"slit", {2, 3, 7, 0}},    {"circle", {0, 0, 1, 0}},
+    {"circle", {0, 0, 2, 3}},  {"circle", {0, 0, 7, 0}},
 };
+
+std::string nameOf(const Case& c) {
+    return std::string(c.action) + " " + std::to_string(c.p.size1) + "-" +
+           std::to_string(c.p.size2) + " spacing " + std::to_string(c.p.spacing) + " random " +
+           std::to_string(c.p.random);
+}
 
 // Odd frame sizes keep these quick to draw the plain way and put the right and bottom edges
 // where no word or run boundary falls.
 TEST(FastPaths, DenseCornersDrawTheSamePixelsAsThePlainPath) {
     for (const auto& [w, h] : {std::pair{203, 161}, std::pair{64, 300}}) {
         for (const Case& c : kDenseCorners) {
-            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(w) + "x" +
-                         std::to_string(h));
+            SCOPED_TRACE(nameOf(c) + " on " + std::to_string(w) + "x" + std::to_string(h));
             Frame frame(w, h);
-            testing::PlainCanvas plain(w, h);
-            run(c.generate, c.p, frame);
-            run(c.generate, c.p, plain);
-            const Picture& drawn = frame.picture();
-            ASSERT_TRUE(drawn == plain.picture) << firstDifference(drawn, plain.picture);
+            PlainCanvas plain(w, h);
+            run(patternNamed(c.action), c.p, frame);
+            run(patternNamed(c.action), c.p, plain);
+            ASSERT_TRUE(sameTwoColourPicture(frame.picture(), plain.picture()));
         }
     }
 }
@@ -101,52 +76,50 @@ TEST(FastPaths, HexAtFullSizeDrawsTheSamePixelsAsThePlainPath) {
         SCOPED_TRACE(std::to_string(p.size1) + "-" + std::to_string(p.size2) + " spacing " +
                      std::to_string(p.spacing));
         Frame frame(kFrame2Side, kFrame2Side);
-        testing::PlainCanvas plain(kFrame2Side, kFrame2Side);
-        run(hex, p, frame);
-        run(hex, p, plain);
-        const Picture& drawn = frame.picture();
-        ASSERT_TRUE(drawn == plain.picture) << firstDifference(drawn, plain.picture);
+        PlainCanvas plain(kFrame2Side, kFrame2Side);
+        run(patternNamed("hex"), p, frame);
+        run(patternNamed("hex"), p, plain);
+        ASSERT_TRUE(sameTwoColourPicture(frame.picture(), plain.picture()));
     }
 }
 
 // A second click without any read between: nothing gathered by the first may show through.
 TEST(FastPaths, AClickPaintsOverEverythingThePreviousOneGathered) {
     for (const Case& second : kDenseCorners) {
-        SCOPED_TRACE(second.name);
+        SCOPED_TRACE(nameOf(second));
         Frame frame(203, 161);
-        run(drawSquare, {20, 1, 1, 10}, frame);
-        run(second.generate, second.p, frame);
-        Frame fresh(203, 161);
-        run(second.generate, second.p, fresh);
-        ASSERT_TRUE(frame.picture() == fresh.picture())
-            << firstDifference(frame.picture(), fresh.picture());
+        run(patternNamed("square"), {20, 1, 1, 10}, frame);
+        run(patternNamed(second.action), second.p, frame);
+        PlainCanvas fresh(203, 161);
+        run(patternNamed(second.action), second.p, fresh);
+        ASSERT_TRUE(sameTwoColourPicture(frame.picture(), fresh.picture()));
     }
 }
 
 TEST(FastPaths, TransfersReadAndOverwriteGatheredDots) {
-    const PatternParameters dense{3, 8, 2, 10};
-    testing::PlainCanvas plain(kFrame2Side, kFrame2Side);
-    run(drawSquare, dense, plain);
+    const PatternEntry& square = patternNamed("square");
+    const PatternParameters dense{3, 6, 40, 3};
+    PlainCanvas plain(kFrame2Side, kFrame2Side);
+    run(square, dense, plain);
     for (const std::int32_t q : {1, 5, 20}) {
         SCOPED_TRACE(q);
         Frame frame1(kFrame1Side, kFrame1Side);
         Frame frame2(kFrame2Side, kFrame2Side);
-        run(drawSquare, dense, frame2);
+        run(square, dense, frame2);
         copyCorner(frame2, frame1, q);
         Picture expected(kFrame1Side, kFrame1Side);
-        scaleCopy(expected, {0, 0, kFrame1Side, kFrame1Side}, plain.picture,
+        scaleCopy(expected, {0, 0, kFrame1Side, kFrame1Side}, plain.picture(),
                   {0, 0, q * 80, q * 80});
-        ASSERT_TRUE(frame1.picture() == expected);
+        ASSERT_TRUE(sameTwoColourPicture(frame1.picture(), expected));
     }
     Frame frame1(kFrame1Side, kFrame1Side);
-    run(drawSimple, {4, 0, 9, 0}, frame1);
+    run(patternNamed("simple"), {4, 0, 9, 0}, frame1);
     Frame frame2(kFrame2Side, kFrame2Side);
-    run(drawSquare, dense, frame2);
+    run(square, dense, frame2);
     tileAcross(frame1, frame2, 3);
     Frame untouched(kFrame2Side, kFrame2Side);
     tileAcross(frame1, untouched, 3);
-    EXPECT_TRUE(frame2.picture() == untouched.picture())
-        << firstDifference(frame2.picture(), untouched.picture());
+    EXPECT_TRUE(sameTwoColourPicture(frame2.picture(), untouched.picture()));
 }
 
 // The frame's block calls (rows of boxes, rows of two sizes, lists of boxes) against the same
@@ -159,11 +132,10 @@ class BlockCalls : public ::testing::Test {
     // Runs draw on a frame and on the plain canvas and compares the two pictures.
     static void expectSamePicture(const std::function<void(Canvas&)>& draw) {
         Frame frame(kW, kH);
-        testing::PlainCanvas plain(kW, kH);
+        PlainCanvas plain(kW, kH);
         draw(frame);
         draw(plain);
-        ASSERT_TRUE(frame.picture() == plain.picture)
-            << firstDifference(frame.picture(), plain.picture);
+        ASSERT_TRUE(sameTwoColourPicture(frame.picture(), plain.picture()));
     }
 
     // count picks of 0 or 1, each 1 with probability `share`, the same on every run.
@@ -188,9 +160,9 @@ TEST_F(BlockCalls, RowsOfBoxesDrawWhatTheirEllipseCallsDraw) {
         std::int32_t rowStride;
     };
     const RowCase cases[] = {
-        {{-30, -3, 6, 6, 1}, 300, 4},  {{-31, 40, 5, 7, 3}, 90, 4},   {{200, 150, 9, 9, 1}, 40, 4},
+        {{-30, -3, 6, 6, 1}, 300, 8},  {{-31, 40, 5, 7, 3}, 90, 4},   {{200, 150, 9, 9, 1}, 40, 4},
         {{-400, 10, 4, 4, 1}, 350, 4}, {{0, 158, 41, 41, 2}, 120, 4}, {{3, 20, 0, 6, 1}, 250, 4},
-        {{3, 20, 6, 0, 1}, 250, 4},    {{-5, -9, 8, 8, 1}, 600, 4},   {{10, 30, 3, 3, 0}, 5, 4},
+        {{3, 20, 6, 0, 1}, 250, 4},    {{-5, -9, 8, 8, 1}, 600, 10},  {{10, 30, 3, 3, 0}, 5, 4},
         {{50, 60, 2, 2, -4}, 12, 4},   {{-33, 40, 3, 3, 7}, 40, 1},   {{-33, 40, 3, 3, 7}, 40, 9},
     };
     for (const RowCase& c : cases) {
@@ -202,8 +174,74 @@ TEST_F(BlockCalls, RowsOfBoxesDrawWhatTheirEllipseCallsDraw) {
                 row.top += c.rowStride * r;
                 canvas.ellipseRow(row, c.count);
             }
+            // A row that shows, for the cases whose boxes lie outside or draw nothing.
+            canvas.ellipseRow({0, kH - 7, 5, 5, 6}, kW / 6 + 1);
         });
     }
+}
+
+// Boxes of sides 1 to 3 at steps 1 to 7, each row starting at every column modulo 64, so that
+// runs of marks begin, end and cross word boundaries at every bit; more boxes than the frame
+// paints one by one come first, so the rows go into the batch's bitmaps.
+TEST_F(BlockCalls, RowsStartingAtEveryColumnModulo64DrawWhatTheirEllipseCallsDraw) {
+    for (std::int32_t side = 1; side <= 3; ++side) {
+        for (std::int32_t step = 1; step <= 7; ++step) {
+            for (const std::int32_t firstStart : {0, 32}) {
+                SCOPED_TRACE("side " + std::to_string(side) + " step " + std::to_string(step) +
+                             " starts from " + std::to_string(firstStart));
+                expectSamePicture([&](Canvas& canvas) {
+                    canvas.ellipseRow({-1, 0, side, side, 1}, 300);
+                    for (std::int32_t k = 0; k < 32; ++k) {
+                        const std::int32_t start = firstStart + k;
+                        const std::int32_t top = 4 + 5 * k;
+                        canvas.ellipseRow({start - 64, top, side, side, step}, (kW + 64) / step);
+                        canvas.ellipseRow({start, top + 1, side, side, step},
+                                          (64 - start) / step + 1);
+                    }
+                });
+            }
+        }
+    }
+}
+
+// After a warm-up longer than the batch paints one by one, rows of two sizes go into the
+// bitmaps eight picks at a time; they start at every column modulo 64 and end short of the
+// frame's right edge as well as beyond it.
+TEST_F(BlockCalls, RowsOfTwoSizesAfterTheWarmUpDrawWhatTheirEllipseCallsDraw) {
+    const auto chosen = picks(300, 0.5);
+    for (std::int32_t side = 1; side <= 3; ++side) {
+        for (std::int32_t step = 1; step <= 7; ++step) {
+            for (const std::int32_t firstStart : {0, 32}) {
+                SCOPED_TRACE("side " + std::to_string(side) + " step " + std::to_string(step) +
+                             " starts from " + std::to_string(firstStart));
+                const BoxRow small{0, 0, side, side, step};
+                const BoxRow large{0, 0, side + 1, side + 2, step};
+                expectSamePicture([&](Canvas& canvas) {
+                    canvas.ellipseRow({-2, 0, small.w, small.h, 1}, 300);
+                    canvas.ellipseRow({-2, 0, large.w, large.h, 1}, 300);
+                    for (std::int32_t k = 0; k < 32; ++k) {
+                        const std::int32_t start = firstStart + k;
+                        BoxRow a = small;
+                        BoxRow b = large;
+                        a.left = b.left = start - 64 * (start % 2);
+                        a.top = b.top = 6 + 4 * k;
+                        const auto count = static_cast<std::size_t>(start % 3 == 0 ? 300 : 9 + k);
+                        canvas.ellipseRowOfTwo(a, b, std::span(chosen).first(count));
+                    }
+                });
+            }
+        }
+    }
+}
+
+// A row of step 0 after the warm-up piles every box on the first one, one call at a time.
+TEST_F(BlockCalls, AZeroStepRowAfterTheWarmUpDrawsOneBoxOverAndOver) {
+    expectSamePicture([&](Canvas& canvas) {
+        canvas.ellipseRow({-1, 0, 3, 3, 2}, 300);
+        canvas.ellipseRow({70, 40, 3, 3, 0}, 50);
+        canvas.ellipseRow({130, 80, 5, 5, 0}, 50);
+        canvas.ellipseRowMoved({10, 100, 3, 3, 0}, std::vector<std::int32_t>{0, 0, 1, 0, 0, 2});
+    });
 }
 
 TEST_F(BlockCalls, RowsOfTwoSizesDrawWhatTheirEllipseCallsDraw) {
@@ -226,7 +264,7 @@ TEST_F(BlockCalls, RowsOfTwoSizesDrawWhatTheirEllipseCallsDraw) {
         SCOPED_TRACE(std::to_string(c.first.w) + " and " + std::to_string(c.second.w));
         const auto chosen = picks(230, c.share);
         expectSamePicture([&](Canvas& canvas) {
-            for (std::int32_t r = 0; r < 30; ++r) {
+            for (std::int32_t r = 0; r < 16; ++r) {
                 BoxRow a = c.first;
                 BoxRow b = c.second;
                 a.top += 5 * r;

@@ -5,7 +5,9 @@
 #include <random>
 
 #include "halvo/patterns/generators.h"
-#include "plain_canvas.h"
+#include "halvo/patterns/raster.h"
+#include "halvo/patterns/reference.h"
+#include "picture_checks.h"
 #include "recording_canvas.h"
 
 namespace halvo {
@@ -56,8 +58,6 @@ TEST(Frame, CopyRectCanReadItsOwnPicture) {
     EXPECT_EQ(frame.picture().pixel(2, 0), kWhite);
 }
 
-using testing::PlainCanvas;
-
 // A fill after a written batch starts a new one; a dot of the size the last batch ended with
 // must land in the new batch, not in what is left of the old one.
 TEST(Frame, ADotAfterAFillInANewBatchIsDrawn) {
@@ -77,9 +77,18 @@ TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
     const auto pick = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(rng);
     };
+    // Black and white bands underneath, so that white and black shapes both show.
+    Picture banded(64, 48, kWhite);
+    for (std::int32_t y = 0; y < banded.height(); ++y) {
+        for (std::int32_t x = 0; x < banded.width(); x += 8) {
+            fillRun(banded.row(y), x, x + 4, kBlack);
+        }
+    }
     for (int trial = 0; trial < 200; ++trial) {
         Frame frame(64, 48);
         PlainCanvas plain(64, 48);
+        frame.replacePicture(banded);
+        plain.picture() = banded;
         const int size = pick(1, 12);
         int x = pick(-15, 10);
         int y = pick(-5, 40);
@@ -100,14 +109,16 @@ TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
             } else if (choice == 3) {
                 y = pick(-5, 40);
             } else if (choice == 4) {
-                ASSERT_EQ(frame.picture(), plain.picture) << "mid-run read, trial " << trial;
+                ASSERT_TRUE(testing::sameTwoColourPicture(frame.picture(), plain.picture()))
+                    << "mid-run read, trial " << trial;
             }
             x += pick(-2, 9);
             const Rect box{x, y, x + size + pick(0, 1), y + size};
             frame.Ellipse(box);
             plain.Ellipse(box);
         }
-        ASSERT_EQ(frame.picture(), plain.picture) << "trial " << trial;
+        ASSERT_TRUE(testing::sameTwoColourPicture(frame.picture(), plain.picture()))
+            << "trial " << trial;
     }
 }
 
@@ -119,10 +130,10 @@ TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
         PatternParameters p;
     };
     const Case cases[] = {
-        {"simple dense", drawSimple, {20, 10, 3, 0}},
-        {"simple jittered", drawSimple, {20, 10, 4, 40}},
-        {"square dense", drawSquare, {20, 20, 5, 7}},
-        {"square spacing 1", drawSquare, {2, 1, 1, 3}},
+        {"simple spacing 1 jittered", drawSimple, {1, 10, 1, 40}},
+        {"simple jittered", drawSimple, {3, 10, 7, 9}},
+        {"square spacing 1", drawSquare, {0, 1, 1, 2}},
+        {"square jittered", drawSquare, {1, 0, 3, 40}},
         {"circle", drawCircle, {5, 10, 40, 0}},
         {"circle jittered", drawCircle, {5, 10, 9, 40}},
         {"slit", drawSlit, {3, 4, 7, 12}},
@@ -136,7 +147,7 @@ TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
         RandomSource b(testing::stoppedAt(42));
         c.generate(c.p, frame, a, dots);
         c.generate(c.p, plain, b, dots);
-        ASSERT_EQ(frame.picture(), plain.picture);
+        ASSERT_TRUE(testing::sameTwoColourPicture(frame.picture(), plain.picture()));
     }
 }
 

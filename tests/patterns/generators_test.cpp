@@ -51,8 +51,7 @@ const Generator kSimple = drawSimple;
 const Generator kSquare = drawSquare;
 const Generator kSlit = drawSlit;
 const Generator kCircle = drawCircle;
-const Generator kHex = [](const PatternParameters& p, Canvas& c, RandomSource&,
-                          DotCountDisplay& d) { drawHex(p, c, d); };
+const Generator kHex = drawHex;
 
 PatternParameters withSpacing(std::int32_t spacing, std::int32_t random = 0) {
     PatternParameters p;

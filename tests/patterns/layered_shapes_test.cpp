@@ -3,7 +3,8 @@
 // batches with enough rows to be written in several groups, each with and without a
 // background.
 
-#include "halvo/patterns/layered_shapes.h"
+#include "layered_shapes.h"
+#include "picture_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ std::vector<Scene> scenes() {
         {"rings cut by the bottom and right edges", 40, 30, rings(91, 70, 1, 12, 9)},
         {"rings whose middle rows lie above the picture", 40, 30, rings(60, 120, 3, -10, -90)},
         {"rings whose middle rows lie below the picture", 40, 30, rings(61, 121, 3, -10, 20)},
-        {"a one-pixel column and row", 1, 9, rings(3, 13, 1, -1, -2)},
+        {"a one-pixel column and row", 1, 14, rings(3, 13, 1, -1, -2)},
         {"boxes far larger than the picture",
          50,
          40,
@@ -169,17 +170,6 @@ Picture drawnLayered(const Scene& scene, std::optional<Colour> background) {
     return p;
 }
 
-std::string firstDifference(const Picture& a, const Picture& b) {
-    for (std::int32_t y = 0; y < a.height(); ++y) {
-        for (std::int32_t x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                return "first difference at " + std::to_string(x) + "," + std::to_string(y);
-            }
-        }
-    }
-    return "same pixels";
-}
-
 TEST(LayeredShapes, DrawsWhatPaintingTheEllipsesOneAfterAnotherDraws) {
     for (const Scene& scene : scenes()) {
         for (const std::optional<Colour> background :
@@ -188,7 +178,7 @@ TEST(LayeredShapes, DrawsWhatPaintingTheEllipsesOneAfterAnotherDraws) {
                          (background ? ", white background" : ", no background"));
             const Picture expected = drawnOneByOne(scene, background);
             const Picture drawn = drawnLayered(scene, background);
-            ASSERT_TRUE(drawn == expected) << firstDifference(drawn, expected);
+            ASSERT_TRUE(testing::sameTwoColourPicture(drawn, expected));
         }
     }
 }

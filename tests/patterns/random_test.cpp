@@ -117,7 +117,7 @@ void expectKernelMatchesScalar(const detail::BlockKernel& kernel, std::int64_t s
     SCOPED_TRACE(::testing::Message() << kernel.name << " seed " << seed << " drawn " << drawn
                                       << " n " << n << " shift " << shift << " count " << count);
     std::size_t written = 0;
-    const auto got = kernelValues(kernel.fill, seed, drawn, n, shift, count, written);
+    const auto got = kernelValues(kernel.function, seed, drawn, n, shift, count, written);
     auto expected = scalarValues(seed, drawn, n, shift, count);
     ASSERT_LE(written, count);
     EXPECT_LT(count - written, 16U);

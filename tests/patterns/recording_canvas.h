@@ -7,17 +7,13 @@
 #include "halvo/patterns/canvas.h"
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/random.h"
+#include "halvo/patterns/reference.h"
 
 namespace halvo::testing {
 
-// One call a generator made on its canvas.
-struct CanvasCall {
-    enum class Kind { Brush, Pen, Fill, Ellipse } kind;
-    Rect rect{};
-    Colour colour = 0;
-
-    friend bool operator==(const CanvasCall&, const CanvasCall&) = default;
-};
+// The engine's record of canvas calls, under the names these tests use.
+using CanvasCall = ShapeCall;
+using RecordingCanvas = ShapeRecorder;
 
 inline CanvasCall brushCall(Colour c) {
     return {CanvasCall::Kind::Brush, {}, c};
@@ -31,20 +27,6 @@ inline CanvasCall fillCall(Rect r) {
 inline CanvasCall ellipseCall(Rect r) {
     return {CanvasCall::Kind::Ellipse, r, 0};
 }
-
-// A 1600 x 1600 canvas that records every call instead of drawing.
-class RecordingCanvas final : public Canvas {
-  public:
-    std::int32_t width() const override { return 1600; }
-    std::int32_t height() const override { return 1600; }
-    void setBrushColour(Colour c) override { calls.push_back(brushCall(c)); }
-    void setPenColour(Colour c) override { calls.push_back(penCall(c)); }
-    void FillRect(Rect r) override { calls.push_back(fillCall(r)); }
-    using Canvas::Ellipse;
-    void Ellipse(Rect box) override { calls.push_back(ellipseCall(box)); }
-
-    std::vector<CanvasCall> calls;
-};
 
 // The rectangles of the calls of one kind (Ellipse boxes or FillRect rectangles), in order.
 inline std::vector<Rect> rectsOf(const std::vector<CanvasCall>& calls, CanvasCall::Kind kind) {

@@ -15,10 +15,11 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "halvo/patterns/frame.h"
-#include "halvo/patterns/generators.h"
 #include "halvo/patterns/parameters.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/transfers.h"
 
@@ -63,11 +64,13 @@ std::size_t statusKb(const std::string& field) {
     return 0;
 }
 
-enum class Action { Simple, Hex, Square, Slit, Circle, Frame1ToFrame2, Frame2ToFrame1, Open };
-constexpr int kActions = 8;
+// A click's action: a pattern of the registry, or one of the other three.
+enum class Action { Pattern, Frame1ToFrame2, Frame2ToFrame1, Open };
+constexpr std::size_t kOtherActions = 3;
 
 struct Click {
     Action action;
+    const PatternEntry* generator;  // for Action::Pattern
     PatternParameters pattern;
     std::int32_t tileRatio;
     std::int32_t cornerRatio;
@@ -83,13 +86,19 @@ class ClickSource {
     explicit ClickSource(std::uint32_t seed) : rng_(seed) {}
 
     Click next() {
-        Click c{static_cast<Action>(draw(0, kActions - 1)),
+        const auto patterns = patternRegistry();
+        const auto pick = static_cast<std::size_t>(
+            draw(0, static_cast<std::int64_t>(patterns.size() + kOtherActions) - 1));
+        const bool isPattern = pick < patterns.size();
+        Click c{isPattern ? Action::Pattern : static_cast<Action>(pick - patterns.size() + 1),
+                isPattern ? &patterns[pick] : nullptr,
                 {draw(kSize1Range), draw(kSize2Range), draw(kSpacingRange), draw(kRandomRange)},
                 draw(kTileRatioRange),
                 draw(kCornerRatioRange),
                 draw(1, kLargestOpened),
                 draw(1, kLargestOpened)};
-        const bool dots = c.action == Action::Simple || c.action == Action::Square;
+        const bool dots =
+            isPattern && (c.generator->action == "simple" || c.generator->action == "square");
         if (dots && c.pattern.spacing < kDenseSpacing && draw(1, kDenseKeptEvery) != 1) {
             c.pattern.spacing = draw(kDenseSpacing, kSpacingRange.maximum);
         }
@@ -124,18 +133,13 @@ class Session {
   public:
     void run(const Click& c, std::int64_t second) {
         second_ = second;
-        ++clicks_[static_cast<std::size_t>(c.action)];
+        const auto patterns = patternRegistry();
+        ++clicks_[c.action == Action::Pattern
+                      ? static_cast<std::size_t>(c.generator - patterns.data())
+                      : patterns.size() + static_cast<std::size_t>(c.action) - 1];
         switch (c.action) {
-            case Action::Simple:
-                return drawSimple(c.pattern, frame2_, random_, dots_);
-            case Action::Hex:
-                return drawHex(c.pattern, frame2_, dots_);
-            case Action::Square:
-                return drawSquare(c.pattern, frame2_, random_, dots_);
-            case Action::Slit:
-                return drawSlit(c.pattern, frame2_, random_, dots_);
-            case Action::Circle:
-                return drawCircle(c.pattern, frame2_, random_, dots_);
+            case Action::Pattern:
+                return c.generator->draw(c.pattern, frame2_, random_, dots_);
             case Action::Frame1ToFrame2:
                 return tileAcross(frame1_, frame2_, c.tileRatio);
             case Action::Frame2ToFrame1:
@@ -151,7 +155,9 @@ class Session {
         EXPECT_GT(frame1_.picture().width(), 0);
     }
 
-    const std::array<int, kActions>& clicks() const { return clicks_; }
+    // How many times each action ran: the registry's patterns in order, then F1->F2, F2->F1
+    // and Open.
+    const std::vector<int>& clicks() const { return clicks_; }
 
   private:
     Frame frame1_{kFrame1Side, kFrame1Side};
@@ -159,7 +165,7 @@ class Session {
     std::int64_t second_ = 0;
     RandomSource random_{[this] { return second_; }};
     LastDotCount dots_;
-    std::array<int, kActions> clicks_{};
+    std::vector<int> clicks_ = std::vector<int>(patternRegistry().size() + kOtherActions);
 };
 
 // The clicks that need the largest buffers: the biggest dots in both of a click's two dot
@@ -167,16 +173,16 @@ class Session {
 void warmUp(Session& session) {
     constexpr std::int32_t kOpened = ClickSource::kLargestOpened;
     const Click largest[] = {
-        {Action::Square, {20, 19, 40, 40}, 1, 1, 1, 1},
-        {Action::Square, {19, 20, 40, 40}, 1, 1, 1, 1},
-        {Action::Hex, {20, 19, 30, 0}, 1, 1, 1, 1},
-        {Action::Hex, {19, 20, 30, 0}, 1, 1, 1, 1},
-        {Action::Simple, {20, 0, 5, 40}, 1, 1, 1, 1},
-        {Action::Circle, {0, 0, 10, 40}, 1, 1, 1, 1},
-        {Action::Slit, {20, 20, 1, 40}, 1, 1, 1, 1},
-        {Action::Open, {}, 1, 1, kOpened, kOpened},
-        {Action::Frame1ToFrame2, {}, 5, 1, 1, 1},
-        {Action::Frame2ToFrame1, {}, 1, 20, 1, 1},
+        {Action::Pattern, &patternNamed("square"), {20, 19, 40, 40}, 1, 1, 1, 1},
+        {Action::Pattern, &patternNamed("square"), {19, 20, 40, 40}, 1, 1, 1, 1},
+        {Action::Pattern, &patternNamed("hex"), {20, 19, 30, 0}, 1, 1, 1, 1},
+        {Action::Pattern, &patternNamed("hex"), {19, 20, 30, 0}, 1, 1, 1, 1},
+        {Action::Pattern, &patternNamed("simple"), {20, 0, 5, 40}, 1, 1, 1, 1},
+        {Action::Pattern, &patternNamed("circle"), {0, 0, 10, 40}, 1, 1, 1, 1},
+        {Action::Pattern, &patternNamed("slit"), {20, 20, 1, 40}, 1, 1, 1, 1},
+        {Action::Open, nullptr, {}, 1, 1, kOpened, kOpened},
+        {Action::Frame1ToFrame2, nullptr, {}, 5, 1, 1, 1},
+        {Action::Frame2ToFrame1, nullptr, {}, 1, 20, 1, 1},
     };
     for (const Click& c : largest) {
         session.run(c, 1);
@@ -217,7 +223,11 @@ TEST(Soak, HeapStaysFlatOverThousandsOfClicks) {
         kClicks, kWarmUpClicks, heapBefore, heapAfter, rssBefore, statusKb("VmRSS"),
         statusKb("VmHWM"));
     const auto& counts = session.clicks();
-    std::printf("soak: clicks per action (Simple Hex Square Slit Circle F1->F2 F2->F1 Open):");
+    std::printf("soak: clicks per action (");
+    for (const PatternEntry& pattern : patternRegistry()) {
+        std::printf("%.*s ", static_cast<int>(pattern.caption.size()), pattern.caption.data());
+    }
+    std::printf("F1->F2 F2->F1 Open):");
     for (const int n : counts) {
         std::printf(" %d", n);
     }

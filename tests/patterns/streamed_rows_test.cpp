@@ -35,13 +35,13 @@ TEST(StreamedRows, EveryWriterWritesThePlainRowAndNothingAroundIt) {
         const auto bits = randomBits(width, static_cast<std::uint32_t>(width));
         for (std::size_t offset = 0; offset < 16; ++offset) {
             std::vector<Colour> expected(width + 32, kUntouched);
-            detail::supportedBitRowWriters().back().write(
+            detail::supportedBitRowWriters().back().function(
                 std::span(expected).subspan(offset, width), bits.data(), kSet, kClear);
             for (const auto& writer : writers) {
                 SCOPED_TRACE(std::string(writer.name) + " width " + std::to_string(width) +
                              " offset " + std::to_string(offset));
                 std::vector<Colour> row(width + 32, kUntouched);
-                writer.write(std::span(row).subspan(offset, width), bits.data(), kSet, kClear);
+                writer.function(std::span(row).subspan(offset, width), bits.data(), kSet, kClear);
                 EXPECT_EQ(row, expected);
             }
         }
@@ -51,7 +51,7 @@ TEST(StreamedRows, EveryWriterWritesThePlainRowAndNothingAroundIt) {
 TEST(StreamedRows, ThePlainWriterReadsBitXOfWordXOver64) {
     const std::vector<std::uint64_t> bits{0x8000000000000001ULL, 0x2ULL, 0};
     std::vector<Colour> row(70, kUntouched);
-    detail::supportedBitRowWriters().back().write(row, bits.data(), kSet, kClear);
+    detail::supportedBitRowWriters().back().function(row, bits.data(), kSet, kClear);
     for (std::size_t x = 0; x < row.size(); ++x) {
         EXPECT_EQ(row[x], (x == 0 || x == 63 || x == 65) ? kSet : kClear) << x;
     }
@@ -70,7 +70,7 @@ TEST(StreamedRows, EveryCopierCopiesTheRowAndNothingAroundIt) {
                 SCOPED_TRACE(std::string(copier.name) + " width " + std::to_string(width) +
                              " offset " + std::to_string(offset));
                 std::vector<Colour> row(width + 32, kUntouched);
-                copier.copy(std::span(row).subspan(offset, width), source.data());
+                copier.function(std::span(row).subspan(offset, width), source.data());
                 EXPECT_EQ(row, expected);
             }
         }

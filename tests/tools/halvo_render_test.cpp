@@ -72,7 +72,7 @@ TEST_F(HalvoRenderTest, EveryPatternActionDrawsWhatTheWindowDraws) {
     using Draw = std::function<void(Window&)>;
     const std::vector<std::pair<QString, Draw>> actions = {
         {QStringLiteral("simple"), [&](Window& w) { drawSimple(p, w.frame2, w.random, w.dots); }},
-        {QStringLiteral("hex"), [&](Window& w) { drawHex(p, w.frame2, w.dots); }},
+        {QStringLiteral("hex"), [&](Window& w) { drawHex(p, w.frame2, w.random, w.dots); }},
         {QStringLiteral("square"), [&](Window& w) { drawSquare(p, w.frame2, w.random, w.dots); }},
         {QStringLiteral("slit"), [&](Window& w) { drawSlit(p, w.frame2, w.random, w.dots); }},
         {QStringLiteral("circle"), [&](Window& w) { drawCircle(p, w.frame2, w.random, w.dots); }},
@@ -133,7 +133,7 @@ TEST_F(HalvoRenderTest, TransfersRunInTheOrderGiven) {
             order.actions + QStringList{"--f1f2-ratio", "3", "--f2f1-ratio", "7", "--frame1",
                                         path("f1.png"), "--frame2", path("f2.png")});
         Window window(0);
-        drawHex(PatternParameters{}, window.frame2, window.dots);
+        drawHex(PatternParameters{}, window.frame2, window.random, window.dots);
         order.transfers(window);
         EXPECT_EQ(run.out, QStringLiteral("dot count: 41\n"));
         EXPECT_TRUE(samePicture(window.frame1.picture(), loaded(path("f1.png"))));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "halvo/patterns/frame.h"
-#include "halvo/patterns/generators.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/transfers.h"
 #include "picture_checks.h"
@@ -160,13 +160,13 @@ struct Click {
 
 std::vector<Click> clicks(const PatternParameters& p) {
     static NoDotCount dots;
-    return {
-        {"simple", [=](Canvas& c, RandomSource& r) { drawSimple(p, c, r, dots); }},
-        {"hex", [=](Canvas& c, RandomSource&) { drawHex(p, c, dots); }},
-        {"square", [=](Canvas& c, RandomSource& r) { drawSquare(p, c, r, dots); }},
-        {"slit", [=](Canvas& c, RandomSource& r) { drawSlit(p, c, r, dots); }},
-        {"circle", [=](Canvas& c, RandomSource& r) { drawCircle(p, c, r, dots); }},
-    };
+    std::vector<Click> all;
+    for (const PatternEntry& pattern : patternRegistry()) {
+        all.push_back(
+            {std::string(pattern.action),
+             [p, draw = pattern.draw](Canvas& c, RandomSource& r) { draw(p, c, r, dots); }});
+    }
+    return all;
 }
 
 // Drawing through the logging canvas changes nothing on the frame, and the log alone redraws

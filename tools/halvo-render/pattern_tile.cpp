@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "halvo/patterns/transfers.h"
 
@@ -19,38 +21,31 @@ std::int32_t hexPassRows(std::int32_t spacing) {
 
 // The last action that changed Frame2: every one but f2-to-f1, which only reads it.
 std::optional<Action> lastOnFrame2(const std::vector<Action>& actions) {
-    const auto found = std::find_if(actions.rbegin(), actions.rend(),
-                                    [](Action a) { return a != Action::Frame2ToFrame1; });
+    const auto found = std::find_if(actions.rbegin(), actions.rend(), [](const Action& a) {
+        return a != Action{Transfer::Frame2ToFrame1};
+    });
     return found == actions.rend() ? std::nullopt : std::optional(*found);
 }
 
-Outcome<TileSize> patternTile(Action action, const RenderOptions& options) {
-    const PatternParameters& p = options.pattern;
+// The repeat a pattern's construction gives, by its action name.
+Outcome<TileSize> patternTile(std::string_view pattern, const PatternParameters& p) {
     const std::int32_t s = p.spacing;
     // Jitter(0) and Jitter(1) are both 0, and Square's sizes vary only from Random 2.
-    if (action != Action::Hex && p.random > 1) {
+    if (pattern != "hex" && p.random > 1) {
         return Outcome<TileSize>::failure("Random " + std::to_string(p.random) +
                                           " draws at random, so the pattern does not repeat "
                                           "(use --random 0)");
     }
-    switch (action) {
-        case Action::Simple:
-        case Action::Square:
-        case Action::Slit:
-            return TileSize{s, s};
-        case Action::Hex:
-            return TileSize{p.size1 == p.size2 ? s : 2 * s, hexPassRows(s)};
-        case Action::Circle:
-            return Outcome<TileSize>::failure("circle draws concentric rings, which do not repeat");
-        case Action::Frame1ToFrame2: {
-            const std::int32_t side = kFrame1Side / options.tileRatio;
-            return TileSize{side, side};
-        }
-        case Action::Frame2ToFrame1:
-        case Action::Tone:
-            break;
+    if (pattern == "simple" || pattern == "square" || pattern == "slit") {
+        return TileSize{s, s};
     }
-    return Outcome<TileSize>::failure("no action drew Frame2");
+    if (pattern == "hex") {
+        return TileSize{p.size1 == p.size2 ? s : 2 * s, hexPassRows(s)};
+    }
+    if (pattern == "circle") {
+        return Outcome<TileSize>::failure("circle draws concentric rings, which do not repeat");
+    }
+    return Outcome<TileSize>::failure(std::string(pattern) + " has no known repeat");
 }
 
 // The smallest divisor d of side with repeats(d).
@@ -75,10 +70,15 @@ Outcome<TileSize> plannedTile(const RenderOptions& options) {
     if (!last) {
         return Outcome<TileSize>::failure("no action drew Frame2");
     }
-    if (*last == Action::Tone) {
+    if (std::holds_alternative<ToneAction>(*last)) {
         return toneTile(*options.tone);
     }
-    return patternTile(*last, options);
+    if (const auto* pattern = std::get_if<const PatternEntry*>(&*last)) {
+        return patternTile((*pattern)->action, options.pattern);
+    }
+    // f1-to-f2: Frame1's picture shrunk to one tile, repeated.
+    const std::int32_t side = kFrame1Side / options.tileRatio;
+    return TileSize{side, side};
 }
 
 Outcome<TileSize> verifiedTile(const Picture& picture, TileSize planned) {

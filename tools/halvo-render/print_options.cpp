@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <variant>
 
 #include "halvo/io/frame_export.h"
 
@@ -176,8 +177,9 @@ void addPrintOptions(QCommandLineParser& parser) {
 std::optional<UsageError> readPrintOptions(const QCommandLineParser& parser,
                                            RenderOptions& options) {
     options.tile = parser.isSet(kTile);
-    const bool toned = std::find(options.actions.begin(), options.actions.end(), Action::Tone) !=
-                       options.actions.end();
+    const bool toned =
+        std::any_of(options.actions.begin(), options.actions.end(),
+                    [](const Action& a) { return std::holds_alternative<ToneAction>(a); });
     if (toned && !options.dpi) {
         options.dpi = kToneDefaultDpi;
     }

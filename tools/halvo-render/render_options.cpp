@@ -17,16 +17,31 @@
 namespace halvo::render {
 namespace {
 
-constexpr std::array<std::pair<const char*, Action>, 8> kActionNames{{
-    {"simple", Action::Simple},
-    {"hex", Action::Hex},
-    {"square", Action::Square},
-    {"slit", Action::Slit},
-    {"circle", Action::Circle},
-    {"f1-to-f2", Action::Frame1ToFrame2},
-    {"f2-to-f1", Action::Frame2ToFrame1},
-    {"tone", Action::Tone},
+// The transfers' action names and the tone's; the patterns' come from the registry.
+constexpr const char* kToneName = "tone";
+constexpr std::array<std::pair<const char*, Transfer>, 2> kTransferNames{{
+    {"f1-to-f2", Transfer::Frame1ToFrame2},
+    {"f2-to-f1", Transfer::Frame2ToFrame1},
 }};
+
+// The action a command-line word names, or nullopt.
+std::optional<Action> actionNamed(const QString& word) {
+    for (const PatternEntry& pattern : patternRegistry()) {
+        if (word ==
+            QLatin1String(pattern.action.data(), static_cast<qsizetype>(pattern.action.size()))) {
+            return Action{&pattern};
+        }
+    }
+    for (const auto& [name, transfer] : kTransferNames) {
+        if (word == QLatin1String(name)) {
+            return Action{transfer};
+        }
+    }
+    if (word == QLatin1String(kToneName)) {
+        return Action{ToneAction{}};
+    }
+    return std::nullopt;
+}
 
 // A parameter option: its name, what it sets, its range and the field it fills.
 struct ParameterOption {
@@ -65,9 +80,14 @@ constexpr ParameterRange kDpiRange{io::kMinDpi, io::kMaxDpi, io::kDefaultDpi, 0}
 
 QString actionList() {
     QStringList names;
-    for (const auto& [name, action] : kActionNames) {
+    for (const PatternEntry& pattern : patternRegistry()) {
+        names << QString::fromLatin1(pattern.action.data(),
+                                     static_cast<qsizetype>(pattern.action.size()));
+    }
+    for (const auto& [name, transfer] : kTransferNames) {
         names << QString::fromLatin1(name);
     }
+    names << QString::fromLatin1(kToneName);
     return names.join(QStringLiteral(", "));
 }
 
@@ -265,13 +285,12 @@ std::optional<UsageError> readActions(const QStringList& words, RenderOptions& o
         return UsageError{QStringLiteral("no action given (choose from %1)").arg(actionList())};
     }
     for (const QString& word : words) {
-        const auto* found = std::find_if(kActionNames.begin(), kActionNames.end(),
-                                         [&](const auto& entry) { return word == entry.first; });
-        if (found == kActionNames.end()) {
+        const std::optional<Action> action = actionNamed(word);
+        if (!action) {
             return UsageError{
                 QStringLiteral("unknown action '%1' (choose from %2)").arg(word, actionList())};
         }
-        options.actions.push_back(found->second);
+        options.actions.push_back(*action);
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "halvo/io/frame_export.h"
 #include "halvo/patterns/parameters.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/sheet.h"
 
@@ -21,8 +22,17 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitWriteFailed = 2;
 inline constexpr int kExitBadInput = 2;
 
-// One click on a window button, in the order given on the command line.
-enum class Action { Simple, Hex, Square, Slit, Circle, Frame1ToFrame2, Frame2ToFrame1, Tone };
+// The two transfer buttons.
+enum class Transfer { Frame1ToFrame2, Frame2ToFrame1 };
+
+// `tone`: Frame2 redrawn as a print screen from the tone options.
+struct ToneAction {
+    friend bool operator==(ToneAction, ToneAction) = default;
+};
+
+// One step of the command line, in the order given: a pattern of the registry (a window
+// button), a transfer, or a tone.
+using Action = std::variant<const PatternEntry*, Transfer, ToneAction>;
 
 // A frame to write after the actions, and the file kind its extension chose.
 struct OutputFile {

@@ -11,7 +11,7 @@
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/frame.h"
-#include "halvo/patterns/generators.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/shape_log.h"
 #include "halvo/patterns/transfers.h"
@@ -117,43 +117,31 @@ void tileIntoFrame2(const RenderOptions& options, Workbench& bench) {
     }
 }
 
-void runAction(Action action, const RenderOptions& options, Workbench& bench) {
-    Canvas& frame2 = bench.canvas2();
-    const PatternParameters& p = options.pattern;
-    switch (action) {
-        case Action::Simple:
-            return drawSimple(p, frame2, bench.random, bench.dots);
-        case Action::Hex:
-            return drawHex(p, frame2, bench.dots);
-        case Action::Square:
-            return drawSquare(p, frame2, bench.random, bench.dots);
-        case Action::Slit:
-            return drawSlit(p, frame2, bench.random, bench.dots);
-        case Action::Circle:
-            return drawCircle(p, frame2, bench.random, bench.dots);
-        case Action::Frame1ToFrame2:
+void runAction(const Action& action, const RenderOptions& options, Workbench& bench) {
+    if (const auto* pattern = std::get_if<const PatternEntry*>(&action)) {
+        (*pattern)->draw(options.pattern, bench.canvas2(), bench.random, bench.dots);
+        return;
+    }
+    switch (std::get<Transfer>(action)) {
+        case Transfer::Frame1ToFrame2:
             return tileIntoFrame2(options, bench);
-        case Action::Frame2ToFrame1:
+        case Transfer::Frame2ToFrame1:
             return copyCorner(bench.frame2, bench.frame1, options.cornerRatio);
-        case Action::Tone:
-            return;
     }
 }
 
 // One action: a tone is drawn at one bit a pixel; transfers first take a tone into Frame2's
 // picture, and patterns redraw all of Frame2 over it. The reason when the action fails.
-std::optional<QString> runStep(Action action, const RenderOptions& options, Workbench& bench) {
-    switch (action) {
-        case Action::Tone:
-            return bench.tone2.draw(*options.tone, bench.size2.width, bench.size2.height);
-        case Action::Frame1ToFrame2:
-        case Action::Frame2ToFrame1:
-            bench.tone2.handTo(bench.frame2, bench.logged ? &bench.shapes2 : nullptr);
-            break;
-        default:
-            bench.tone2.drop();
-            bench.ruling = rulingOf(action, options.pattern);
-            break;
+std::optional<QString> runStep(const Action& action, const RenderOptions& options,
+                               Workbench& bench) {
+    if (std::holds_alternative<ToneAction>(action)) {
+        return bench.tone2.draw(*options.tone, bench.size2.width, bench.size2.height);
+    }
+    if (const auto* pattern = std::get_if<const PatternEntry*>(&action)) {
+        bench.tone2.drop();
+        bench.ruling = rulingOf((*pattern)->action, options.pattern);
+    } else {
+        bench.tone2.handTo(bench.frame2, bench.logged ? &bench.shapes2 : nullptr);
     }
     runAction(action, options, bench);
     return std::nullopt;
@@ -266,7 +254,7 @@ int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) 
             report(err, *warning);
         }
     }
-    for (const Action action : options.actions) {
+    for (const Action& action : options.actions) {
         if (auto problem = runStep(action, options, bench)) {
             report(err, *problem);
             return kExitBadInput;

@@ -66,18 +66,18 @@ PatternRuling hexRuling(std::int32_t spacing, std::int32_t radius) {
 
 }  // namespace
 
-PatternRuling rulingOf(Action pattern, const PatternParameters& p) {
+PatternRuling rulingOf(std::string_view pattern, const PatternParameters& p) {
     const auto s = static_cast<double>(p.spacing);
-    switch (pattern) {
-        case Action::Square:
-            return {s / std::numbers::sqrt2, 45.0};
-        case Action::Circle:
-            return {2 * s, std::nullopt};
-        case Action::Hex:
-            return hexRuling(p.spacing, p.size1);
-        default:
-            return {s, 0.0};
+    if (pattern == "square") {
+        return {s / std::numbers::sqrt2, 45.0};
     }
+    if (pattern == "circle") {
+        return {2 * s, std::nullopt};
+    }
+    if (pattern == "hex") {
+        return hexRuling(p.spacing, p.size1);
+    }
+    return {s, 0.0};
 }
 
 QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/parameters.h"
@@ -24,8 +25,9 @@ struct PatternRuling {
     std::optional<double> angleDegrees;
 };
 
-// The ruling of a pattern action (Simple to Circle) drawn with p (spacing at least 1).
-PatternRuling rulingOf(Action pattern, const PatternParameters& p);
+// The ruling of the pattern whose action name is `pattern` ("simple" to "circle"), drawn with p
+// (spacing at least 1); any other name is taken as a lattice at every spacing.
+PatternRuling rulingOf(std::string_view pattern, const PatternParameters& p);
 
 // The tone label of a picture: its share of black (0x000000) pixels in percent, and, when both
 // dpi and the last pattern's ruling are given, its ruling in lines per inch and per centimetre,

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "halvo/patterns/canvas.h"
-#include "halvo/patterns/dot_batch.h"
-#include "halvo/patterns/layered_shapes.h"
 #include "halvo/patterns/picture.h"
-#include "halvo/patterns/raster.h"
 #include "halvo/patterns/rect.h"
 
 namespace halvo {
@@ -17,11 +15,14 @@ namespace halvo {
 // The picture is absent until the first operation draws on it or reads it, which creates it
 // white at the control's size. Ellipses are gathered (small solid dots as one union, other
 // ellipses in drawing order) and written together when anything else happens to the frame;
-// every read of the picture sees them.
+// every read of the picture sees them. Only one of the two batches holds shapes at a time:
+// before a shape joins one batch the other is written out, so the order in which shapes were
+// drawn never has to be rebuilt across batches.
 class Frame final : public Canvas {
   public:
     // A frame whose control is controlWidth x controlHeight (both at least 1).
     Frame(std::int32_t controlWidth, std::int32_t controlHeight);
+    ~Frame() override;
 
     std::int32_t width() const override { return controlWidth_; }
     std::int32_t height() const override { return controlHeight_; }
@@ -33,15 +34,7 @@ class Frame final : public Canvas {
 
     void FillRect(Rect r) override;
     using Canvas::Ellipse;
-    void Ellipse(Rect box) override {
-        if (brush_ == pen_ && gathered_.addLikeLast(box, brush_)) {
-            return;
-        }
-        const bool drawsNothing = box.left == box.right || box.top == box.bottom;
-        if (!drawsNothing || !picture_) {
-            addEllipse(box);
-        }
-    }
+    void Ellipse(Rect box) override;
 
     // Solid dots of sizes the batch already holds are marked straight into it, without a
     // call each; every other box goes through Ellipse, as do rows of a step below 1.
@@ -65,12 +58,13 @@ class Frame final : public Canvas {
     void replacePicture(Picture p);
 
   private:
-    // A stamp for the row's boxes: the batch's, or one that drops them when they are empty and
-    // the picture exists; nullopt while they must be drawn one by one.
-    std::optional<DotBatch::Stamp> rowStamp(const BoxRow& row);
-    std::optional<DotBatch::Stamp> pickedStamp(const BoxRow& row,
-                                               std::span<const std::uint8_t> picks,
-                                               std::uint8_t wanted);
+    // The two batches of gathered shapes and the cache of ellipse shapes they mark from.
+    struct Gathered;
+
+    // The colour of brush and pen while they are the same, the only case dots are stamped.
+    std::optional<Colour> solidColour() const {
+        return brush_ == pen_ ? std::optional(brush_) : std::nullopt;
+    }
 
     // The picture, created white at the control's size if absent; gathered dots not yet written.
     Picture& created();
@@ -83,10 +77,8 @@ class Frame final : public Canvas {
     Colour pen_ = kBlack;
     // Mutable so that reading a picture through a const frame still sees the gathered dots.
     mutable std::optional<Picture> picture_;
-    mutable DotBatch gathered_;
-    mutable LayeredShapes layered_;
+    std::unique_ptr<Gathered> gathered_;
     mutable std::optional<Colour> background_;
-    EllipseShapeCache shapes_;
 };
 
 }  // namespace halvo

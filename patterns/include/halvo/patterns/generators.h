@@ -23,15 +23,18 @@ class DotCountDisplay {
 // Makes all of frame2 white and leaves its brush black; the pen is not touched.
 void ClearFrame2(Canvas& frame2);
 
-// The five generators. Each clears frame2, reads the parameters it uses, reseeds `random` if
-// it draws random values, shows frame2's width / spacing + 1 and redraws all of frame2.
-// Parameters must lie inside their ranges (spacing >= 1).
+// The five generators, listed with their names and parameters in pattern_registry.h. Each clears
+// frame2, reads the parameters it uses, reseeds `random` if it draws random values, shows frame2's
+// width / spacing + 1 and redraws all of frame2. Parameters must lie inside their ranges (spacing
+// >= 1).
 
 // A square grid of Size1-radius dots, each jittered by Random in x then y.
 void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots);
-// Twelve passes of nine staggered rows of Size1 and Size2 dots; draws no random values.
-void drawHex(const PatternParameters& p, Canvas& frame2, DotCountDisplay& dots);
+// Twelve passes of nine staggered rows of Size1 and Size2 dots; draws no random values and
+// leaves `random` alone (it takes one so that every generator has the same signature).
+void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& random,
+             DotCountDisplay& dots);
 // A main lattice of Size1 dots and a half-shifted lattice whose sizes Random chooses.
 void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots);

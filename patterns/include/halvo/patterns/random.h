@@ -52,8 +52,8 @@ class RandomSource {
     }
 
   private:
-    // Fills out with RandomBelow(n) - shift per value: in blocks where the processor allows,
-    // the rest one draw at a time.
+    // Fills out with RandomBelow(n) - shift per value: in blocks of the active CPU level's
+    // kernel, the rest one draw at a time.
     void fillShifted(std::span<std::int32_t> out, std::int32_t n, std::int32_t shift);
 
     // r mod n by multiplication with a reciprocal kept for the last n (exact for 32-bit values).

@@ -28,7 +28,8 @@ constexpr Rect normalized(Rect r) {
 }
 
 // The part of r inside the picture (0, 0, width, height); empty when they do not meet.
-// Every drawing primitive clips through this one routine.
+// The painted primitives and the batches' rectangles clip through it; the dot batch's stamps
+// and the layered rows cut each row to the picture themselves.
 constexpr Rect clipToPicture(Rect r, std::int32_t width, std::int32_t height) {
     Rect clipped{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width),
                  std::min(r.bottom, height)};

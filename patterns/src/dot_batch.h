@@ -16,9 +16,10 @@ namespace halvo {
 
 // Solid ellipses and filled rectangles of one colour, gathered so that a click of millions of
 // dots writes each pixel once. Their union does not depend on the order they came in, so the
-// batch keeps, per dot size, a bitmap of the boxes' top-left corners (a bit each, small enough
-// to stay in the processor's own cache) and at write time spreads each corner over the rows of
-// its shape with word-wide bit operations. A few dots are simply painted one by one.
+// batch keeps, per dot size, a bitmap of the boxes' top-left corners (a bit a pixel: 320 kB a
+// size on Frame2, more than the nearest caches hold) and at
+// write time spreads each corner over the rows of its shape with word-wide bit operations. A few
+// dots are simply painted one by one.
 class DotBatch {
   public:
     // Dot sizes one batch holds at once; a further size makes the owner write the batch first.

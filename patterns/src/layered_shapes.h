@@ -72,10 +72,19 @@ class LayeredShapes {
     class Decided;
 
     std::size_t gatherGroup(std::size_t first, std::int32_t width, std::int32_t height);
-    // Compiled for the widest vectors the processor has too: most of its time goes in filling
-    // runs of pixels.
-    [[gnu::target_clones("avx512f", "avx2", "default")]] void writeGroup(
-        Picture& picture, std::optional<Colour> background);
+    // Chooses the variant of writeGroupBody compiled for the active CPU level: most of the
+    // time goes in filling runs of pixels, which the wider levels do in wider stores.
+    void writeGroup(Picture& picture, std::optional<Colour> background);
+    [[gnu::always_inline]] inline void writeGroupBody(Picture& picture,
+                                                      std::optional<Colour> background);
+    using GroupWriter = void (*)(LayeredShapes& shapes, Picture& picture,
+                                 std::optional<Colour> background);
+    static void writeGroupPlain(LayeredShapes& shapes, Picture& picture,
+                                std::optional<Colour> background);
+    [[gnu::target("avx2")]] static void writeGroupAvx2(LayeredShapes& shapes, Picture& picture,
+                                                       std::optional<Colour> background);
+    [[gnu::target("avx512f")]] static void writeGroupAvx512(LayeredShapes& shapes, Picture& picture,
+                                                            std::optional<Colour> background);
     void activate(std::int32_t y, std::size_t& next, std::size_t& expired);
     void fill(Layer& layer, std::int64_t j);
     void writeRow(std::int32_t y, std::int64_t width);
