@@ -95,7 +95,8 @@ void addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Draws Halvo's patterns without the window. Each ACTION is a click on the "
                        "window's button of that name (%1), run in the order given on Frame1 "
-                       "(200 x 200) and Frame2 (1600 x 1600, or the --sheet). Then prints the dot "
+                       "(200 x 200) and Frame2 (1600 x 1600, or the --sheet); tone redraws Frame2 "
+                       "as a print screen (--lpi, --value, --angle, --shape). Then prints the dot "
                        "count the window would show.")
             .arg(actionList()));
     parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
