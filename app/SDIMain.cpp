@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -656,10 +655,6 @@ void TSDIAppForm::FileSave1Execute(QObject* /*Sender*/) {
 std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
     using halvo::io::FileKind;
     const halvo::Picture& picture = frame2_.picture();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("tif") || suffix == QStringLiteral("tiff")) {
-        return halvo::io::savePicture(picture, path, "tiff");
-    }
     const std::optional<FileKind> kind = halvo::io::fileKindForPath(path);
     if (!kind) {
         return tr("「%1」には書き込めません: Halvo が書けるのは %2 のファイルです。")

@@ -2,26 +2,15 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageWriter>
 
 namespace halvo::app {
-namespace {
-
-bool qtWritesTiff() {
-    return QImageWriter::supportedImageFormats().contains("tiff");
-}
-
-}  // namespace
 
 QList<FileFilter> saveFilters() {
     QList<FileFilter> filters{
         {QCoreApplication::translate("halvo::app::SaveKinds", "PNG 画像"), QStringLiteral("*.png")},
-        {QCoreApplication::translate("halvo::app::SaveKinds", "BMP 画像"),
-         QStringLiteral("*.bmp")}};
-    if (qtWritesTiff()) {
-        filters.append({QCoreApplication::translate("halvo::app::SaveKinds", "TIFF 画像"),
-                        QStringLiteral("*.tif *.tiff")});
-    }
+        {QCoreApplication::translate("halvo::app::SaveKinds", "BMP 画像"), QStringLiteral("*.bmp")},
+        {QCoreApplication::translate("halvo::app::SaveKinds", "TIFF 画像 (白黒)"),
+         QStringLiteral("*.tif *.tiff")}};
     filters.append({QCoreApplication::translate("halvo::app::SaveKinds", "SVG 図形"),
                     QStringLiteral("*.svg")});
     filters.append({QCoreApplication::translate("halvo::app::SaveKinds", "PDF 文書"),
@@ -31,12 +20,7 @@ QList<FileFilter> saveFilters() {
 }
 
 QString writtenKinds() {
-    QStringList kinds{QStringLiteral("PNG"), QStringLiteral("BMP")};
-    if (qtWritesTiff()) {
-        kinds << QStringLiteral("TIFF");
-    }
-    kinds << QStringLiteral("SVG") << QStringLiteral("PDF");
-    return kinds.join(QStringLiteral("、"));
+    return QStringLiteral("PNG、BMP、TIFF、SVG、PDF");
 }
 
 QString extensionOf(const FileFilter& filter) {

@@ -8,11 +8,10 @@
 namespace halvo::app {
 
 // The save dialog's filters, one for each kind of file Halvo writes, in this order: PNG, BMP,
-// TIFF (only where Qt's image plugins write it), SVG, PDF; then all files.
+// TIFF (black and white, CCITT Group 4), SVG, PDF; then all files.
 QList<FileFilter> saveFilters();
 
-// The kinds Halvo writes, for messages: "PNG、BMP、SVG、PDF", with TIFF after BMP where Qt
-// writes it.
+// The kinds Halvo writes, for messages: "PNG、BMP、TIFF、SVG、PDF".
 QString writtenKinds();
 
 // The extension a filter adds to a name that has none: that of its first pattern (".png" for

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPrinter>
 #include <QStringList>
@@ -131,12 +130,9 @@ class ImagePrintTarget final : public PrintTarget {
 // How ScriptedDialogs logs the save dialog: the filters of every kind Halvo writes (TIFF only
 // where Qt's plugins write it), then all files.
 inline QString saveDialogEntry() {
-    QString filters = QStringLiteral("PNG 画像|*.png;BMP 画像|*.bmp;");
-    if (QImageWriter::supportedImageFormats().contains("tiff")) {
-        filters += QStringLiteral("TIFF 画像|*.tif *.tiff;");
-    }
-    return QStringLiteral("save ") + filters +
-           QStringLiteral("SVG 図形|*.svg;PDF 文書|*.pdf;すべてのファイル(*.*)|*.*");
+    return QStringLiteral(
+        "save PNG 画像|*.png;BMP 画像|*.bmp;TIFF 画像 (白黒)|*.tif *.tiff;"
+        "SVG 図形|*.svg;PDF 文書|*.pdf;すべてのファイル(*.*)|*.*");
 }
 
 // The second every window under test seeds its random source with.

@@ -439,6 +439,7 @@ class WindowIoTest : public QObject {
         row("no extension, PNG chosen", "out", "PNG", "out.png", "png");
         row("no extension, SVG chosen", "out", "SVG", "out.svg", "svg");
         row("no extension, PDF chosen", "out", "PDF", "out.pdf", "pdf");
+        row("no extension, TIFF chosen", "out", "TIFF", "out.tif", "tiff");
         row("no extension, all files", "out", "すべて", "out.png", "png");
         row("a folder with a dot", "a.b/out", "BMP", "a.b/out.bmp", "bmp");
     }
@@ -460,9 +461,20 @@ class WindowIoTest : public QObject {
             QVERIFY(bytes.startsWith(format == "svg" ? "<?xml" : "%PDF-"));
             return;
         }
+        const halvo::Picture& frame2 = *window().frame2().pictureIfAny();
+        if (format == "tiff") {
+            // Black and white, so written as the G4 file halvo-render writes.
+            const auto expected =
+                halvo::io::encodeFrame(frame2, nullptr, halvo::io::FileKind::Tiff);
+            QVERIFY(std::holds_alternative<QByteArray>(expected));
+            QCOMPARE(bytes, std::get<QByteArray>(expected));
+            return;
+        }
         QImageReader reader(dir_.filePath(written));
         QCOMPARE(reader.format(), format);
-        QVERIFY(halvo::io::fromQImage(reader.read()) == *window().frame2().pictureIfAny());
+        const QImage image = reader.read();
+        QCOMPARE(image.depth(), 1);  // a black-and-white frame is written at one bit a pixel
+        QVERIFY(halvo::io::fromQImage(image) == frame2);
     }
 
     void vectorSavesHoldTheShapesOfTheLastClick_data() {
