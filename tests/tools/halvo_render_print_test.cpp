@@ -45,14 +45,9 @@ class NoDotCount final : public DotCountDisplay {
 
 // halvo-render with HALVO_THREADS set to threads.
 Finished runWithThreads(const QStringList& arguments, const QString& threads) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     environment.insert(QStringLiteral("HALVO_THREADS"), threads);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(HALVO_RENDER_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(120'000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runRender(arguments, environment);
 }
 
 // A TIFF read back through libtiff: its picture and its tags.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,15 @@ struct Finished {
     QString err;
 };
 
-inline Finished runRender(const QStringList& arguments) {
+// halvo-render with the arguments, in this process's environment with `extra` added over it.
+inline Finished runRender(const QStringList& arguments,
+                          const QProcessEnvironment& extra = QProcessEnvironment()) {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : extra.keys()) {
+        environment.insert(name, extra.value(name));
+    }
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(HALVO_RENDER_PATH), arguments);
     const bool done = process.waitForFinished(120'000);
     EXPECT_TRUE(done && process.exitStatus() == QProcess::NormalExit) << "halvo-render crashed";

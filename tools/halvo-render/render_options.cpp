@@ -115,8 +115,7 @@ void addOptions(QCommandLineParser& parser) {
     parser.addOption(
         {kLoad,
          QStringLiteral("Load the picture FILE (BMP, PNG, JPEG, GIF, PBM, PGM, PPM) into "
-                        "Frame1, at its "
-                        "own size, before the actions."),
+                        "Frame1, at its own size, before the actions."),
          QStringLiteral("FILE")});
     parser.addOption({kFrame1,
                       QStringLiteral("After the actions, write Frame1 to FILE (.png, .bmp, .svg, "
