@@ -9,7 +9,7 @@ QList<FileFilter> saveFilters() {
     QList<FileFilter> filters{
         {QCoreApplication::translate("halvo::app::SaveKinds", "PNG 画像"), QStringLiteral("*.png")},
         {QCoreApplication::translate("halvo::app::SaveKinds", "BMP 画像"), QStringLiteral("*.bmp")},
-        {QCoreApplication::translate("halvo::app::SaveKinds", "TIFF 画像 (白黒)"),
+        {QCoreApplication::translate("halvo::app::SaveKinds", "TIFF 画像"),
          QStringLiteral("*.tif *.tiff")}};
     filters.append({QCoreApplication::translate("halvo::app::SaveKinds", "SVG 図形"),
                     QStringLiteral("*.svg")});

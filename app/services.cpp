@@ -31,10 +31,19 @@ std::optional<SaveChoice> runFileDialog(QFileDialog& dialog, const QList<FileFil
         return std::nullopt;
     }
     return SaveChoice{dialog.selectedFiles().constFirst(),
-                      std::max<qsizetype>(0, texts.indexOf(dialog.selectedNameFilter()))};
+                      chosenFilter(filters, dialog.selectedNameFilter())};
 }
 
 }  // namespace
+
+qsizetype chosenFilter(const QList<FileFilter>& filters, const QString& selected) {
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (selected == filterText(filters[i]) || selected == filters[i].description) {
+            return i;
+        }
+    }
+    return 0;
+}
 
 std::optional<QString> QtUserDialogs::openFile(QWidget* owner, const FileFilter& filter) {
     QFileDialog dialog(owner);

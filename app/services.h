@@ -26,6 +26,11 @@ struct SaveChoice {
     qsizetype filter = 0;
 };
 
+// The index in filters of the filter a file dialog reports as selected: its full text
+// ("PNG 画像 (*.png)") or, as Qt's dialog reports it with the patterns hidden, its description
+// alone; 0 when none matches.
+qsizetype chosenFilter(const QList<FileFilter>& filters, const QString& selected);
+
 // The modal dialogs and message boxes the window asks the user through. Each blocks until the
 // user answers; `owner` is the window the box belongs to.
 class UserDialogs {

@@ -131,7 +131,7 @@ class ImagePrintTarget final : public PrintTarget {
 // where Qt's plugins write it), then all files.
 inline QString saveDialogEntry() {
     return QStringLiteral(
-        "save PNG 画像|*.png;BMP 画像|*.bmp;TIFF 画像 (白黒)|*.tif *.tiff;"
+        "save PNG 画像|*.png;BMP 画像|*.bmp;TIFF 画像|*.tif *.tiff;"
         "SVG 図形|*.svg;PDF 文書|*.pdf;すべてのファイル(*.*)|*.*");
 }
 

@@ -30,6 +30,7 @@
 #include "halvo/patterns/shape_log.h"
 #include "halvo/patterns/transfers.h"
 #include "halvo_application.h"
+#include "save_kinds.h"
 #include "scripted_services.h"
 #include "test_main.h"
 
@@ -420,6 +421,14 @@ class WindowIoTest : public QObject {
         QVERIFY(pdf.contains("/BitsPerComponent 8"));
         QVERIFY(pdf.contains("/FlateDecode"));
         QVERIFY(!pdf.contains("/DCTDecode"));
+    }
+
+    // Qt's own save dialog names the selected filter by its description alone.
+    void theSelectedFilterIsFoundByItsTextOrDescription() {
+        const QList<halvo::app::FileFilter> filters = halvo::app::saveFilters();
+        QCOMPARE(halvo::app::chosenFilter(filters, QStringLiteral("TIFF 画像")), 2);
+        QCOMPARE(halvo::app::chosenFilter(filters, QStringLiteral("SVG 図形 (*.svg)")), 3);
+        QCOMPARE(halvo::app::chosenFilter(filters, QStringLiteral("GIF")), 0);
     }
 
     void saveWritesFrame2InTheKindOfTheName_data() {
