@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "halvo/patterns/bit_picture.h"
+#include "halvo/patterns/outcome.h"
+#include "halvo/patterns/screen.h"
+
+namespace halvo {
+
+// A tone value that fades across the sheet, linear in tone value.
+struct GradationRequest {
+    double fromPercent = 0;  // 0 to 100
+    double toPercent = 100;  // 0 to 100
+    // Degrees clockwise on the page: 0 runs left to right, 90 top to bottom. Any value.
+    double directionDegrees = 90;
+    // From the sheet's centre (fromPercent) to its farthest corner (toPercent); no direction.
+    bool radial = false;
+};
+
+// The one-line reason a gradation is refused (from or to outside 0 to 100 or not finite), or
+// nullopt when it is sound.
+std::optional<std::string> gradationProblem(const GradationRequest& request);
+
+// The darkness of grey art, one sample a pixel: 0 white to 65535 black (1 - luma).
+struct ArtDarkness {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint16_t> darkness;  // width x height, rows from the top
+};
+
+// How art becomes dots.
+struct HalftoneRequest {
+    // Points taken off at 50 % so that a print gaining this much comes out as the art; 0 to 30.
+    double dotGainPoints = 0;
+    // Art darker than 100 - keepSolidPercent stays black, lighter than keepSolidPercent stays
+    // white, pixel for pixel; 0 (off) to 25.
+    double keepSolidPercent = 0;
+};
+
+// The one-line reason a halftone is refused (a setting out of range), or nullopt.
+std::optional<std::string> halftoneProblem(const HalftoneRequest& request);
+
+// Art and how it becomes dots; the art is shared, never changed.
+struct HalftoneArt {
+    std::shared_ptr<const ArtDarkness> art;
+    HalftoneRequest how;
+};
+
+// What a sheet is screened as: a flat tone (the screen's own value), a gradation, or art.
+using SheetContent = std::variant<std::monostate, GradationRequest, HalftoneArt>;
+
+// A snapped screen laid over a whole sheet with what it shows. All three kinds share the
+// screen's dots: a flat tone, a gradation and a halftone at one ruling and angle line up dot
+// for dot. Each dot takes its value at its centre (flat: the screen's value; gradation: the
+// ramp there; art: the mean darkness over the dot's cell of the art stretched to the sheet).
+class ScreenedSheet {
+  public:
+    // Refused, with a one-line reason, for a sheet side below 1 or over kMaxSheetPixels pixels
+    // and for a gradation or halftone that gradationProblem or halftoneProblem refuses.
+    static Outcome<ScreenedSheet> make(ToneScreen screen, std::int32_t sheetWidth,
+                                       std::int32_t sheetHeight, SheetContent content = {});
+
+    const ToneScreen& screen() const;
+    std::int32_t width() const;
+    std::int32_t height() const;
+
+    // Draws the part of the sheet whose top-left pixel is (left, top) into picture (its own
+    // width and height; parts beyond the sheet are white). The same pixels as the whole sheet
+    // drawn at once, for any region, any number of workers and any CPU level.
+    void drawRegion(BitPicture& picture, std::int64_t left, std::int64_t top) const;
+
+    // The whole sheet; refused as BitPicture::blank refuses.
+    Outcome<BitPicture> render() const;
+
+    ~ScreenedSheet();
+    ScreenedSheet(ScreenedSheet&&) noexcept;
+    ScreenedSheet& operator=(ScreenedSheet&&) noexcept;
+
+  private:
+    struct State;
+    explicit ScreenedSheet(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace halvo
