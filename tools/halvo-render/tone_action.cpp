@@ -10,6 +10,7 @@ namespace halvo::render {
 std::optional<QString> ToneSheet::draw(const ToneScreen& screen, std::int32_t width,
                                        std::int32_t height, SheetContent content) {
     bits_.reset();
+    sheet_.reset();
     Outcome<ScreenedSheet> sheet = ScreenedSheet::make(screen, width, height, std::move(content));
     Outcome<BitPicture> drawn =
         sheet ? sheet.value().render() : Outcome<BitPicture>::failure(sheet.error());
@@ -17,8 +18,7 @@ std::optional<QString> ToneSheet::draw(const ToneScreen& screen, std::int32_t wi
         return QStringLiteral("tone: %1").arg(QString::fromStdString(drawn.error()));
     }
     bits_ = std::move(drawn).value();
-    flat_ = sheet.value().isFlat();
-    askedPercent_ = sheet.value().askedPercent();
+    sheet_ = std::move(sheet).value();
     return std::nullopt;
 }
 

@@ -30,8 +30,8 @@ class ToneSheet {
     const BitPicture* bits() const { return bits_ ? &*bits_ : nullptr; }
     // Whether it is a flat tone (which repeats, and has dots of its own shape), and the mean
     // value in percent its content asked for.
-    bool flat() const { return flat_; }
-    double askedPercent() const { return askedPercent_; }
+    bool flat() const { return !sheet_ || sheet_->isFlat(); }
+    double askedPercent() const { return sheet_ ? sheet_->askedPercent() : 0; }
 
     // Hands the tone to frame2's picture (and to log, when given) before an action reads
     // Frame2; nothing when no tone is held.
@@ -41,8 +41,7 @@ class ToneSheet {
 
   private:
     std::optional<BitPicture> bits_;
-    bool flat_ = true;
-    double askedPercent_ = 0;
+    std::optional<ScreenedSheet> sheet_;  // what the bits were drawn from
 };
 
 // The warning that a screen has few levels, or nullopt when it has enough.

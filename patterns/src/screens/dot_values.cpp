@@ -181,14 +181,17 @@ ArtSums::ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t s
       height_(art.height),
       toArtX_(static_cast<double>(art.width) / sheetWidth),
       toArtY_(static_cast<double>(art.height) / sheetHeight),
-      sums_(static_cast<std::size_t>((width_ + 1) * (height_ + 1)), 0) {
+      sums_(std::make_unique_for_overwrite<std::uint64_t[]>(
+          static_cast<std::size_t>((width_ + 1) * (height_ + 1)))) {
     const auto stride = static_cast<std::size_t>(width_ + 1);
+    std::fill_n(sums_.get(), stride, 0);
     // Each row's running sums, then each column's, every band on its own rows or columns.
     forEachBand(height_, 64, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = begin; y < end; ++y) {
             const std::uint16_t* in = art.darkness.data() + y * width_;
-            std::uint64_t* out = sums_.data() + static_cast<std::size_t>(y + 1) * stride;
+            std::uint64_t* out = sums_.get() + static_cast<std::size_t>(y + 1) * stride;
             std::uint64_t running = 0;
+            out[0] = 0;
             for (std::int64_t x = 0; x < width_; ++x) {
                 running += in[x];
                 out[x + 1] = running;
@@ -197,7 +200,7 @@ ArtSums::ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t s
     });
     forEachBand(width_ + 1, 256, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = 1; y <= height_; ++y) {
-            std::uint64_t* row = sums_.data() + static_cast<std::size_t>(y) * stride;
+            std::uint64_t* row = sums_.get() + static_cast<std::size_t>(y) * stride;
             const std::uint64_t* above = row - stride;
             for (std::int64_t x = begin; x < end; ++x) {
                 row[x] += above[x];
@@ -216,7 +219,7 @@ double ArtSums::sumTo(double artX, double artY) const {
     const double fx = x - static_cast<double>(x0);
     const double fy = y - static_cast<double>(y0);
     const auto stride = static_cast<std::size_t>(width_ + 1);
-    const std::uint64_t* top = sums_.data() + static_cast<std::size_t>(y0) * stride;
+    const std::uint64_t* top = sums_.get() + static_cast<std::size_t>(y0) * stride;
     const std::uint64_t* bottom = top + stride;
     const auto at = [](const std::uint64_t* row, std::int64_t column) {
         return static_cast<double>(row[column]);

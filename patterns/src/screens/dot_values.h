@@ -74,7 +74,9 @@ class ArtSums {
     std::int64_t height_;
     double toArtX_;
     double toArtY_;
-    std::vector<std::uint64_t> sums_;  // (width + 1) x (height + 1), sums_[0][*] = 0
+    // (width + 1) x (height + 1), row 0 and column 0 all 0; written by the bands, never
+    // cleared first.
+    std::unique_ptr<std::uint64_t[]> sums_;
 };
 
 // The value in percent of each dot of a halftone: the mean darkness over its cell (a box of

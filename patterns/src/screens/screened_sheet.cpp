@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "dot_values.h"
 #include "halvo/patterns/parallel_bands.h"
@@ -38,9 +39,15 @@ class DotWalk {
 
     const DotIndex& dot() const { return dot_; }
 
-    void next() {
-        step(restU_, stepU_, dot_.i);
-        step(restV_, stepV_, dot_.j);
+    // How many pixels from this one on lie in its dot along the row (at least 1).
+    std::int64_t pixelsInDot() const {
+        return std::min(pixelsBeforeCarry(restU_, stepU_), pixelsBeforeCarry(restV_, stepV_));
+    }
+
+    // Moves on by pixels, no more than pixelsInDot().
+    void skip(std::int64_t pixels) {
+        carry(restU_, stepU_ * pixels, dot_.i);
+        carry(restV_, stepV_ * pixels, dot_.j);
     }
 
   private:
@@ -51,9 +58,20 @@ class DotWalk {
     std::int64_t restV_ = 0;
     DotIndex dot_;
 
-    // One pixel on along a cell axis: the doubled coordinate's rest within its dot, carried
+    // The steps by `by` from rest (in [0, 2N)) until it leaves [0, 2N).
+    std::int64_t pixelsBeforeCarry(std::int64_t rest, std::int64_t by) const {
+        if (by > 0) {
+            return (twoN_ - rest + by - 1) / by;
+        }
+        if (by < 0) {
+            return rest / -by + 1;
+        }
+        return std::numeric_limits<std::int64_t>::max();
+    }
+
+    // The doubled coordinate's rest within its dot moved by `by` (at most one dot), carried
     // into the dot's index when it leaves it.
-    void step(std::int64_t& rest, std::int64_t by, std::int64_t& index) const {
+    void carry(std::int64_t& rest, std::int64_t by, std::int64_t& index) const {
         rest += by;
         if (rest >= twoN_) {
             rest -= twoN_;
@@ -71,8 +89,8 @@ void setBit(std::uint8_t* row, std::int64_t x, bool black) {
     byte = static_cast<std::uint8_t>(black ? (byte | mask) : (byte & ~mask));
 }
 
-// Pixels [x, x + count) of sheet row y into row from bit `at`: black where the pixel's rank
-// lies below its dot's count (countOf(dot), asked again only where the dot changes).
+// Pixels [x, x + count) of sheet row y into row (all white) from bit `at`: black where the
+// pixel's rank lies below its dot's count, countOf(dot), asked once a run of pixels in one dot.
 template <class CountOf>
 void drawDots(const ToneScreen& screen, std::int64_t x, std::int64_t y, std::int64_t count,
               std::uint8_t* row, std::int64_t at, const CountOf& countOf) {
@@ -80,18 +98,30 @@ void drawDots(const ToneScreen& screen, std::int64_t x, std::int64_t y, std::int
     const std::int64_t period = screen.latticeRepeat();
     std::int64_t column = run.column;
     DotWalk walk(screen, x, y);
-    DotIndex counted = walk.dot();
-    std::int64_t black = countOf(counted);
-    for (std::int64_t n = 0; n < count; ++n) {
-        if (!(walk.dot() == counted)) {
-            counted = walk.dot();
-            black = countOf(counted);
+    std::int64_t bit = at;
+    const std::int64_t end = at + count;
+    unsigned byte = 0;
+    while (bit < end) {
+        const std::int64_t black = countOf(walk.dot());
+        const std::int64_t pixels = std::min({end - bit, walk.pixelsInDot(), period - column});
+        const std::int32_t* ranks = run.ranks + column;
+        for (std::int64_t n = 0; n < pixels; ++n) {
+            const auto shift = static_cast<unsigned>(7 - (bit & 7));
+            byte |= static_cast<unsigned>(ranks[n] < black) << shift;
+            ++bit;
+            if ((bit & 7) == 0) {
+                row[(bit - 1) / 8] = static_cast<std::uint8_t>(row[(bit - 1) / 8] | byte);
+                byte = 0;
+            }
         }
-        if (run.ranks[column] < black) {
-            setBit(row, at + n, true);
+        column += pixels;
+        if (column == period) {
+            column = 0;
         }
-        column = column + 1 == period ? 0 : column + 1;
-        walk.next();
+        walk.skip(pixels);
+    }
+    if ((bit & 7) != 0) {
+        row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | byte);
     }
 }
 
