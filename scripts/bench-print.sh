@@ -105,3 +105,24 @@ PYTHON
 else
     echo "Pillow: python3-pil is not installed"
 fi
+
+# Gradations and halftones on the same sheet: a 4000 x 6000 grey picture (ImageMagick's plasma,
+# seeded, so every run halftones the same art) stretched to B4 at 1200 dpi, beside ImageMagick
+# resizing it to the sheet and ordered-dithering the result.
+if command -v convert > /dev/null; then
+    MAGICK_CONFIGURE_PATH="$work/policy" convert -seed 1 -size 4000x6000 plasma:fractal \
+        -colorspace Gray -depth 8 "$work/art.png"
+    timed "halvo-render gradation B4 1200 dpi -> 1-bit PNG" "$work/g.png" \
+        "$render" --sheet b4 --dpi 1200 gradation --lpi 60 --direction 90 --frame2 "$work/g.png"
+    timed "halvo-render halftone 4000x6000 art, B4 1200 dpi -> 1-bit PNG" "$work/h.png" \
+        "$render" --sheet b4 --dpi 1200 halftone --lpi 60 --art "$work/art.png" \
+        --frame2 "$work/h.png"
+    timed "halvo-render halftone, --keep-solid 10 --dot-gain 12" "$work/h.png" \
+        "$render" --sheet b4 --dpi 1200 halftone --lpi 60 --art "$work/art.png" \
+        --keep-solid 10 --dot-gain 12 --frame2 "$work/h.png"
+    timed "ImageMagick -resize + -ordered-dither h8x8a, B4 -> PNG" "$work/m.png" \
+        env MAGICK_CONFIGURE_PATH="$work/policy" convert "$work/art.png" \
+        -resize "${width}x${height}!" -ordered-dither h8x8a -depth 1 -type bilevel "$work/m.png"
+else
+    echo "halftone: ImageMagick's convert is not installed to make the art"
+fi

@@ -181,6 +181,7 @@ ArtSums::ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t s
       height_(art.height),
       toArtX_(static_cast<double>(art.width) / sheetWidth),
       toArtY_(static_cast<double>(art.height) / sheetHeight),
+      // NOLINTNEXTLINE(modernize-avoid-c-arrays): a buffer the bands write once, not cleared
       sums_(std::make_unique_for_overwrite<std::uint64_t[]>(
           static_cast<std::size_t>((width_ + 1) * (height_ + 1)))) {
     const auto stride = static_cast<std::size_t>(width_ + 1);
@@ -254,16 +255,18 @@ DotTable halftoneCounts(const ToneScreen& screen, std::int32_t width, std::int32
     const double half = std::max(screen.cellSide() / 2, 0.5);
     const auto w = static_cast<double>(width);
     const auto h = static_cast<double>(height);
-    return DotTable(screen, width, height, [&](DotIndex dot) {
-        // A dot whose centre lies off the sheet takes the box about the nearest pixel centre.
-        const SheetPoint centre = screen.dotCentre(dot);
-        const double cx = std::clamp(centre.x, 0.5, w - 0.5);
-        const double cy = std::clamp(centre.y, 0.5, h - 0.5);
-        const double mean = sums.meanOver(std::max(0.0, cx - half), std::max(0.0, cy - half),
-                                          std::min(w, cx + half), std::min(h, cy + half));
-        const double share = lessDotGain(mean / kFullDarkness, how.dotGainPoints);
-        return static_cast<std::uint32_t>(blackCountFor(screen, share * 100));
-    });
+    return {screen, width, height, [&](DotIndex dot) {
+                // A dot whose centre lies off the sheet takes the box about the nearest pixel
+                // centre.
+                const SheetPoint centre = screen.dotCentre(dot);
+                const double cx = std::clamp(centre.x, 0.5, w - 0.5);
+                const double cy = std::clamp(centre.y, 0.5, h - 0.5);
+                const double mean =
+                    sums.meanOver(std::max(0.0, cx - half), std::max(0.0, cy - half),
+                                  std::min(w, cx + half), std::min(h, cy + half));
+                const double share = lessDotGain(mean / kFullDarkness, how.dotGainPoints);
+                return static_cast<std::uint32_t>(blackCountFor(screen, share * 100));
+            }};
 }
 
 ArtStretch::Taps ArtStretch::tapsFor(std::int32_t artSide, std::int32_t sheetSide) {
@@ -313,7 +316,8 @@ void ArtStretch::row(std::int64_t x0, std::int64_t y, std::int64_t count,
     const std::int32_t fromColumn = across_.first[static_cast<std::size_t>(x0)];
     const std::int32_t toColumn =
         across_.first[last] + (across_.start[last + 1] - across_.start[last]) - 1;
-    scratch.assign(static_cast<std::size_t>(toColumn - fromColumn + 1), 0.0);
+    scratch.assign(static_cast<std::size_t>(toColumn) - static_cast<std::size_t>(fromColumn) + 1,
+                   0.0);
     const auto yy = static_cast<std::size_t>(y);
     for (std::int32_t t = down_.start[yy]; t < down_.start[yy + 1]; ++t) {
         const double weight = down_.weights[static_cast<std::size_t>(t)];

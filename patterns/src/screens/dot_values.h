@@ -76,7 +76,7 @@ class ArtSums {
     double toArtY_;
     // (width + 1) x (height + 1), row 0 and column 0 all 0; written by the bands, never
     // cleared first.
-    std::unique_ptr<std::uint64_t[]> sums_;
+    std::unique_ptr<std::uint64_t[]> sums_;  // NOLINT(modernize-avoid-c-arrays)
 };
 
 // The value in percent of each dot of a halftone: the mean darkness over its cell (a box of

@@ -85,8 +85,8 @@ class DotWalk {
 
 void setBit(std::uint8_t* row, std::int64_t x, bool black) {
     const auto mask = static_cast<std::uint8_t>(0x80U >> static_cast<unsigned>(x % 8));
-    auto& byte = row[x / 8];
-    byte = static_cast<std::uint8_t>(black ? (byte | mask) : (byte & ~mask));
+    const std::uint8_t byte = row[x / 8];
+    row[x / 8] = static_cast<std::uint8_t>(black ? (byte | mask) : (byte & ~mask));
 }
 
 // Pixels [x, x + count) of sheet row y into row (all white) from bit `at`: black where the
