@@ -158,22 +158,29 @@ DotTable::DotTable(const ToneScreen& screen, std::int32_t width, std::int32_t he
         start_[row + 1] = start_[row] + (lastI_[row] - firstI_[row] + 1);
     }
     values_.resize(static_cast<std::size_t>(start_[rows]));
-    forEachBand(static_cast<std::int64_t>(rows), 8, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t row = begin; row < end; ++row) {
-            const auto r = static_cast<std::size_t>(row);
-            for (std::int64_t i = firstI_[r]; i <= lastI_[r]; ++i) {
-                values_[static_cast<std::size_t>(start_[r] + i - firstI_[r])] =
-                    count({i, firstJ_ + row});
+    // A band's rows a few dots at a time, so that neighbouring dots, which read neighbouring
+    // parts of the art, are counted together.
+    constexpr std::int64_t kRowsPerBlock = 8;
+    constexpr std::int64_t kDotsPerBlock = 32;
+    forEachBand(
+        static_cast<std::int64_t>(rows), kRowsPerBlock, [&](std::int64_t begin, std::int64_t end) {
+            std::int64_t from = std::numeric_limits<std::int64_t>::max();
+            std::int64_t to = std::numeric_limits<std::int64_t>::min();
+            for (auto r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r) {
+                from = std::min(from, firstI_[r]);
+                to = std::max(to, lastI_[r]);
             }
-        }
-    });
-}
-
-std::uint32_t DotTable::at(DotIndex dot) const {
-    const auto row = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        dot.j - firstJ_, 0, static_cast<std::int64_t>(firstI_.size()) - 1));
-    const std::int64_t i = std::clamp(dot.i, firstI_[row], lastI_[row]);
-    return values_[static_cast<std::size_t>(start_[row] + i - firstI_[row])];
+            for (std::int64_t block = from; block <= to; block += kDotsPerBlock) {
+                for (std::int64_t row = begin; row < end; ++row) {
+                    const auto r = static_cast<std::size_t>(row);
+                    const std::int64_t last = std::min(lastI_[r], block + kDotsPerBlock - 1);
+                    for (std::int64_t i = std::max(block, firstI_[r]); i <= last; ++i) {
+                        values_[static_cast<std::size_t>(start_[r] + i - firstI_[r])] =
+                            count({i, firstJ_ + row});
+                    }
+                }
+            }
+        });
 }
 
 ArtSums::ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t sheetHeight)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +48,12 @@ class DotTable {
              const std::function<std::uint32_t(DotIndex)>& count);
 
     // The value of a dot; a dot outside the table takes the nearest one of the table.
-    std::uint32_t at(DotIndex dot) const;
+    std::uint32_t at(DotIndex dot) const {
+        const auto row = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            dot.j - firstJ_, 0, static_cast<std::int64_t>(firstI_.size()) - 1));
+        const std::int64_t i = std::clamp(dot.i, firstI_[row], lastI_[row]);
+        return values_[static_cast<std::size_t>(start_[row] + i - firstI_[row])];
+    }
 
   private:
     std::int64_t firstJ_ = 0;
