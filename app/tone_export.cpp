@@ -1,0 +1,196 @@
+#include "tone_export.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <span>
+#include <utility>
+#include <variant>
+
+#include "halvo/io/bilevel_save.h"
+#include "halvo/patterns/bilevel_conversion.h"
+#include "save_kinds.h"
+
+namespace halvo::app {
+namespace {
+
+constexpr int kShowAfterMs = 500;
+
+ExportOutcome failed(const QString& why) {
+    return {ExportOutcome::End::Failed, why};
+}
+
+std::int32_t rowsPerStrip(const StripSource& source) {
+    if (source.stripRows > 0) {
+        return source.stripRows;
+    }
+    const std::int64_t rows = kStripPixels / std::max<std::int64_t>(source.width, 1);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(rows, 1, source.height));
+}
+
+// The sheet's rows [top, top + strip.height()) drawn into strip and copied into sheet.
+void drawStrip(const StripSource& source, BitPicture& strip, BitPicture& sheet, std::int32_t top) {
+    source.draw(strip, top);
+    for (std::int32_t y = 0; y < strip.height(); ++y) {
+        const std::span<const std::uint8_t> from = std::as_const(strip).row(y);
+        std::copy(from.begin(), from.end(), sheet.row(top + y).begin());
+    }
+}
+
+std::variant<QByteArray, QString> encodeSheet(const BitPicture& bits, const ExportTarget& target) {
+    io::ExportOptions how;
+    how.dpi = target.dpi;
+    if (io::writesBilevel(target.kind, nullptr, how)) {
+        return io::encodeBilevel(bits, target.kind, how);
+    }
+    return io::encodeFrame(pictureOf(bits), nullptr, target.kind, how);
+}
+
+// The worker: strips, then the file. Returns early, writing nothing, once cancelled is set.
+ExportOutcome runExport(QPromise<ExportOutcome>& promise, const StripSource& source,
+                        const ExportTarget& target, const std::atomic<bool>& cancelled) {
+    const ExportOutcome stopped{ExportOutcome::End::Cancelled, {}};
+    Outcome<BitPicture> sheet = BitPicture::blank(source.width, source.height);
+    if (!sheet) {
+        return failed(ToneExportJob::tr("The sheet cannot be made: %1.")
+                          .arg(QString::fromStdString(sheet.error())));
+    }
+    const std::int32_t rows = rowsPerStrip(source);
+    std::optional<BitPicture> strip;
+    int done = 0;
+    for (std::int32_t top = 0; top < source.height; top += rows) {
+        if (cancelled.load()) {
+            return stopped;
+        }
+        const std::int32_t height = std::min(rows, source.height - top);
+        if (!strip || strip->height() != height) {
+            Outcome<BitPicture> made = BitPicture::blank(source.width, height);
+            if (!made) {
+                return failed(ToneExportJob::tr("The sheet cannot be made: %1.")
+                                  .arg(QString::fromStdString(made.error())));
+            }
+            strip = std::move(made).value();
+        }
+        drawStrip(source, *strip, sheet.value(), top);
+        promise.setProgressValue(++done);
+    }
+    if (cancelled.load()) {
+        return stopped;
+    }
+    std::array files{io::EncodedFile{target.path, encodeSheet(sheet.value(), target)}};
+    if (cancelled.load()) {
+        return stopped;
+    }
+    if (std::optional<QString> failure = io::saveEncoded(files)) {
+        return failed(*failure);
+    }
+    return {ExportOutcome::End::Written, {}};
+}
+
+}  // namespace
+
+bool isToneKind(io::FileKind kind) {
+    return kind == io::FileKind::Png || kind == io::FileKind::Tiff || kind == io::FileKind::Pdf ||
+           kind == io::FileKind::Svg;
+}
+
+ToneExportJob::ToneExportJob(StripSource source, ExportTarget target, QObject* parent)
+    : QObject(parent),
+      source_(std::move(source)),
+      target_(std::move(target)),
+      cancelled_(std::make_shared<std::atomic<bool>>(false)) {
+    connect(&watcher_, &QFutureWatcher<ExportOutcome>::progressValueChanged, this,
+            &ToneExportJob::progressed);
+    connect(&watcher_, &QFutureWatcher<ExportOutcome>::finished, this, &ToneExportJob::takeOutcome);
+}
+
+ToneExportJob::~ToneExportJob() {
+    cancel();
+    watcher_.disconnect(this);
+    watcher_.waitForFinished();
+}
+
+void ToneExportJob::start() {
+    if (running_ || watcher_.future().isStarted()) {
+        return;
+    }
+    running_ = true;
+    auto work = [source = source_, target = target_,
+                 cancelled = cancelled_](QPromise<ExportOutcome>& promise) {
+        try {
+            promise.addResult(runExport(promise, source, target, *cancelled));
+        } catch (const std::exception& error) {
+            promise.addResult(failed(QString::fromUtf8(error.what())));
+        } catch (...) {
+            promise.addResult(failed(ToneExportJob::tr("The export stopped unexpectedly.")));
+        }
+    };
+    watcher_.setFuture(QtConcurrent::run(std::move(work)));
+}
+
+void ToneExportJob::cancel() {
+    cancelled_->store(true);
+}
+
+int ToneExportJob::stripCount() const {
+    if (source_.height <= 0) {
+        return 0;
+    }
+    const std::int32_t rows = rowsPerStrip(source_);
+    return static_cast<int>((std::int64_t{source_.height} + rows - 1) / rows);
+}
+
+bool ToneExportJob::isRunning() const {
+    return running_;
+}
+
+void ToneExportJob::takeOutcome() {
+    const QFuture<ExportOutcome> future = watcher_.future();
+    outcome_ = future.resultCount() > 0
+                   ? future.result()
+                   : failed(ToneExportJob::tr("The export stopped unexpectedly."));
+    running_ = false;
+    emit finished();
+}
+
+QList<FileFilter> toneExportFilters() {
+    QList<FileFilter> filters;
+    for (const FileFilter& filter : saveFilters()) {
+        const std::optional<io::FileKind> kind = io::fileKindForPath(extensionOf(filter));
+        if (filter.pattern != QStringLiteral("*.*") && kind && isToneKind(*kind)) {
+            filters.append(filter);
+        }
+    }
+    return filters;
+}
+
+void runWithProgress(QWidget* parent, UserDialogs& dialogs, ToneExportJob* job) {
+    auto* progress = new QProgressDialog(parent);
+    progress->setObjectName(QStringLiteral("toneExportProgress"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setWindowTitle(ToneExportJob::tr("Export"));
+    progress->setLabelText(ToneExportJob::tr("Exporting the tone..."));
+    progress->setCancelButtonText(ToneExportJob::tr("Cancel"));
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setRange(0, job->stripCount());
+    progress->setMinimumDuration(kShowAfterMs);
+    QObject::connect(job, &ToneExportJob::progressed, progress, &QProgressDialog::setValue);
+    QObject::connect(progress, &QProgressDialog::canceled, job, &ToneExportJob::cancel);
+    QObject::connect(job, &ToneExportJob::finished, progress, [parent, &dialogs, job, progress] {
+        progress->hide();
+        progress->deleteLater();
+        job->deleteLater();
+        if (job->outcome().end == ExportOutcome::End::Failed) {
+            dialogs.showMessage(parent, job->outcome().failure);
+        }
+    });
+    job->start();
+}
+
+}  // namespace halvo::app
