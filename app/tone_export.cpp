@@ -33,6 +33,14 @@ std::int32_t rowsPerStrip(const StripSource& source) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(rows, 1, source.height));
 }
 
+int stripsOf(const StripSource& source) {
+    if (source.height <= 0) {
+        return 0;
+    }
+    const std::int32_t rows = rowsPerStrip(source);
+    return static_cast<int>((std::int64_t{source.height} + rows - 1) / rows);
+}
+
 // The sheet's rows [top, top + strip.height()) drawn into strip and copied into sheet.
 void drawStrip(const StripSource& source, BitPicture& strip, BitPicture& sheet, std::int32_t top) {
     source.draw(strip, top);
@@ -61,6 +69,8 @@ ExportOutcome runExport(QPromise<ExportOutcome>& promise, const StripSource& sou
                           .arg(QString::fromStdString(sheet.error())));
     }
     const std::int32_t rows = rowsPerStrip(source);
+    // With a range, Qt reports the last step however soon it follows the one before.
+    promise.setProgressRange(0, stripsOf(source));
     std::optional<BitPicture> strip;
     int done = 0;
     for (std::int32_t top = 0; top < source.height; top += rows) {
@@ -116,9 +126,10 @@ ToneExportJob::~ToneExportJob() {
 }
 
 void ToneExportJob::start() {
-    if (running_ || watcher_.future().isStarted()) {
+    if (started_) {
         return;
     }
+    started_ = true;
     running_ = true;
     auto work = [source = source_, target = target_,
                  cancelled = cancelled_](QPromise<ExportOutcome>& promise) {
@@ -138,11 +149,7 @@ void ToneExportJob::cancel() {
 }
 
 int ToneExportJob::stripCount() const {
-    if (source_.height <= 0) {
-        return 0;
-    }
-    const std::int32_t rows = rowsPerStrip(source_);
-    return static_cast<int>((std::int64_t{source_.height} + rows - 1) / rows);
+    return stripsOf(source_);
 }
 
 bool ToneExportJob::isRunning() const {
@@ -159,11 +166,15 @@ void ToneExportJob::takeOutcome() {
 }
 
 QList<FileFilter> toneExportFilters() {
+    const QList<FileFilter> frameFilters = saveFilters();
     QList<FileFilter> filters;
-    for (const FileFilter& filter : saveFilters()) {
-        const std::optional<io::FileKind> kind = io::fileKindForPath(extensionOf(filter));
-        if (filter.pattern != QStringLiteral("*.*") && kind && isToneKind(*kind)) {
-            filters.append(filter);
+    for (const io::FileKind kind :
+         {io::FileKind::Png, io::FileKind::Tiff, io::FileKind::Pdf, io::FileKind::Svg}) {
+        for (const FileFilter& filter : frameFilters) {
+            if (filter.pattern != QStringLiteral("*.*") &&
+                io::fileKindForPath(extensionOf(filter)) == kind) {
+                filters.append(filter);
+            }
         }
     }
     return filters;

@@ -94,13 +94,15 @@ class ToneExportJob final : public QObject {
     std::shared_ptr<std::atomic<bool>> cancelled_;
     QFutureWatcher<ExportOutcome> watcher_;
     ExportOutcome outcome_;
+    bool started_ = false;
     bool running_ = false;
 };
 
 // Whether tones are exported as kind: PNG, TIFF, PDF and SVG.
 bool isToneKind(io::FileKind kind);
 
-// The save dialog's filters for a tone: PNG, TIFF, PDF and SVG, with their extensions.
+// The save dialog's filters for a tone, in this order: PNG, TIFF, PDF and SVG, with their
+// extensions (the descriptions of the frame's save dialog).
 QList<FileFilter> toneExportFilters();
 
 // Runs job with a progress dialog that appears only when the job takes longer than half a

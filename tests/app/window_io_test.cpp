@@ -32,10 +32,13 @@
 #include "halvo_application.h"
 #include "save_kinds.h"
 #include "scripted_services.h"
+#include "test_files.h"
 #include "test_main.h"
 
+using halvo::app::testing::contents;
 using halvo::app::testing::ImagePrintTarget;
 using halvo::app::testing::WindowFixture;
+using halvo::app::testing::writeFile;
 
 namespace {
 
@@ -61,17 +64,6 @@ class NoDots final : public halvo::DotCountDisplay {
 QString loadMessage(const QString& path) {
     const auto loaded = halvo::io::loadPicture(path);
     return std::get<halvo::io::LoadError>(loaded).message;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // An object whose every event handler fails.
