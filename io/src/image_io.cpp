@@ -192,9 +192,9 @@ std::variant<QImage, QString> decodeChecked(const QByteArray& file) {
     return image;
 }
 
-// The picture in the file's bytes, or why not: the decoders' messages are collected, and one
+// The image in the file's bytes, or why not: the decoders' messages are collected, and one
 // that reports damage refuses the picture even where Qt took it.
-std::variant<Picture, LoadError> decodeFile(const QString& path, const QByteArray& file) {
+std::variant<QImage, LoadError> decodeFile(const QString& path, const QByteArray& file) {
     DecoderMessages messages;
     const auto decoded = decodeChecked(file);
     const QStringList said = messages.finish();
@@ -207,7 +207,7 @@ std::variant<Picture, LoadError> decodeFile(const QString& path, const QByteArra
             path, QCoreApplication::translate("halvo::io::Load", "its decoder reports damage: %1")
                       .arg(*damage));
     }
-    return fromQImage(std::get<QImage>(decoded));
+    return std::get<QImage>(decoded);
 }
 
 }  // namespace
@@ -243,12 +243,20 @@ Picture fromQImage(const QImage& image) {
     return picture;
 }
 
-std::variant<Picture, LoadError> loadPicture(const QString& path) {
+std::variant<QImage, LoadError> loadImage(const QString& path) {
     auto file = readWholeFile(path);
     if (auto* error = std::get_if<LoadError>(&file)) {
         return *std::move(error);
     }
     return decodeFile(path, std::get<QByteArray>(file));
+}
+
+std::variant<Picture, LoadError> loadPicture(const QString& path) {
+    auto image = loadImage(path);
+    if (auto* error = std::get_if<LoadError>(&image)) {
+        return *std::move(error);
+    }
+    return fromQImage(std::get<QImage>(image));
 }
 
 std::optional<QString> probeWritable(const QString& path) {

@@ -100,14 +100,16 @@ QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
     return label;
 }
 
-QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet) {
+QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
+                       std::optional<double> askedPercent) {
     const ToneRequest& asked = screen.request();
     const double mmPerPixel = kMmPerInch / asked.dpi;
     return QStringLiteral(
                "tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 "
                "degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm)")
-        .arg(tenths(blackPercent(sheet)), tenths(asked.valuePercent), tenths(screen.achievedLpi()),
-             tenths(screen.achievedAngleDegrees()), tenths(asked.lpi), tenths(asked.angleDegrees))
+        .arg(tenths(blackPercent(sheet)), tenths(askedPercent.value_or(asked.valuePercent)),
+             tenths(screen.achievedLpi()), tenths(screen.achievedAngleDegrees()), tenths(asked.lpi),
+             tenths(asked.angleDegrees))
         .arg(screen.levels())
         .arg(asked.dpi)
         .arg(sheet.width())

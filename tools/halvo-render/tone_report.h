@@ -39,7 +39,9 @@ QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
 
 // The report of a tone sheet: "tone: M % measured, P % asked, L' lpi at A' degrees (L lpi,
 // A degrees asked), N levels, D dpi, W x H px (w x h mm)", figures to one decimal, the ruling
-// and angle being the snapped screen's and the asked ones.
-QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet);
+// and angle being the snapped screen's and the asked ones. The asked value is the screen's, or
+// askedPercent when given (a gradation's or a halftone's mean).
+QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
+                       std::optional<double> askedPercent = std::nullopt);
 
 }  // namespace halvo::render
