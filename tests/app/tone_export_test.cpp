@@ -22,6 +22,8 @@
 
 #include "halvo/io/bilevel_save.h"
 #include "halvo/patterns/bilevel_conversion.h"
+#include "halvo/patterns/screen.h"
+#include "halvo/patterns/screened_sheet.h"
 #include "scripted_services.h"
 #include "test_files.h"
 #include "test_main.h"
@@ -84,6 +86,17 @@ QByteArray expectedFile(const BitPicture& sheet, FileKind kind, std::int32_t dpi
                            : halvo::io::encodeBilevel(sheet, kind, how);
     return std::get<QByteArray>(bytes);
 }
+
+// A 300 x 250 sheet of a 60 lpi tone at 600 dpi, 45 degrees, whose tile is 198 x 198; at 15
+// degrees the tile would be too large to make.
+std::shared_ptr<const halvo::ScreenedSheet> toneSheet(double angle = 45) {
+    auto screen = halvo::ToneScreen::make({60, 600, angle, 30, halvo::SpotShape::Round});
+    auto sheet = halvo::ScreenedSheet::make(std::move(screen).value(), 300, 250);
+    return std::make_shared<const halvo::ScreenedSheet>(std::move(sheet).value());
+}
+
+const QString kToneSaveDialog =
+    QStringLiteral("save PNG 画像|*.png;TIFF 画像|*.tif *.tiff;PDF 文書|*.pdf;SVG 図形|*.svg");
 
 bool finishes(ToneExportJob& job) {
     QSignalSpy finished(&job, &ToneExportJob::finished);
@@ -252,6 +265,79 @@ class ToneExportTest : public QObject {
                                              "パスの途中にフォルダーでないものがあります。")
                                   .arg(target)}));
         QCOMPARE(entries(), QStringList({"plain"}));
+    }
+
+    // The panel's export: a name without an extension takes the chosen filter's, the file
+    // carries the screen's dpi, and a tile is one period of the screen.
+    void theSheetOrItsTileIsExportedAsChosen_data() {
+        QTest::addColumn<bool>("tile");
+        QTest::addColumn<qsizetype>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("the sheet as TIFF") << false << qsizetype{1} << "tone.tif";
+        QTest::newRow("its tile as PNG") << true << qsizetype{0} << "tone.png";
+    }
+    void theSheetOrItsTileIsExportedAsChosen() {
+        QFETCH(bool, tile);
+        QFETCH(qsizetype, filter);
+        QFETCH(QString, written);
+        QWidget window;
+        halvo::app::testing::ScriptedDialogs dialogs;
+        dialogs.saveAnswers = {path("tone")};
+        dialogs.saveFilterAnswers = {filter};
+        const auto sheet = toneSheet();
+        QPointer<ToneExportJob> job = halvo::app::exportSheet(&window, dialogs, sheet, tile);
+        QVERIFY(!job.isNull());
+        QTRY_VERIFY(job.isNull());
+
+        QCOMPARE(dialogs.log, QStringList({kToneSaveDialog}));
+        QCOMPARE(entries(), QStringList({written}));
+        const halvo::TileSize size = halvo::toneTile(sheet->screen()).value();
+        QCOMPARE(size, (halvo::TileSize{198, 198}));
+        const BitPicture expected =
+            tile ? halvo::renderTone(sheet->screen(), size.width, size.height).value()
+                 : sheet->render().value();
+        QVERIFY(halvo::blackPercent(expected) > 20 && halvo::blackPercent(expected) < 40);
+        const FileKind kind = tile ? FileKind::Png : FileKind::Tiff;
+        QCOMPARE(contents(dir_.filePath(written)), expectedFile(expected, kind, 600));
+    }
+
+    void anExportRefusedAtOnceIsToldAndStartsNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a kind tones are not written as")
+            << "tone.bmp" << 45.0
+            << "「%1」には書き込めません: トーンを書き出せるのは PNG、TIFF、PDF、SVG "
+               "のファイルです。";
+        QTest::newRow("a tile too large") << "tone.png" << 15.0 << "タイルを作れません: ";
+    }
+    void anExportRefusedAtOnceIsToldAndStartsNothing() {
+        QFETCH(QString, name);
+        QFETCH(double, angle);
+        QFETCH(QString, message);
+        QWidget window;
+        halvo::app::testing::ScriptedDialogs dialogs;
+        dialogs.saveAnswers = {dir_.filePath(name)};
+        QVERIFY(halvo::app::exportSheet(&window, dialogs, toneSheet(angle), true) == nullptr);
+
+        QCOMPARE(dialogs.log.size(), 2);
+        QCOMPARE(dialogs.log.at(0), kToneSaveDialog);
+        QVERIFY2(dialogs.log.at(1).startsWith(QStringLiteral("message ") +
+                                              (message.contains(QLatin1String("%1"))
+                                                   ? message.arg(dir_.filePath(name))
+                                                   : message)),
+                 qPrintable(dialogs.log.at(1)));
+        QVERIFY(window.findChild<ToneExportJob*>() == nullptr);
+        QCOMPARE(entries(), QStringList());
+    }
+
+    void cancellingTheFileDialogExportsNothing() {
+        QWidget window;
+        halvo::app::testing::ScriptedDialogs dialogs;
+        dialogs.saveAnswers = {QString()};
+        QVERIFY(halvo::app::exportSheet(&window, dialogs, toneSheet(), false) == nullptr);
+        QCOMPARE(dialogs.log, QStringList({kToneSaveDialog}));
+        QVERIFY(window.findChild<ToneExportJob*>() == nullptr);
     }
 
     void theExportOffersTheToneKinds() {
