@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 #include <span>
 #include <utility>
 #include <variant>
@@ -71,22 +72,18 @@ ExportOutcome runExport(QPromise<ExportOutcome>& promise, const StripSource& sou
     const std::int32_t rows = rowsPerStrip(source);
     // With a range, Qt reports the last step however soon it follows the one before.
     promise.setProgressRange(0, stripsOf(source));
-    std::optional<BitPicture> strip;
     int done = 0;
     for (std::int32_t top = 0; top < source.height; top += rows) {
         if (cancelled.load()) {
             return stopped;
         }
-        const std::int32_t height = std::min(rows, source.height - top);
-        if (!strip || strip->height() != height) {
-            Outcome<BitPicture> made = BitPicture::blank(source.width, height);
-            if (!made) {
-                return failed(ToneExportJob::tr("The sheet cannot be made: %1.")
-                                  .arg(QString::fromStdString(made.error())));
-            }
-            strip = std::move(made).value();
+        Outcome<BitPicture> strip =
+            BitPicture::blank(source.width, std::min(rows, source.height - top));
+        if (!strip) {
+            return failed(ToneExportJob::tr("The sheet cannot be made: %1.")
+                              .arg(QString::fromStdString(strip.error())));
         }
-        drawStrip(source, *strip, sheet.value(), top);
+        drawStrip(source, strip.value(), sheet.value(), top);
         promise.setProgressValue(++done);
     }
     if (cancelled.load()) {

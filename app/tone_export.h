@@ -22,8 +22,8 @@ class ScreenedSheet;
 
 namespace halvo::app {
 
-// Draws the rows of a sheet from `top` down into strip, which is the sheet's width wide and as
-// many rows high as are wanted; rows below the sheet are never asked for.
+// Draws the rows of a sheet from `top` down into strip, which is white, the sheet's width wide
+// and as many rows high as are wanted; rows below the sheet are never asked for.
 using StripDrawer = std::function<void(BitPicture& strip, std::int64_t top)>;
 
 // A sheet to export: its size (each side 1 to kMaxSheetPixels) and how its strips are drawn.
