@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct RowBytesForm {
 // deflated on every worker, each band ended by a sync flush and the last by the stream's end,
 // then joined with their Adler-32 sums combined; the same bytes for any number of workers.
 std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form);
+
+// One zlib stream of bytes (any number, none included), deflated in bands the same way.
+std::vector<std::uint8_t> deflateBytes(std::span<const std::uint8_t> bytes);
 
 // The reason an encoder refuses this picture and dpi, or empty.
 std::string badPictureOrDpi(const BitPicture& picture, double dpi);
