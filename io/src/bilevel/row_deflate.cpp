@@ -68,10 +68,10 @@ DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last) {
     return band;
 }
 
-// The zlib stream of bandCount bands, band i's bytes made by input(i): each deflated on a worker
-// and the pieces joined under one header with their Adler-32 sums combined.
-template <class Input>
-std::vector<std::uint8_t> joinedStream(std::int64_t bandCount, Input input) {
+}  // namespace
+
+std::vector<std::uint8_t> deflateBands(
+    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input) {
     std::vector<DeflatedBand> bands(static_cast<std::size_t>(bandCount));
     forEachBand(bandCount, 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t band = begin; band < end; ++band) {
@@ -88,28 +88,15 @@ std::vector<std::uint8_t> joinedStream(std::int64_t bandCount, Input input) {
     return stream;
 }
 
-}  // namespace
-
 std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form) {
     const std::size_t lineBytes = picture.rowBytes() + (form.filterBytePrefix ? 1 : 0);
     const auto rowsPerBand =
         static_cast<std::int64_t>(std::max<std::size_t>(1, kBandBytes / lineBytes));
     const std::int64_t height = picture.height();
-    return joinedStream((height + rowsPerBand - 1) / rowsPerBand, [&](std::int64_t band) {
+    return deflateBands((height + rowsPerBand - 1) / rowsPerBand, [&](std::int64_t band) {
         const std::int64_t firstRow = band * rowsPerBand;
         return bandInput(picture, form, firstRow, std::min(height, firstRow + rowsPerBand));
     });
-}
-
-std::vector<std::uint8_t> deflateBytes(std::span<const std::uint8_t> bytes) {
-    const auto size = static_cast<std::int64_t>(bytes.size());
-    const auto bandBytes = static_cast<std::int64_t>(kBandBytes);
-    return joinedStream(
-        std::max<std::int64_t>(1, (size + bandBytes - 1) / bandBytes), [&](std::int64_t band) {
-            const auto first = bytes.begin() + band * bandBytes;
-            const auto last = bytes.begin() + std::min(size, (band + 1) * bandBytes);
-            return std::vector<std::uint8_t>(first, last);
-        });
 }
 
 std::string badPictureOrDpi(const BitPicture& picture, double dpi) {

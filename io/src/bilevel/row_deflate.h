@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +21,10 @@ struct RowBytesForm {
 // then joined with their Adler-32 sums combined; the same bytes for any number of workers.
 std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form);
 
-// One zlib stream of bytes (any number, none included), deflated in bands the same way.
-std::vector<std::uint8_t> deflateBytes(std::span<const std::uint8_t> bytes);
+// One zlib stream of bandCount bands (at least 1), band i's bytes made by input(i) on a worker
+// and deflated there, the bands joined as deflateRows joins them.
+std::vector<std::uint8_t> deflateBands(
+    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input);
 
 // The reason an encoder refuses this picture and dpi, or empty.
 std::string badPictureOrDpi(const BitPicture& picture, double dpi);

@@ -63,34 +63,70 @@ std::string groundRect(std::int32_t width, std::int32_t height) {
     return "0 0 " + std::to_string(width) + " " + std::to_string(height) + " re";
 }
 
-// The marks: each a path of its own, moved to its place; with holes, on a transparent black
-// ground, one even-odd path of the page and every mark.
-std::string content(const ToneMarks& marks, std::int32_t width, std::int32_t height, double dpi,
-                    bool transparent) {
-    std::string out = pixelSpace(height, dpi);
-    const bool oneRegion = marks.blackGround && transparent;
-    if (marks.blackGround) {
-        out += "0 g " + groundRect(width, height) + (oneRegion ? "\n" : " f\n");
-    }
-    const std::vector<CurvePiece> curves =
-        unsnapped(curvePieces(marks.outline), marks.outline.start);
-    if (oneRegion) {
-        for (const SheetPoint place : marks.places) {
-            out += outlinePath(marks, curves, tone::milli(place)) + '\n';
+// Marks a band of the content stream draws: some 250 KB of text, enough for deflate to find
+// its repeats.
+constexpr std::size_t kMarksPerBand = 1000;
+
+// The content stream in bands, made and deflated on every worker: the first sets up the page
+// (the ground and the marks' colour), each after it draws the next kMarksPerBand marks, each a
+// path of its own moved to its place (or, with holes on a transparent black ground, all of them
+// and the page one even-odd path), and the last ends the drawing.
+class Content {
+  public:
+    Content(const ToneMarks& marks, std::int32_t width, std::int32_t height, double dpi,
+            bool transparent)
+        : marks_(marks),
+          curves_(unsnapped(curvePieces(marks.outline), marks.outline.start)),
+          oneRegion_(marks.blackGround && transparent),
+          opening_(pixelSpace(height, dpi)),
+          closing_(oneRegion_ ? "f*\nQ\n" : "Q\n") {
+        if (marks.blackGround) {
+            opening_ += "0 g " + groundRect(width, height) + (oneRegion_ ? "\n" : " f\n");
         }
-        return out + "f*\nQ\n";
+        if (!oneRegion_) {
+            opening_ += marks.blackGround ? "1 g\n" : "0 g\n";
+            mark_ = " cm " + outlinePath(marks, curves_, {}) + " f Q\n";
+        }
     }
-    out += marks.blackGround ? "1 g\n" : "0 g\n";
-    const std::string mark = " cm " + outlinePath(marks, curves, {}) + " f Q\n";
-    constexpr std::size_t kPlace = 32;
-    out.reserve(out.size() + marks.places.size() * (mark.size() + kPlace));
-    for (const SheetPoint place : marks.places) {
-        out += "q 1 0 0 1 ";
-        tone::appendPoint(out, tone::milli(place));
-        out += mark;
+
+    std::int64_t bandCount() const {
+        return 1 + static_cast<std::int64_t>((marks_.places.size() + kMarksPerBand - 1) /
+                                             kMarksPerBand);
     }
-    return out + "Q\n";
-}
+
+    std::vector<std::uint8_t> band(std::int64_t index) const {
+        std::string text = index == 0 ? opening_ : std::string();
+        if (index > 0) {
+            const std::size_t first = static_cast<std::size_t>(index - 1) * kMarksPerBand;
+            const std::size_t end = std::min(marks_.places.size(), first + kMarksPerBand);
+            for (std::size_t i = first; i < end; ++i) {
+                appendMark(text, marks_.places[i]);
+            }
+        }
+        if (index + 1 == bandCount()) {
+            text += closing_;
+        }
+        return {text.begin(), text.end()};
+    }
+
+  private:
+    void appendMark(std::string& text, SheetPoint place) const {
+        if (oneRegion_) {
+            text += outlinePath(marks_, curves_, tone::milli(place)) + '\n';
+            return;
+        }
+        text += "q 1 0 0 1 ";
+        tone::appendPoint(text, tone::milli(place));
+        text += mark_;
+    }
+
+    const ToneMarks& marks_;
+    std::vector<CurvePiece> curves_;
+    bool oneRegion_;
+    std::string opening_;
+    std::string closing_;
+    std::string mark_;
+};
 
 }  // namespace
 
@@ -99,11 +135,11 @@ Outcome<FileBytes> encodeTonePdf(const ToneMarks& marks, std::int32_t width, std
     if (width < 1 || height < 1 || !std::isfinite(dpi) || dpi <= 0) {
         return Outcome<FileBytes>::failure("PDF: the page needs pixels and a resolution above 0");
     }
-    const std::string drawing = content(marks, width, height, dpi, transparent);
+    const Content content(marks, width, height, dpi, transparent);
     FileBytes compressed;
     try {
-        compressed =
-            deflateBytes({reinterpret_cast<const std::uint8_t*>(drawing.data()), drawing.size()});
+        compressed = deflateBands(content.bandCount(),
+                                  [&](std::int64_t band) { return content.band(band); });
     } catch (const std::exception& error) {
         return Outcome<FileBytes>::failure(std::string("PDF: ") + error.what());
     }
