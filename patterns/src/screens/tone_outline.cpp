@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -49,7 +50,7 @@ OutlinePiece lineTo(CellPoint to) {
 Outline polygon(std::initializer_list<CellPoint> corners) {
     Outline outline;
     outline.start = *corners.begin();
-    for (auto it = corners.begin() + 1; it != corners.end(); ++it) {
+    for (const auto* it = corners.begin() + 1; it != corners.end(); ++it) {
         outline.pieces.push_back(lineTo(*it));
     }
     outline.pieces.push_back(lineTo(outline.start));
@@ -94,13 +95,13 @@ Outline disc(double r) {
 // the cell sides s from the corner.
 Outline holeBetweenDiscs(double r) {
     const double s = kHalf - std::sqrt(r * r - kHalf * kHalf);
-    const CellPoint corners[] = {{s, 0}, {0, s}, {-s, 0}, {0, -s}};
-    const CellPoint centres[] = {
-        {kHalf, kHalf}, {-kHalf, kHalf}, {-kHalf, -kHalf}, {kHalf, -kHalf}};
+    const std::array<CellPoint, 4> corners{{{s, 0}, {0, s}, {-s, 0}, {0, -s}}};
+    const std::array<CellPoint, 4> centres{
+        {{kHalf, kHalf}, {-kHalf, kHalf}, {-kHalf, -kHalf}, {kHalf, -kHalf}}};
     Outline outline;
     outline.start = corners[0];
-    for (int i = 0; i < 4; ++i) {
-        addArc(outline, corners[(i + 1) % 4], centres[i], false);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        addArc(outline, corners[(i + 1) % corners.size()], centres[i], false);
     }
     return outline;
 }
