@@ -69,10 +69,10 @@ double reachOf(const Outline& outline) {
     return reach;
 }
 
-double distanceToSheet(SheetPoint p, double width, double height) {
+double squaredDistanceToSheet(SheetPoint p, double width, double height) {
     const double dx = std::max({0.0, -p.x, p.x - width});
     const double dy = std::max({0.0, -p.y, p.y - height});
-    return std::hypot(dx, dy);
+    return dx * dx + dy * dy;
 }
 
 // The line's piece of a cell stretched along the line to the given length in cells.
@@ -132,7 +132,7 @@ ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t h
         for (std::int64_t i = first(range.uLow); i <= last(range.uHigh); ++i) {
             const SheetPoint p =
                 lattice.at(static_cast<double>(i) + offset, static_cast<double>(j) + offset);
-            if (distanceToSheet(p, w, h) <= reachPixels) {
+            if (squaredDistanceToSheet(p, w, h) <= reachPixels * reachPixels) {
                 place(p);
             }
         }
@@ -144,7 +144,6 @@ ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t h
 
 ToneMarks toneMarks(const ToneScreen& screen, std::int64_t width, std::int64_t height) {
     std::vector<SheetPoint> places;
-    places.reserve(static_cast<std::size_t>(toneMarkCount(screen, width, height)));
     ToneMarks marks = planMarks(screen, width, height, [&](SheetPoint p) { places.push_back(p); });
     marks.places = std::move(places);
     return marks;
