@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -52,9 +54,13 @@ std::vector<CurvePiece> unsnapped(std::vector<CurvePiece> pieces, CellPoint star
     return pieces;
 }
 
-// The page's drawing in pixel units, y downward: a pixel is 72 / dpi points.
+// The page's drawing in pixel units, y downward: a pixel is 72 / dpi points, written to twelve
+// decimals so that the drawing stays on its pixels across the widest sheet.
 std::string pixelSpace(std::int32_t height, double dpi) {
-    const std::string scale = points(kPointsPerInch / dpi);
+    std::array<char, 64> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), kPointsPerInch / dpi,
+                                       std::chars_format::fixed, 12);
+    const std::string scale(text.data(), written.ptr);
     return "q " + scale + " 0 0 -" + scale + " 0 " + points(height * kPointsPerInch / dpi) +
            " cm\n";
 }
