@@ -58,8 +58,10 @@ timed "halvo-render tone B4 1200 dpi -> 1-bit PNG" "$work/t.png" \
     "$render" "${tone[@]}" --frame2 "$work/t.png"
 timed "halvo-render tone B4 1200 dpi -> G4 TIFF" "$work/t.tif" \
     "$render" "${tone[@]}" --frame2 "$work/t.tif"
-timed "halvo-render tone B4 1200 dpi -> PDF" "$work/t.pdf" \
+timed "halvo-render tone B4 1200 dpi -> vector PDF" "$work/t.pdf" \
     "$render" "${tone[@]}" --frame2 "$work/t.pdf"
+timed "halvo-render tone B4 1200 dpi -> vector SVG" "$work/t.svg" \
+    "$render" "${tone[@]}" --frame2 "$work/t.svg"
 timed "halvo-render simple spacing 1 sizes 20 random 40, B4" "$work/s.png" \
     "$render" --sheet b4 --dpi 1200 --spacing 1 --size1 20 --random 40 --seed 1 simple \
     --frame2 "$work/s.png"

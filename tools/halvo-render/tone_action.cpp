@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "halvo/io/bilevel_save.h"
+#include "halvo/io/tone_vector_files.h"
 #include "halvo/patterns/bilevel_conversion.h"
 
 namespace halvo::render {
@@ -66,7 +67,23 @@ std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const Bit
         }
         drawnTile = std::move(drawn).value();
     }
-    return encodeSheetBits(drawnTile ? *drawnTile : bits, kind, how);
+    const BitPicture& written = drawnTile ? *drawnTile : bits;
+    if (kind == io::FileKind::Svg || kind == io::FileKind::Pdf) {
+        return io::encodeToneVector(screen, written, kind, how);
+    }
+    return encodeSheetBits(written, kind, how);
+}
+
+std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written,
+                                     io::FileKind kind) {
+    if ((kind != io::FileKind::Svg && kind != io::FileKind::Pdf) ||
+        io::toneFitsVectors(screen, written.width, written.height)) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+               "the tone has more than %1 dots, so it embeds the tone's picture in "
+               "their place")
+        .arg(io::kMaxToneMarks);
 }
 
 }  // namespace halvo::render
