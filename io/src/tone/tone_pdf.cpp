@@ -46,12 +46,16 @@ std::string outlinePath(const ToneMarks& marks, const std::vector<CurvePiece>& c
 std::vector<CurvePiece> unsnapped(std::vector<CurvePiece> pieces, CellPoint start) {
     const bool straight = std::none_of(pieces.begin(), pieces.end(),
                                        [](const CurvePiece& piece) { return piece.curve; });
-    if (straight && !pieces.empty()) {
-        const CellPoint end = pieces.front().to;
-        const CellPoint middle{(start.u + end.u) / 2, (start.v + end.v) / 2};
-        pieces.insert(pieces.begin(), CurvePiece{middle, middle, middle, false});
+    if (!straight || pieces.empty()) {
+        return pieces;
     }
-    return pieces;
+    const CellPoint end = pieces.front().to;
+    const CellPoint middle{(start.u + end.u) / 2, (start.v + end.v) / 2};
+    std::vector<CurvePiece> split;
+    split.reserve(pieces.size() + 1);
+    split.push_back(CurvePiece{middle, middle, middle, false});
+    split.insert(split.end(), pieces.begin(), pieces.end());
+    return split;
 }
 
 // The page's drawing in pixel units, y downward: a pixel is 72 / dpi points, written to twelve
