@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "bit_rows.h"
 #include "streamed_rows.h"
 
 namespace halvo {
@@ -270,13 +271,7 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
         return;
     }
     if (bitmaps_) {
-        const std::size_t words = wordsFor(width_);
-        coverage_.assign(static_cast<std::size_t>(height_) * words, 0);
-        coverageUsed_.assign(static_cast<std::size_t>(height_), 0);
-        for (std::size_t i = 0; i < slotsUsed_; ++i) {
-            spreadCorners(slots_[i]);
-        }
-        coverRects();
+        buildCoverage();
         writeCoverage(picture, background);
     } else {
         if (background) {
@@ -285,6 +280,37 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
         paintCorners(picture);
     }
     reset();
+}
+
+// A few dots are not worth painting one by one here: every write goes through the coverage.
+void DotBatch::writeInto(BitPicture& bits, std::optional<Colour> background) {
+    if (count_ == 0) {
+        return;
+    }
+    if (!bitmaps_) {
+        startBitmaps();
+    }
+    buildCoverage();
+    const std::size_t words = wordsFor(width_);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        if (background || coverageUsed_[static_cast<std::size_t>(y)] != 0) {
+            detail::coverBitRow(bits.row(y), width_,
+                                &coverage_[static_cast<std::size_t>(y) * words], colour_,
+                                background);
+        }
+    }
+    reset();
+}
+
+// The coverage bitmap of every gathered dot and rectangle, from the slots' corners.
+void DotBatch::buildCoverage() {
+    const std::size_t words = wordsFor(width_);
+    coverage_.assign(static_cast<std::size_t>(height_) * words, 0);
+    coverageUsed_.assign(static_cast<std::size_t>(height_), 0);
+    for (std::size_t i = 0; i < slotsUsed_; ++i) {
+        spreadCorners(slots_[i]);
+    }
+    coverRects();
 }
 
 void DotBatch::discard() {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/rect.h"
@@ -127,10 +128,14 @@ class DotBatch {
     bool addRect(Rect r, Colour c, std::int32_t width, std::int32_t height);
 
     bool empty() const { return count_ == 0; }
+    // The colour of the gathered shapes; meaningless while the batch is empty.
+    Colour colour() const { return colour_; }
 
     // Writes every gathered dot into picture (of the size given to add) and empties the batch.
     // With a background, every other pixel of the picture takes that colour in the same pass.
     void writeInto(Picture& picture, std::optional<Colour> background = std::nullopt);
+    // writeInto for a one-bit picture: the batch's colour and the background are black or white.
+    void writeInto(BitPicture& bits, std::optional<Colour> background = std::nullopt);
 
     // Forgets every gathered dot without writing it.
     void discard();
@@ -186,6 +191,7 @@ class DotBatch {
     void reset();
     void paintCorners(Picture& picture) const;
     void spreadCorners(SizeSlot& slot);
+    void buildCoverage();
     void writeCoverage(Picture& picture, std::optional<Colour> background);
 
     Colour colour_ = 0;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "bit_rows.h"
 #include "cpu/cpu_level.h"
 #include "dot_batch.h"
+#include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/raster.h"
 #include "layered_shapes.h"
 
@@ -45,6 +47,16 @@ std::optional<DotBatch::Stamp> pickedStamp(DotBatch& dots, const BoxRow& row, bo
     return rowStamp(dots, row, hasPicture, solid);
 }
 
+// An all-white one-bit picture of width x height, or nullopt when one cannot be made (too
+// large for a one-bit picture): the frame then keeps its picture at 32 bits.
+std::optional<BitPicture> whiteBits(std::int32_t width, std::int32_t height) {
+    Outcome<BitPicture> blank = BitPicture::blank(width, height);
+    if (!blank) {
+        return std::nullopt;
+    }
+    return std::move(blank).value();
+}
+
 }  // namespace
 
 Frame::Frame(std::int32_t controlWidth, std::int32_t controlHeight)
@@ -62,7 +74,7 @@ void Frame::Ellipse(Rect box) {
         return;
     }
     const bool drawsNothing = box.left == box.right || box.top == box.bottom;
-    if (!drawsNothing || !picture_) {
+    if (!drawsNothing || !hasPicture()) {
         addEllipse(box);
     }
 }
@@ -70,26 +82,31 @@ void Frame::Ellipse(Rect box) {
 // A fill of the whole picture hides everything drawn before it, so it is only remembered and
 // written together with whatever comes next; other fills join the gathered shapes.
 void Frame::FillRect(Rect r) {
-    const Picture& target = created();
-    if (clipToPicture(r, target.width(), target.height()) ==
-        Rect{0, 0, target.width(), target.height()}) {
+    const Rect bounds = created();
+    if (clipToPicture(r, bounds.right, bounds.bottom) == bounds) {
         gathered_->dots.discard();
         gathered_->layered.discard();
         background_ = brush_;
+        if (picture_ && detail::isBlackOrWhite(brush_)) {
+            if (auto bits = whiteBits(bounds.right, bounds.bottom)) {
+                picture_.reset();
+                bits_ = std::move(bits);
+            }
+        }
         return;
     }
     if (!gathered_->layered.empty()) {
         writeGathered();
     }
-    if (!gathered_->dots.addRect(r, brush_, target.width(), target.height())) {
+    if (!gathered_->dots.addRect(r, brush_, bounds.right, bounds.bottom)) {
         writeGathered();
-        gathered_->dots.addRect(r, brush_, target.width(), target.height());
+        gathered_->dots.addRect(r, brush_, bounds.right, bounds.bottom);
     }
 }
 
 void Frame::addEllipse(Rect box) {
     const Rect b = normalized(box);
-    Picture& target = created();
+    const Rect bounds = created();
     if (b.isEmpty()) {
         return;
     }
@@ -110,23 +127,51 @@ void Frame::addEllipse(Rect box) {
     if (!gathered_->layered.empty()) {
         writeGathered();
     }
-    if (!gathered_->dots.add(b, brush_, target.width(), target.height(), gathered_->shapes)) {
+    if (!gathered_->dots.add(b, brush_, bounds.right, bounds.bottom, gathered_->shapes)) {
         writeGathered();
-        gathered_->dots.add(b, brush_, target.width(), target.height(), gathered_->shapes);
+        gathered_->dots.add(b, brush_, bounds.right, bounds.bottom, gathered_->shapes);
     }
 }
 
 // Writes whatever is gathered over the pending background, if any; at most one of the two
-// batches holds anything at a time.
+// batches holds anything at a time. A colour other than black and white widens the picture
+// first.
 void Frame::writeGathered() const {
-    if (!gathered_->dots.empty()) {
-        gathered_->dots.writeInto(*picture_, background_);
-    } else if (!gathered_->layered.empty()) {
-        gathered_->layered.writeInto(*picture_, background_);
-    } else if (background_) {
-        streamFill(*picture_, *background_);
+    if (bits_ && !gatheredBlackAndWhite()) {
+        widen();
+    }
+    if (bits_) {
+        if (!gathered_->dots.empty()) {
+            gathered_->dots.writeInto(*bits_, background_);
+        } else if (!gathered_->layered.empty()) {
+            gathered_->layered.writeInto(*bits_, background_);
+        } else if (background_) {
+            detail::fillBits(*bits_, *background_ == kBlack);
+        }
+    } else if (picture_) {
+        if (!gathered_->dots.empty()) {
+            gathered_->dots.writeInto(*picture_, background_);
+        } else if (!gathered_->layered.empty()) {
+            gathered_->layered.writeInto(*picture_, background_);
+        } else if (background_) {
+            streamFill(*picture_, *background_);
+        }
     }
     background_.reset();
+}
+
+bool Frame::gatheredBlackAndWhite() const {
+    const auto& dots = gathered_->dots;
+    return (!background_ || detail::isBlackOrWhite(*background_)) &&
+           (dots.empty() || detail::isBlackOrWhite(dots.colour())) &&
+           gathered_->layered.blackAndWhite();
+}
+
+void Frame::widen() const {
+    if (bits_) {
+        picture_ = pictureOf(*bits_);
+        bits_.reset();
+    }
 }
 
 void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
@@ -135,8 +180,7 @@ void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
         return;
     }
     for (std::int32_t k = 0; k < count; ++k) {
-        if (const auto stamp =
-                rowStamp(gathered_->dots, row, picture_.has_value(), solidColour())) {
+        if (const auto stamp = rowStamp(gathered_->dots, row, hasPicture(), solidColour())) {
             stamp->markRow(std::int64_t{row.left} + std::int64_t{row.step} * k, row.top, row.step,
                            count - k);
             return;
@@ -154,8 +198,7 @@ void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> mov
     }
     for (std::size_t k = 0; k < count; ++k) {
         const auto i = static_cast<std::int32_t>(k);
-        if (const auto stamp =
-                rowStamp(gathered_->dots, row, picture_.has_value(), solidColour())) {
+        if (const auto stamp = rowStamp(gathered_->dots, row, hasPicture(), solidColour())) {
             stamp->markMoved(std::int64_t{row.left} + std::int64_t{row.step} * i, row.top, row.step,
                              moves.subspan(2 * k));
             return;
@@ -175,10 +218,8 @@ void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
     for (std::size_t k = 0; k < pickSecond.size(); ++k) {
         const auto i = static_cast<std::int32_t>(k);
         const auto picks = pickSecond.subspan(k);
-        const auto a =
-            pickedStamp(gathered_->dots, first, picture_.has_value(), solidColour(), picks, 0);
-        const auto b =
-            pickedStamp(gathered_->dots, second, picture_.has_value(), solidColour(), picks, 1);
+        const auto a = pickedStamp(gathered_->dots, first, hasPicture(), solidColour(), picks, 0);
+        const auto b = pickedStamp(gathered_->dots, second, hasPicture(), solidColour(), picks, 1);
         if (a && b) {
             const std::int64_t shift = std::int64_t{first.step} * i;
             a->markRowWhere(first.left + shift, first.top, first.step, picks, 0);
@@ -190,8 +231,7 @@ void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
 }
 
 Rect Frame::ClipRect() {
-    const Picture& p = created();
-    return {0, 0, p.width(), p.height()};
+    return created();
 }
 
 void Frame::CopyRect(Rect to, Frame& source, Rect from) {
@@ -204,28 +244,48 @@ void Frame::CopyRect(Rect to, Frame& source, Rect from) {
     scaleCopy(target, to, source.picture(), from);
 }
 
-Picture& Frame::created() {
-    if (!picture_) {
-        picture_.emplace(controlWidth_, controlHeight_, kWhite);
+Rect Frame::created() {
+    if (picture_) {
+        return {0, 0, picture_->width(), picture_->height()};
     }
-    return *picture_;
+    if (!bits_) {
+        bits_ = whiteBits(controlWidth_, controlHeight_);
+        if (!bits_) {
+            picture_.emplace(controlWidth_, controlHeight_, kWhite);
+            return {0, 0, controlWidth_, controlHeight_};
+        }
+    }
+    return {0, 0, bits_->width(), bits_->height()};
 }
 
 Picture& Frame::picture() {
     created();
     writeGathered();
+    widen();
     return *picture_;
 }
 
 const Picture* Frame::pictureIfAny() const {
     writeGathered();
+    widen();
     return picture_ ? &*picture_ : nullptr;
+}
+
+const BitPicture* Frame::bitsIfBilevel() const {
+    writeGathered();
+    return bits_ ? &*bits_ : nullptr;
 }
 
 void Frame::replacePicture(Picture p) {
     gathered_->dots.discard();
     gathered_->layered.discard();
     background_.reset();
+    if (auto bits = bilevelOf(p)) {
+        picture_.reset();
+        bits_ = std::move(bits);
+        return;
+    }
+    bits_.reset();
     picture_ = std::move(p);
 }
 
