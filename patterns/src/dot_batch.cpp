@@ -1,6 +1,7 @@
 #include "dot_batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -163,6 +164,27 @@ void DotBatch::Stamp::markMoved(std::int64_t left, std::int64_t top, std::int64_
     for (std::size_t k = 0; k < moves.size() / 2; ++k) {
         stamp.mark(left + step * static_cast<std::int64_t>(k) + moves[2 * k],
                    top + moves[2 * k + 1]);
+    }
+}
+
+// A row's mark is only stored while it is clear, so that threads marking the same rows do
+// not keep taking its cache line from one another.
+void DotBatch::Stamp::markMovedShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                                      std::span<const std::int32_t> moves) const {
+    const Stamp stamp = *this;
+    for (std::size_t k = 0; k < moves.size() / 2; ++k) {
+        const auto column = static_cast<std::uint64_t>(left + step * static_cast<std::int64_t>(k) +
+                                                       moves[2 * k] + stamp.w);
+        const auto row = static_cast<std::uint64_t>(top + moves[2 * k + 1] + stamp.h);
+        if (column >= stamp.columns || row >= stamp.rows) {
+            continue;
+        }
+        std::atomic_ref(stamp.corners[row * stamp.wordsPerRow + column / 64])
+            .fetch_or(std::uint64_t{1} << (column % 64), std::memory_order_relaxed);
+        std::atomic_ref marked(stamp.rowMarked[row]);
+        if (marked.load(std::memory_order_relaxed) == Mark::clear) {
+            marked.store(Mark::set, std::memory_order_relaxed);
+        }
     }
 }
 

@@ -75,6 +75,10 @@ class DotBatch {
         // moves[2k + 1].
         void markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
                        std::span<const std::int32_t> moves) const;
+        // markMoved for a stamp that other threads mark at the same time: every store is
+        // atomic, and the union of the dots does not depend on their order.
+        void markMovedShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                             std::span<const std::int32_t> moves) const;
         // markRow over pick.size() dots, adding only dot k where pick[k] (each 0 or 1) is
         // `wanted`.
         void markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,

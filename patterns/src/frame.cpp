@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "bit_rows.h"
 #include "cpu/cpu_level.h"
 #include "dot_batch.h"
 #include "halvo/patterns/bilevel_conversion.h"
+#include "halvo/patterns/parallel_bands.h"
 #include "halvo/patterns/raster.h"
 #include "layered_shapes.h"
 
@@ -19,6 +21,10 @@ struct Frame::Gathered {
 };
 
 namespace {
+
+// Rows of dots a worker marks in one go: enough that neighbouring bands seldom mark the same
+// corner rows at the same moment.
+constexpr std::int64_t kRowsPerBand = 64;
 
 // A stamp for the row's boxes: the batch's, or one that drops them when they are empty and the
 // picture exists; nullopt while they must be drawn one by one. solid is the colour of brush and
@@ -205,6 +211,38 @@ void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> mov
         }
         Ellipse(row.box(i, moves[2 * k], moves[2 * k + 1]));
     }
+}
+
+void Frame::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
+                             std::int32_t count, const RowMoves& movesOf) {
+    const auto rowAt = [&](std::int32_t i) {
+        BoxRow row = first;
+        row.top += rowStep * i;
+        return row;
+    };
+    const auto perRow = 2 * static_cast<std::size_t>(std::max(count, 0));
+    std::vector<std::int32_t> moves(perRow);
+    std::int32_t i = 0;
+    std::optional<DotBatch::Stamp> stamp;
+    for (; i < rows; ++i) {
+        if (first.step >= 1 &&
+            (stamp = rowStamp(gathered_->dots, rowAt(i), hasPicture(), solidColour()))) {
+            break;
+        }
+        movesOf(i, moves);
+        ellipseRowMoved(rowAt(i), moves);
+    }
+    if (!stamp) {
+        return;
+    }
+    forEachBand(rows - i, kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<std::int32_t> band(perRow);
+        for (auto k = begin; k < end; ++k) {
+            const auto r = static_cast<std::int32_t>(i + k);
+            movesOf(r, band);
+            stamp->markMovedShared(first.left, rowAt(r).top, first.step, band);
+        }
+    });
 }
 
 // Once both sizes have stamps, the two rows are marked one after the other: solid dots of one

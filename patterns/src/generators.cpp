@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
+
+#include "halvo/patterns/parallel_bands.h"
 
 namespace halvo {
 namespace {
@@ -59,9 +62,6 @@ std::int32_t hexRadius(const HexRow& row, std::int32_t j, const PatternParameter
     return p.size1;
 }
 
-// Boxes whose random draws are made together, in one block, before they are drawn.
-constexpr std::int32_t kDrawBlock = 256;
-
 // The draw range of the shifted lattice's size choice.
 constexpr std::int32_t kSquareChoices = 40;
 
@@ -75,31 +75,36 @@ std::array<std::uint8_t, kSquareChoices> squareSizeChoices(const PatternParamete
     return takesSize2;
 }
 
-// Draws one Square sub-row r on the line y: the main lattice for even r, else the shifted one,
-// whose boxes, centred s / 2 after the main ones, take Size2 where the draw q (0 to 39) says so.
+// Random draws made at once, spread over every core, before the rows they move are drawn.
+constexpr std::int64_t kDrawsPerGroup = std::int64_t{1} << 20;
+constexpr std::int64_t kPicksPerBand = std::int64_t{1} << 16;
+
+// Square's sub-row r on the line y: the main lattice for even r, else the shifted one, whose
+// boxes, centred s / 2 after the main ones, take Size2 where picks (one a column) say so.
 void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t columns,
-                      const std::array<std::uint8_t, kSquareChoices>& takesSize2, Canvas& frame2,
-                      RandomSource& random) {
+                      std::span<const std::uint8_t> picks, Canvas& frame2) {
     const std::int32_t s = p.spacing;
     const std::int32_t y = (s * r) / 2;
     if (r % 2 == 0) {
         frame2.ellipseRow({-p.size1, y, 2 * p.size1, 2 * p.size1, s}, columns);
         return;
     }
-    const auto shifted = [&](std::int32_t d, std::int32_t first) {
-        return BoxRow{s * first + s / 2 - d, y - d / 2, 2 * d, 2 * d, s};
+    const auto shifted = [&](std::int32_t d) {
+        return BoxRow{s / 2 - d, y - d / 2, 2 * d, 2 * d, s};
     };
-    std::array<std::int32_t, kDrawBlock> choices{};
-    std::array<std::uint8_t, kDrawBlock> picks{};
-    for (std::int32_t first = 0; first < columns; first += kDrawBlock) {
-        const auto count = static_cast<std::size_t>(std::min(kDrawBlock, columns - first));
-        random.fillBelow(std::span(choices).first(count), kSquareChoices);
-        for (std::size_t k = 0; k < count; ++k) {
-            picks[k] = takesSize2[static_cast<std::size_t>(choices[k])];
-        }
-        frame2.ellipseRowOfTwo(shifted(p.size1, first), shifted(p.size2, first),
-                               std::span(picks).first(count));
-    }
+    frame2.ellipseRowOfTwo(shifted(p.size1), shifted(p.size2), picks);
+}
+
+// The size picks (0 or 1) of the draws q (0 to 39) for the shifted dots, made together.
+void pickSquareSizes(std::span<const std::int32_t> choices, std::span<std::uint8_t> picks,
+                     const std::array<std::uint8_t, kSquareChoices>& takesSize2) {
+    forEachBand(static_cast<std::int64_t>(choices.size()), kPicksPerBand,
+                [&](std::int64_t begin, std::int64_t end) {
+                    for (auto k = static_cast<std::size_t>(begin);
+                         k < static_cast<std::size_t>(end); ++k) {
+                        picks[k] = takesSize2[static_cast<std::size_t>(choices[k])];
+                    }
+                });
 }
 
 }  // namespace
@@ -109,6 +114,8 @@ void ClearFrame2(Canvas& frame2) {
     frame2.setBrushColour(kBlack);
 }
 
+// Each row of Simple draws two values a dot when Random draws at all, so row i's draws start
+// 2 x nx x i values on: rows are drawn on every core, and the source is moved past them all.
 void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots) {
     ClearFrame2(frame2);
@@ -118,15 +125,13 @@ void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random
     const std::int32_t ny = frame2.height() / s + 1;
     random.Reseed();
     dots.ShowDotCount(nx);
-    std::array<std::int32_t, 2 * static_cast<std::size_t>(kDrawBlock)> jitter{};
-    for (std::int32_t i = 0; i < ny; ++i) {
-        for (std::int32_t first = 0; first < nx; first += kDrawBlock) {
-            const auto count = static_cast<std::size_t>(std::min(kDrawBlock, nx - first));
-            const auto drawn = std::span(jitter).first(2 * count);
-            random.fillJitter(drawn, p.random);
-            frame2.ellipseRowMoved({s * first - size, s * i, 2 * size, 2 * size, s}, drawn);
-        }
-    }
+    const std::uint64_t drawsPerRow = p.random > 0 ? 2 * static_cast<std::uint64_t>(nx) : 0;
+    frame2.ellipseRowsMoved({-size, 0, 2 * size, 2 * size, s}, s, ny, nx,
+                            [&](std::int32_t i, std::span<std::int32_t> moves) {
+                                random.jitterAhead(drawsPerRow * static_cast<std::uint64_t>(i),
+                                                   moves, p.random);
+                            });
+    random.skip(drawsPerRow * static_cast<std::uint64_t>(ny));
 }
 
 void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& /*random*/,
@@ -150,6 +155,8 @@ void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& /*random*
     }
 }
 
+// Only the shifted sub-rows draw, one value a column, so the draws of a group of sub-rows
+// are made together.
 void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots) {
     ClearFrame2(frame2);
@@ -158,8 +165,25 @@ void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random
     random.Reseed();
     dots.ShowDotCount(columns);
     const auto takesSize2 = squareSizeChoices(p);
-    for (std::int32_t r = 0; r < subRows; ++r) {
-        drawSquareSubRow(p, r, columns, takesSize2, frame2, random);
+    const auto pairsPerGroup =
+        static_cast<std::int32_t>(std::max<std::int64_t>(1, kDrawsPerGroup / columns));
+    std::vector<std::int32_t> choices;
+    std::vector<std::uint8_t> picks;
+    for (std::int32_t r0 = 0; r0 < subRows; r0 += 2 * pairsPerGroup) {
+        const std::int32_t r1 = std::min(subRows, r0 + 2 * pairsPerGroup);
+        const auto drawn =
+            static_cast<std::size_t>((r1 - r0) / 2) * static_cast<std::size_t>(columns);
+        choices.resize(drawn);
+        picks.resize(drawn);
+        random.fillBelow(choices, kSquareChoices);
+        pickSquareSizes(choices, picks, takesSize2);
+        for (std::int32_t r = r0; r < r1; ++r) {
+            const auto pair = static_cast<std::size_t>((r - r0) / 2);
+            drawSquareSubRow(p, r, columns,
+                             std::span(picks).subspan(pair * static_cast<std::size_t>(columns),
+                                                      static_cast<std::size_t>(columns)),
+                             frame2);
+        }
     }
 }
 

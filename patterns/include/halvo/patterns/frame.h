@@ -47,6 +47,10 @@ class Frame final : public Canvas {
     void ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves) override;
     void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
                          std::span<const std::uint8_t> pickSecond) override;
+    // Rows are drawn one by one until the batch holds a stamp for their size; the rest are
+    // then marked in bands of rows on every core.
+    void ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
+                          std::int32_t count, const RowMoves& movesOf) override;
 
     // (0, 0, picture width, picture height), creating the picture first if absent.
     Rect ClipRect();

@@ -43,6 +43,13 @@ class RandomSource {
     // r <= 0 draws nothing and fills -(r / 2) (0 for r of 0), as Jitter does.
     void fillJitter(std::span<std::int32_t> out, std::int32_t r);
 
+    // What fillJitter(out, r) would give once `ahead` more values had been drawn, drawing
+    // nothing: the state is only read, so many threads may call it at once.
+    void jitterAhead(std::uint64_t ahead, std::span<std::int32_t> out, std::int32_t r) const;
+
+    // Moves the state on by `draws` draws at once, as that many next() calls would.
+    void skip(std::uint64_t draws);
+
     // The next raw output, 0 to 2^32 - 1.
     std::uint32_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
