@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "bit_rows.h"
+#include "halvo/patterns/parallel_bands.h"
 #include "streamed_rows.h"
 
 namespace halvo {
 namespace {
 
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+// Coverage rows one worker spreads or writes in one go.
+constexpr std::int64_t kCoverageRowsPerBand = 128;
 
 std::size_t wordsFor(std::int64_t bits) {
     return static_cast<std::size_t>((bits + 63) / 64) + 1;
@@ -314,13 +317,14 @@ void DotBatch::writeInto(BitPicture& bits, std::optional<Colour> background) {
     }
     buildCoverage();
     const std::size_t words = wordsFor(width_);
-    for (std::int32_t y = 0; y < height_; ++y) {
-        if (background || coverageUsed_[static_cast<std::size_t>(y)] != 0) {
-            detail::coverBitRow(bits.row(y), width_,
-                                &coverage_[static_cast<std::size_t>(y) * words], colour_,
-                                background);
+    forEachBand(height_, kCoverageRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        for (auto y = static_cast<std::size_t>(begin); y < static_cast<std::size_t>(end); ++y) {
+            if (background || coverageUsed_[y] != 0) {
+                detail::coverBitRow(bits.row(static_cast<std::int32_t>(y)), width_,
+                                    &coverage_[y * words], colour_, background);
+            }
         }
-    }
+    });
     reset();
 }
 
@@ -369,12 +373,11 @@ void DotBatch::paintCorners(Picture& picture) const {
 // ORs into the coverage bitmap every pixel that some box of this size covers. Each marked
 // corner row is smeared over the shape's row widths in increasing order, each width grown
 // from the one before (a run of D bits or'd with itself moved by up to D bits is a run of up
-// to 2D), and after each width shifted onto the picture rows whose shape row has it.
+// to 2D), and after each width shifted onto the picture rows whose shape row has it. Bands of
+// coverage rows are spread on every core, each from the corner rows that reach it, so a corner
+// row near a band's edge is smeared once for each band it reaches.
 void DotBatch::spreadCorners(SizeSlot& slot) {
     listMarkedRows(slot);
-    const std::size_t n = slot.wordsPerRow;
-    const std::size_t coverageWords = wordsFor(width_);
-    spread_.resize(n);
     byWidth_.clear();
     for (std::int64_t r = 0; r < slot.h; ++r) {
         const EllipseRow& e = slot.rows[static_cast<std::size_t>(r)];
@@ -384,23 +387,38 @@ void DotBatch::spreadCorners(SizeSlot& slot) {
     }
     std::sort(byWidth_.begin(), byWidth_.end(),
               [](const WidthRow& a, const WidthRow& b) { return a.width < b.width; });
+    forEachBand(height_, kCoverageRowsPerBand,
+                [&](std::int64_t begin, std::int64_t end) { spreadBand(slot, begin, end); });
+    const std::size_t n = slot.wordsPerRow;
     for (const std::int64_t cornerRow : usedRows_) {
-        std::uint64_t* corners = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
-        std::copy(corners, corners + n, spread_.begin());
-        std::fill(corners, corners + n, 0);
+        std::fill_n(&slot.corners[static_cast<std::size_t>(cornerRow) * n], n, 0);
+    }
+}
+
+// spreadCorners for coverage rows [begin, end): corner row c reaches rows c - h to c - 1.
+void DotBatch::spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t end) {
+    const std::size_t n = slot.wordsPerRow;
+    const std::size_t coverageWords = wordsFor(width_);
+    std::vector<std::uint64_t> spread(n);
+    const auto first = std::upper_bound(usedRows_.begin(), usedRows_.end(), begin);
+    const auto last = std::lower_bound(first, usedRows_.end(), end + slot.h);
+    for (auto c = first; c != last; ++c) {
+        const std::int64_t cornerRow = *c;
+        const std::uint64_t* corners = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
+        std::copy(corners, corners + n, spread.begin());
         std::int64_t width = 1;
         for (const WidthRow& row : byWidth_) {
             while (width < row.width) {
                 const std::int64_t step = std::min(row.width - width, width);
-                orShiftedUp(spread_.data(), spread_.data(), n, step);
+                orShiftedUp(spread.data(), spread.data(), n, step);
                 width += step;
             }
             const std::int64_t y = cornerRow - slot.h + row.shapeRow;
-            if (y < 0 || y >= height_) {
+            if (y < begin || y >= end) {
                 continue;
             }
             const auto yi = static_cast<std::size_t>(y);
-            orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread_.data(), n,
+            orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread.data(), n,
                           row.shift);
             coverageUsed_[yi] = 1;
         }

@@ -195,6 +195,7 @@ class DotBatch {
     void reset();
     void paintCorners(Picture& picture) const;
     void spreadCorners(SizeSlot& slot);
+    void spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t end);
     void buildCoverage();
     void writeCoverage(Picture& picture, std::optional<Colour> background);
 
@@ -211,7 +212,6 @@ class DotBatch {
     std::array<Corner, kMaxDirect> direct_{};
     std::vector<std::uint64_t> coverage_;
     std::vector<std::uint8_t> coverageUsed_;
-    std::vector<std::uint64_t> spread_;
     // A shape row by its covered width, with the shift that carries a smeared corner row onto it.
     struct WidthRow {
         std::int64_t width;

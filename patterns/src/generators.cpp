@@ -77,7 +77,7 @@ std::array<std::uint8_t, kSquareChoices> squareSizeChoices(const PatternParamete
 
 // Random draws made at once, spread over every core, before the rows they move are drawn.
 constexpr std::int64_t kDrawsPerGroup = std::int64_t{1} << 20;
-constexpr std::int64_t kPicksPerBand = std::int64_t{1} << 16;
+constexpr std::size_t kPicksPerBand = 4096;
 
 // Square's sub-row r on the line y: the main lattice for even r, else the shifted one, whose
 // boxes, centred s / 2 after the main ones, take Size2 where picks (one a column) say so.
@@ -95,14 +95,18 @@ void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t c
     frame2.ellipseRowOfTwo(shifted(p.size1), shifted(p.size2), picks);
 }
 
-// The size picks (0 or 1) of the draws q (0 to 39) for the shifted dots, made together.
-void pickSquareSizes(std::span<const std::int32_t> choices, std::span<std::uint8_t> picks,
+// The size picks (0 or 1) of the shifted dots from the next picks.size() draws q (0 to 39),
+// made on every core, each band drawing its own part of the sequence; draws nothing.
+void pickSquareSizes(const RandomSource& random, std::span<std::uint8_t> picks,
                      const std::array<std::uint8_t, kSquareChoices>& takesSize2) {
-    forEachBand(static_cast<std::int64_t>(choices.size()), kPicksPerBand,
+    forEachBand(static_cast<std::int64_t>(picks.size()), kPicksPerBand,
                 [&](std::int64_t begin, std::int64_t end) {
-                    for (auto k = static_cast<std::size_t>(begin);
-                         k < static_cast<std::size_t>(end); ++k) {
-                        picks[k] = takesSize2[static_cast<std::size_t>(choices[k])];
+                    std::array<std::int32_t, kPicksPerBand> choices{};
+                    const auto count = static_cast<std::size_t>(end - begin);
+                    const auto first = static_cast<std::size_t>(begin);
+                    random.belowAhead(first, std::span(choices).first(count), kSquareChoices);
+                    for (std::size_t k = 0; k < count; ++k) {
+                        picks[first + k] = takesSize2[static_cast<std::size_t>(choices[k])];
                     }
                 });
 }
@@ -167,16 +171,14 @@ void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random
     const auto takesSize2 = squareSizeChoices(p);
     const auto pairsPerGroup =
         static_cast<std::int32_t>(std::max<std::int64_t>(1, kDrawsPerGroup / columns));
-    std::vector<std::int32_t> choices;
     std::vector<std::uint8_t> picks;
     for (std::int32_t r0 = 0; r0 < subRows; r0 += 2 * pairsPerGroup) {
         const std::int32_t r1 = std::min(subRows, r0 + 2 * pairsPerGroup);
         const auto drawn =
             static_cast<std::size_t>((r1 - r0) / 2) * static_cast<std::size_t>(columns);
-        choices.resize(drawn);
         picks.resize(drawn);
-        random.fillBelow(choices, kSquareChoices);
-        pickSquareSizes(choices, picks, takesSize2);
+        pickSquareSizes(random, picks, takesSize2);
+        random.skip(drawn);
         for (std::int32_t r = r0; r < r1; ++r) {
             const auto pair = static_cast<std::size_t>((r - r0) / 2);
             drawSquareSubRow(p, r, columns,

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <utility>
 
-#include "halvo/patterns/parallel_bands.h"
 #include "random_block.h"
 
 namespace halvo {
@@ -29,10 +28,6 @@ void RandomSource::fillJitter(std::span<std::int32_t> out, std::int32_t r) {
 
 namespace {
 
-// Fills that many draws or more are cut into bands of kDrawsPerBand, drawn on every core.
-constexpr std::size_t kParallelDraws = std::size_t{1} << 16U;
-constexpr std::int64_t kDrawsPerBand = std::int64_t{1} << 14U;
-
 // (raw output mod n) - shift for the states start + (i + 1) * golden into out[i]: the active
 // level's blocks, then the plain kernel (whose block is one draw) for the rest.
 void fillFrom(std::uint64_t start, std::span<std::int32_t> out, std::uint32_t n,
@@ -46,36 +41,30 @@ void fillFrom(std::uint64_t start, std::span<std::int32_t> out, std::uint32_t n,
 
 }  // namespace
 
-// Draw i depends only on the state and i, so a band starting at draw b starts from the state
-// b draws on: any cut into bands gives the same values.
 void RandomSource::fillShifted(std::span<std::int32_t> out, std::int32_t n, std::int32_t shift) {
-    if (n <= 0) {
-        std::fill(out.begin(), out.end(), -shift);
-        return;
+    shiftedAhead(0, out, n, shift);
+    if (n > 0) {
+        skip(out.size());
     }
-    const auto divisor = static_cast<std::uint32_t>(n);
-    if (out.size() < kParallelDraws) {
-        fillFrom(state_, out, divisor, shift);
-    } else {
-        const std::uint64_t start = state_;
-        forEachBand(static_cast<std::int64_t>(out.size()), kDrawsPerBand,
-                    [&](std::int64_t begin, std::int64_t end) {
-                        const auto first = static_cast<std::size_t>(begin);
-                        fillFrom(start + detail::kSplitMixGolden * first,
-                                 out.subspan(first, static_cast<std::size_t>(end - begin)), divisor,
-                                 shift);
-                    });
-    }
-    state_ += detail::kSplitMixGolden * out.size();
+}
+
+void RandomSource::belowAhead(std::uint64_t ahead, std::span<std::int32_t> out,
+                              std::int32_t n) const {
+    shiftedAhead(ahead, out, n, 0);
 }
 
 void RandomSource::jitterAhead(std::uint64_t ahead, std::span<std::int32_t> out,
                                std::int32_t r) const {
-    if (r <= 0) {
-        std::fill(out.begin(), out.end(), -(r / 2));
+    shiftedAhead(ahead, out, r, r / 2);
+}
+
+void RandomSource::shiftedAhead(std::uint64_t ahead, std::span<std::int32_t> out, std::int32_t n,
+                                std::int32_t shift) const {
+    if (n <= 0) {
+        std::fill(out.begin(), out.end(), -shift);
         return;
     }
-    fillFrom(state_ + detail::kSplitMixGolden * ahead, out, static_cast<std::uint32_t>(r), r / 2);
+    fillFrom(state_ + detail::kSplitMixGolden * ahead, out, static_cast<std::uint32_t>(n), shift);
 }
 
 void RandomSource::skip(std::uint64_t draws) {
