@@ -21,10 +21,20 @@ void Canvas::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::in
                               std::int32_t count, const RowMoves& movesOf) {
     std::vector<std::int32_t> moves(2 * static_cast<std::size_t>(std::max(count, 0)));
     for (std::int32_t i = 0; i < rows; ++i) {
-        BoxRow row = first;
-        row.top += rowStep * i;
         movesOf(i, moves);
-        ellipseRowMoved(row, moves);
+        ellipseRowMoved(movedDown(first, rowStep * i), moves);
+    }
+}
+
+void Canvas::ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                             std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                             const RowPicks& picksOf) {
+    std::vector<std::uint8_t> picks(static_cast<std::size_t>(std::max(count, 0)));
+    for (std::int32_t i = 0; i < pairs; ++i) {
+        const std::int32_t down = rowStep * i;
+        ellipseRow(movedDown(plain, down), count);
+        picksOf(i, picks);
+        ellipseRowOfTwo(movedDown(first, down), movedDown(second, down), picks);
     }
 }
 

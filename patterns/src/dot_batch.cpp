@@ -47,32 +47,65 @@ void orShiftedDown(std::uint64_t* dst, std::size_t n, const std::uint64_t* src, 
     }
 }
 
+// word |= bits, atomically where other threads may or into the same word.
+template <bool kShared>
+void orWord(std::uint64_t& word, std::uint64_t bits) {
+    if constexpr (kShared) {
+        std::atomic_ref(word).fetch_or(bits, std::memory_order_relaxed);
+    } else {
+        word |= bits;
+    }
+}
+
+template <bool kShared>
 void setBit(std::uint64_t* row, std::int64_t bit) {
     const auto b = static_cast<std::uint64_t>(bit);
-    row[b / 64] |= std::uint64_t{1} << (b % 64);
+    orWord<kShared>(row[b / 64], std::uint64_t{1} << (b % 64));
 }
 
 // Sets bits [from, to) of the row, a word at a time; from < to.
+template <bool kShared>
 void setBits(std::uint64_t* row, std::int64_t from, std::int64_t to) {
     const auto first = static_cast<std::size_t>(from) / 64;
     const auto last = static_cast<std::size_t>(to - 1) / 64;
     const std::uint64_t head = kAllOnes << (static_cast<std::uint64_t>(from) % 64);
     const std::uint64_t tail = kAllOnes >> (63 - static_cast<std::uint64_t>(to - 1) % 64);
     if (first == last) {
-        row[first] |= head & tail;
+        orWord<kShared>(row[first], head & tail);
         return;
     }
-    row[first] |= head;
-    std::fill(row + first + 1, row + last, kAllOnes);
-    row[last] |= tail;
+    orWord<kShared>(row[first], head);
+    for (std::size_t i = first + 1; i < last; ++i) {
+        if constexpr (kShared) {
+            std::atomic_ref(row[i]).store(kAllOnes, std::memory_order_relaxed);
+        } else {
+            row[i] = kAllOnes;
+        }
+    }
+    orWord<kShared>(row[last], tail);
 }
 
 // Ors the eight low bits of byte into the row from bit `bit` on (the row has a word to spare).
+template <bool kShared>
 void orByte(std::uint64_t* row, std::int64_t bit, std::uint64_t byte) {
     const auto b = static_cast<std::uint64_t>(bit);
-    row[b / 64] |= byte << (b % 64);
+    orWord<kShared>(row[b / 64], byte << (b % 64));
     if (b % 64 > 56) {
-        row[b / 64 + 1] |= byte >> (64 - b % 64);
+        orWord<kShared>(row[b / 64 + 1], byte >> (64 - b % 64));
+    }
+}
+
+// Marks a corner row as holding a mark; threads marking the same row only store into a clear
+// one, so that they do not keep taking its cache line from one another.
+template <bool kShared>
+void markRowHeld(DotBatch::Mark& mark) {
+    if constexpr (kShared) {
+        std::atomic_ref marked(mark);
+        if (marked.load(std::memory_order_relaxed) == DotBatch::Mark::clear) {
+            marked.store(DotBatch::Mark::set, std::memory_order_relaxed);
+        }
+    } else {
+        mark = DotBatch::Mark::set;
     }
 }
 
@@ -126,6 +159,7 @@ bool DotBatch::add(Rect box, Colour c, std::int32_t width, std::int32_t height,
     return true;
 }
 
+template <bool kShared>
 std::optional<DotBatch::Stamp::RowCut> DotBatch::Stamp::cut(std::int64_t left, std::int64_t top,
                                                             std::int64_t step,
                                                             std::int64_t count) const {
@@ -140,23 +174,34 @@ std::optional<DotBatch::Stamp::RowCut> DotBatch::Stamp::cut(std::int64_t left, s
     if (kept <= 0) {
         return std::nullopt;
     }
-    rowMarked[row] = Mark::set;
+    markRowHeld<kShared>(rowMarked[row]);
     return RowCut{corners + row * wordsPerRow, first + skipped * step, skipped, kept};
 }
 
-void DotBatch::Stamp::markRow(std::int64_t left, std::int64_t top, std::int64_t step,
-                              std::int64_t count) const {
-    const auto c = cut(left, top, step, count);
+template <bool kShared>
+void DotBatch::Stamp::markRowAs(std::int64_t left, std::int64_t top, std::int64_t step,
+                                std::int64_t count) const {
+    const auto c = cut<kShared>(left, top, step, count);
     if (!c) {
         return;
     }
     if (step == 1) {
-        setBits(c->line, c->start, c->start + c->kept);
+        setBits<kShared>(c->line, c->start, c->start + c->kept);
         return;
     }
     for (std::int64_t k = 0; k < c->kept; ++k) {
-        setBit(c->line, c->start + k * step);
+        setBit<kShared>(c->line, c->start + k * step);
     }
+}
+
+void DotBatch::Stamp::markRow(std::int64_t left, std::int64_t top, std::int64_t step,
+                              std::int64_t count) const {
+    markRowAs<false>(left, top, step, count);
+}
+
+void DotBatch::Stamp::markRowShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                                    std::int64_t count) const {
+    markRowAs<true>(left, top, step, count);
 }
 
 // The stamp is copied first: stores into the corner words could otherwise be taken to change
@@ -170,8 +215,6 @@ void DotBatch::Stamp::markMoved(std::int64_t left, std::int64_t top, std::int64_
     }
 }
 
-// A row's mark is only stored while it is clear, so that threads marking the same rows do
-// not keep taking its cache line from one another.
 void DotBatch::Stamp::markMovedShared(std::int64_t left, std::int64_t top, std::int64_t step,
                                       std::span<const std::int32_t> moves) const {
     const Stamp stamp = *this;
@@ -182,20 +225,19 @@ void DotBatch::Stamp::markMovedShared(std::int64_t left, std::int64_t top, std::
         if (column >= stamp.columns || row >= stamp.rows) {
             continue;
         }
-        std::atomic_ref(stamp.corners[row * stamp.wordsPerRow + column / 64])
-            .fetch_or(std::uint64_t{1} << (column % 64), std::memory_order_relaxed);
-        std::atomic_ref marked(stamp.rowMarked[row]);
-        if (marked.load(std::memory_order_relaxed) == Mark::clear) {
-            marked.store(Mark::set, std::memory_order_relaxed);
-        }
+        orWord<true>(stamp.corners[row * stamp.wordsPerRow + column / 64],
+                     std::uint64_t{1} << (column % 64));
+        markRowHeld<true>(stamp.rowMarked[row]);
     }
 }
 
 // With step 1 the picks are gathered eight at a time into a byte of bits (each pick 0 or 1, so
 // one multiplication gathers them) and or'd into the row.
-void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
-                                   std::span<const std::uint8_t> pick, std::uint8_t wanted) const {
-    const auto c = cut(left, top, step, static_cast<std::int64_t>(pick.size()));
+template <bool kShared>
+void DotBatch::Stamp::markRowWhereAs(std::int64_t left, std::int64_t top, std::int64_t step,
+                                     std::span<const std::uint8_t> pick,
+                                     std::uint8_t wanted) const {
+    const auto c = cut<kShared>(left, top, step, static_cast<std::int64_t>(pick.size()));
     if (!c) {
         return;
     }
@@ -205,13 +247,24 @@ void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int
     for (; step == 1 && k + 8 <= c->kept; k += 8) {
         std::uint64_t eight = 0;
         std::memcpy(&eight, picks + k, sizeof eight);
-        orByte(c->line, c->start + k, ((eight ^ flip) * 0x0102040810204080ULL) >> 56U);
+        orByte<kShared>(c->line, c->start + k, ((eight ^ flip) * 0x0102040810204080ULL) >> 56U);
     }
     for (; k < c->kept; ++k) {
         if (picks[k] == wanted) {
-            setBit(c->line, c->start + k * step);
+            setBit<kShared>(c->line, c->start + k * step);
         }
     }
+}
+
+void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
+                                   std::span<const std::uint8_t> pick, std::uint8_t wanted) const {
+    markRowWhereAs<false>(left, top, step, pick, wanted);
+}
+
+void DotBatch::Stamp::markRowWhereShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                                         std::span<const std::uint8_t> pick,
+                                         std::uint8_t wanted) const {
+    markRowWhereAs<true>(left, top, step, pick, wanted);
 }
 
 DotBatch::Stamp DotBatch::stampFor(std::int64_t w, std::int64_t h, Colour c) {
@@ -430,7 +483,7 @@ void DotBatch::coverRects() {
     const std::size_t words = wordsFor(width_);
     for (const Rect& r : rects_) {
         for (std::int32_t y = r.top; y < r.bottom; ++y) {
-            setBits(&coverage_[static_cast<std::size_t>(y) * words], r.left, r.right);
+            setBits<false>(&coverage_[static_cast<std::size_t>(y) * words], r.left, r.right);
             coverageUsed_[static_cast<std::size_t>(y)] = 1;
         }
     }

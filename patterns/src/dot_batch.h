@@ -75,10 +75,14 @@ class DotBatch {
         // moves[2k + 1].
         void markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
                        std::span<const std::int32_t> moves) const;
-        // markMoved for a stamp that other threads mark at the same time: every store is
-        // atomic, and the union of the dots does not depend on their order.
+        // markRow, markMoved and markRowWhere for a stamp that other threads mark at the same
+        // time: every store is atomic, and the union of the dots does not depend on their order.
+        void markRowShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                           std::int64_t count) const;
         void markMovedShared(std::int64_t left, std::int64_t top, std::int64_t step,
                              std::span<const std::int32_t> moves) const;
+        void markRowWhereShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                                std::span<const std::uint8_t> pick, std::uint8_t wanted) const;
         // markRow over pick.size() dots, adding only dot k where pick[k] (each 0 or 1) is
         // `wanted`.
         void markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
@@ -93,8 +97,15 @@ class DotBatch {
             std::int64_t skipped;
             std::int64_t kept;
         };
+        template <bool kShared>
         std::optional<RowCut> cut(std::int64_t left, std::int64_t top, std::int64_t step,
                                   std::int64_t count) const;
+        template <bool kShared>
+        void markRowAs(std::int64_t left, std::int64_t top, std::int64_t step,
+                       std::int64_t count) const;
+        template <bool kShared>
+        void markRowWhereAs(std::int64_t left, std::int64_t top, std::int64_t step,
+                            std::span<const std::uint8_t> pick, std::uint8_t wanted) const;
     };
 
     // Adds the solid ellipse in `box` (normalized, not empty, within kMaxSide) of colour c for

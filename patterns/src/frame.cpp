@@ -215,11 +215,7 @@ void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> mov
 
 void Frame::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
                              std::int32_t count, const RowMoves& movesOf) {
-    const auto rowAt = [&](std::int32_t i) {
-        BoxRow row = first;
-        row.top += rowStep * i;
-        return row;
-    };
+    const auto rowAt = [&](std::int32_t i) { return movedDown(first, rowStep * i); };
     const auto perRow = 2 * static_cast<std::size_t>(std::max(count, 0));
     std::vector<std::int32_t> moves(perRow);
     std::int32_t i = 0;
@@ -241,6 +237,43 @@ void Frame::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int
             const auto r = static_cast<std::int32_t>(i + k);
             movesOf(r, band);
             stamp->markMovedShared(first.left, rowAt(r).top, first.step, band);
+        }
+    });
+}
+
+void Frame::ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                            std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                            const RowPicks& picksOf) {
+    const auto stampAt = [&](const BoxRow& row, std::int32_t i) {
+        return rowStamp(gathered_->dots, movedDown(row, rowStep * i), hasPicture(), solidColour());
+    };
+    std::vector<std::uint8_t> picks(static_cast<std::size_t>(std::max(count, 0)));
+    std::int32_t i = 0;
+    for (; i < pairs; ++i) {
+        if (plain.step >= 1 && first.step == plain.step && second.step == plain.step &&
+            stampAt(plain, i) && stampAt(first, i) && stampAt(second, i)) {
+            break;
+        }
+        const std::int32_t down = rowStep * i;
+        ellipseRow(movedDown(plain, down), count);
+        picksOf(i, picks);
+        ellipseRowOfTwo(movedDown(first, down), movedDown(second, down), picks);
+    }
+    if (i == pairs) {
+        return;
+    }
+    const DotBatch::Stamp plainStamp = *stampAt(plain, i);
+    const DotBatch::Stamp firstStamp = *stampAt(first, i);
+    const DotBatch::Stamp secondStamp = *stampAt(second, i);
+    forEachBand(pairs - i, kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<std::uint8_t> band(picks.size());
+        for (auto k = begin; k < end; ++k) {
+            const auto pair = static_cast<std::int32_t>(i + k);
+            const std::int32_t down = rowStep * pair;
+            plainStamp.markRowShared(plain.left, plain.top + down, plain.step, count);
+            picksOf(pair, band);
+            firstStamp.markRowWhereShared(first.left, first.top + down, first.step, band, 0);
+            secondStamp.markRowWhereShared(second.left, second.top + down, second.step, band, 1);
         }
     });
 }

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <span>
-#include <vector>
-
-#include "halvo/patterns/parallel_bands.h"
 
 namespace halvo {
 namespace {
@@ -75,40 +72,21 @@ std::array<std::uint8_t, kSquareChoices> squareSizeChoices(const PatternParamete
     return takesSize2;
 }
 
-// Random draws made at once, spread over every core, before the rows they move are drawn.
-constexpr std::int64_t kDrawsPerGroup = std::int64_t{1} << 20;
-constexpr std::size_t kPicksPerBand = 4096;
+// Draws a row of Square's picks makes at a time.
+constexpr std::size_t kPicksPerBlock = 4096;
 
-// Square's sub-row r on the line y: the main lattice for even r, else the shifted one, whose
-// boxes, centred s / 2 after the main ones, take Size2 where picks (one a column) say so.
-void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t columns,
-                      std::span<const std::uint8_t> picks, Canvas& frame2) {
-    const std::int32_t s = p.spacing;
-    const std::int32_t y = (s * r) / 2;
-    if (r % 2 == 0) {
-        frame2.ellipseRow({-p.size1, y, 2 * p.size1, 2 * p.size1, s}, columns);
-        return;
-    }
-    const auto shifted = [&](std::int32_t d) {
-        return BoxRow{s / 2 - d, y - d / 2, 2 * d, 2 * d, s};
-    };
-    frame2.ellipseRowOfTwo(shifted(p.size1), shifted(p.size2), picks);
-}
-
-// The size picks (0 or 1) of the shifted dots from the next picks.size() draws q (0 to 39),
-// made on every core, each band drawing its own part of the sequence; draws nothing.
-void pickSquareSizes(const RandomSource& random, std::span<std::uint8_t> picks,
+// The size picks (0 or 1) of the shifted dots from the draws q (0 to 39) that lie `ahead`
+// draws on, drawing nothing: the source is only read, so rows may be picked side by side.
+void pickSquareSizes(const RandomSource& random, std::uint64_t ahead, std::span<std::uint8_t> picks,
                      const std::array<std::uint8_t, kSquareChoices>& takesSize2) {
-    forEachBand(static_cast<std::int64_t>(picks.size()), kPicksPerBand,
-                [&](std::int64_t begin, std::int64_t end) {
-                    std::array<std::int32_t, kPicksPerBand> choices{};
-                    const auto count = static_cast<std::size_t>(end - begin);
-                    const auto first = static_cast<std::size_t>(begin);
-                    random.belowAhead(first, std::span(choices).first(count), kSquareChoices);
-                    for (std::size_t k = 0; k < count; ++k) {
-                        picks[first + k] = takesSize2[static_cast<std::size_t>(choices[k])];
-                    }
-                });
+    std::array<std::int32_t, kPicksPerBlock> choices{};
+    for (std::size_t first = 0; first < picks.size(); first += kPicksPerBlock) {
+        const std::size_t count = std::min(kPicksPerBlock, picks.size() - first);
+        random.belowAhead(ahead + first, std::span(choices).first(count), kSquareChoices);
+        for (std::size_t k = 0; k < count; ++k) {
+            picks[first + k] = takesSize2[static_cast<std::size_t>(choices[k])];
+        }
+    }
 }
 
 }  // namespace
@@ -159,34 +137,30 @@ void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& /*random*
     }
 }
 
-// Only the shifted sub-rows draw, one value a column, so the draws of a group of sub-rows
-// are made together.
+// Sub-row r lies on the line (s x r) / 2: the main lattice on even r, the shifted one, whose
+// boxes are centred s / 2 after the main ones, on odd r. The sub-rows go in pairs, each pair s
+// below the one before; only the shifted row draws, one value a column, so pair i's draws
+// start columns x i values on.
 void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots) {
     ClearFrame2(frame2);
-    const std::int32_t columns = frame2.width() / p.spacing + 1;
-    const std::int32_t subRows = (frame2.height() / p.spacing) * 2;
+    const std::int32_t s = p.spacing;
+    const std::int32_t columns = frame2.width() / s + 1;
+    const std::int32_t pairs = frame2.height() / s;
     random.Reseed();
     dots.ShowDotCount(columns);
     const auto takesSize2 = squareSizeChoices(p);
-    const auto pairsPerGroup =
-        static_cast<std::int32_t>(std::max<std::int64_t>(1, kDrawsPerGroup / columns));
-    std::vector<std::uint8_t> picks;
-    for (std::int32_t r0 = 0; r0 < subRows; r0 += 2 * pairsPerGroup) {
-        const std::int32_t r1 = std::min(subRows, r0 + 2 * pairsPerGroup);
-        const auto drawn =
-            static_cast<std::size_t>((r1 - r0) / 2) * static_cast<std::size_t>(columns);
-        picks.resize(drawn);
-        pickSquareSizes(random, picks, takesSize2);
-        random.skip(drawn);
-        for (std::int32_t r = r0; r < r1; ++r) {
-            const auto pair = static_cast<std::size_t>((r - r0) / 2);
-            drawSquareSubRow(p, r, columns,
-                             std::span(picks).subspan(pair * static_cast<std::size_t>(columns),
-                                                      static_cast<std::size_t>(columns)),
-                             frame2);
-        }
-    }
+    const auto shifted = [&](std::int32_t d) {
+        return BoxRow{s / 2 - d, s / 2 - d / 2, 2 * d, 2 * d, s};
+    };
+    const auto drawsPerPair = static_cast<std::uint64_t>(columns);
+    frame2.ellipseRowPairs({-p.size1, 0, 2 * p.size1, 2 * p.size1, s}, shifted(p.size1),
+                           shifted(p.size2), s, pairs, columns,
+                           [&](std::int32_t i, std::span<std::uint8_t> picks) {
+                               pickSquareSizes(random, drawsPerPair * static_cast<std::uint64_t>(i),
+                                               picks, takesSize2);
+                           });
+    random.skip(drawsPerPair * static_cast<std::uint64_t>(pairs));
 }
 
 void drawSlit(const PatternParameters& p, Canvas& frame2, RandomSource& random,

@@ -265,6 +265,11 @@ class WideningCanvas final : public Canvas {
                          std::span<const std::uint8_t> pickSecond) override {
         frame_.ellipseRowOfTwo(first, second, pickSecond);
     }
+    void ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                         std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                         const RowPicks& picksOf) override {
+        frame_.ellipseRowPairs(plain, first, second, rowStep, pairs, count, picksOf);
+    }
 
   private:
     Frame& frame_;

@@ -25,6 +25,12 @@ struct BoxRow {
     }
 };
 
+// The row moved down by `down` pixels.
+constexpr BoxRow movedDown(BoxRow row, std::int32_t down) {
+    row.top += down;
+    return row;
+}
+
 // The drawing surface the generators paint on: a frame's brush and pen and the two shapes.
 // Frame implements it; tests record the calls through it.
 class Canvas {
@@ -69,6 +75,16 @@ class Canvas {
     // the same moves whenever it is called, from any thread, several at once.
     virtual void ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
                                   std::int32_t count, const RowMoves& movesOf);
+    // The picks of pair `pair` of a lattice: count values, each 0 or 1, as ellipseRowOfTwo
+    // takes them.
+    using RowPicks = std::function<void(std::int32_t pair, std::span<std::uint8_t> picks)>;
+    // For pair i from 0 to pairs - 1 in order, with every row moved down by rowStep * i:
+    // ellipseRow(plain, count), then ellipseRowOfTwo(first, second) with the count picks that
+    // picksOf(i, picks) writes. picksOf must give the same picks whenever it is called, from
+    // any thread, several at once.
+    virtual void ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                                 std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                                 const RowPicks& picksOf);
     // Ellipse for box k of `second` where pickSecond[k] is 1 and of `first` where it is 0,
     // for k from 0 to pickSecond.size() - 1 in order.
     virtual void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,

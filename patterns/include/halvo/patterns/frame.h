@@ -51,6 +51,11 @@ class Frame final : public Canvas {
     // then marked in bands of rows on every core.
     void ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
                           std::int32_t count, const RowMoves& movesOf) override;
+    // Pairs are drawn one by one until the batch holds stamps for all three sizes; the rest
+    // are then marked in bands of pairs on every core.
+    void ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                         std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                         const RowPicks& picksOf) override;
 
     // (0, 0, picture width, picture height), creating the picture first if absent.
     Rect ClipRect();
