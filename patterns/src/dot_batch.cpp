@@ -479,14 +479,19 @@ void DotBatch::spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t
 }
 
 // ORs every gathered rectangle (already clipped) into the coverage bitmap, a word at a time.
+// Bands of coverage rows are covered on every core, each from the rectangles that reach it.
 void DotBatch::coverRects() {
     const std::size_t words = wordsFor(width_);
-    for (const Rect& r : rects_) {
-        for (std::int32_t y = r.top; y < r.bottom; ++y) {
-            setBits<false>(&coverage_[static_cast<std::size_t>(y) * words], r.left, r.right);
-            coverageUsed_[static_cast<std::size_t>(y)] = 1;
+    forEachBand(height_, kCoverageRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        for (const Rect& r : rects_) {
+            const std::int64_t from = std::max<std::int64_t>(r.top, begin);
+            const std::int64_t to = std::min<std::int64_t>(r.bottom, end);
+            for (auto y = static_cast<std::size_t>(from); y < static_cast<std::size_t>(to); ++y) {
+                setBits<false>(&coverage_[y * words], r.left, r.right);
+                coverageUsed_[y] = 1;
+            }
         }
-    }
+    });
 }
 
 // Writes the coverage bitmap's runs in the batch's colour. Over a pending background every row
