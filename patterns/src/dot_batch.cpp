@@ -215,19 +215,50 @@ void DotBatch::Stamp::markMoved(std::int64_t left, std::int64_t top, std::int64_
     }
 }
 
-void DotBatch::Stamp::markMovedShared(std::int64_t left, std::int64_t top, std::int64_t step,
-                                      std::span<const std::int32_t> moves) const {
-    const Stamp stamp = *this;
+DotBatch::StampWindow::StampWindow(const Stamp& stamp, std::int64_t firstRow, std::int64_t rows)
+    : stamp_(stamp),
+      firstRow_(firstRow),
+      rows_(static_cast<std::uint64_t>(std::max<std::int64_t>(rows, 0))),
+      words_(rows_ * stamp.wordsPerRow, 0) {}
+
+void DotBatch::StampWindow::markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
+                                      std::span<const std::int32_t> moves) {
+    const Stamp& stamp = stamp_;
+    std::uint64_t* const words = words_.data();
     for (std::size_t k = 0; k < moves.size() / 2; ++k) {
         const auto column = static_cast<std::uint64_t>(left + step * static_cast<std::int64_t>(k) +
                                                        moves[2 * k] + stamp.w);
-        const auto row = static_cast<std::uint64_t>(top + moves[2 * k + 1] + stamp.h);
-        if (column >= stamp.columns || row >= stamp.rows) {
+        const std::int64_t row = top + moves[2 * k + 1] + stamp.h;
+        if (column >= stamp.columns || static_cast<std::uint64_t>(row) >= stamp.rows) {
             continue;
         }
-        orWord<true>(stamp.corners[row * stamp.wordsPerRow + column / 64],
-                     std::uint64_t{1} << (column % 64));
-        markRowHeld<true>(stamp.rowMarked[row]);
+        const std::uint64_t bit = std::uint64_t{1} << (column % 64);
+        const auto local = static_cast<std::uint64_t>(row - firstRow_);
+        if (local < rows_) {
+            words[local * stamp.wordsPerRow + column / 64] |= bit;
+            continue;
+        }
+        const auto r = static_cast<std::uint64_t>(row);
+        orWord<true>(stamp.corners[r * stamp.wordsPerRow + column / 64], bit);
+        markRowHeld<true>(stamp.rowMarked[r]);
+    }
+}
+
+void DotBatch::StampWindow::flush() const {
+    const std::size_t n = stamp_.wordsPerRow;
+    for (std::uint64_t local = 0; local < rows_; ++local) {
+        const std::uint64_t* line = &words_[local * n];
+        if (std::none_of(line, line + n, [](std::uint64_t v) { return v != 0; })) {
+            continue;
+        }
+        const auto row = static_cast<std::uint64_t>(firstRow_) + local;
+        std::uint64_t* target = stamp_.corners + row * n;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (line[j] != 0) {
+                orWord<true>(target[j], line[j]);
+            }
+        }
+        markRowHeld<true>(stamp_.rowMarked[row]);
     }
 }
 

@@ -75,12 +75,10 @@ class DotBatch {
         // moves[2k + 1].
         void markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
                        std::span<const std::int32_t> moves) const;
-        // markRow, markMoved and markRowWhere for a stamp that other threads mark at the same
-        // time: every store is atomic, and the union of the dots does not depend on their order.
+        // markRow and markRowWhere for a stamp that other threads mark at the same time: every
+        // store is atomic, and the union of the dots does not depend on their order.
         void markRowShared(std::int64_t left, std::int64_t top, std::int64_t step,
                            std::int64_t count) const;
-        void markMovedShared(std::int64_t left, std::int64_t top, std::int64_t step,
-                             std::span<const std::int32_t> moves) const;
         void markRowWhereShared(std::int64_t left, std::int64_t top, std::int64_t step,
                                 std::span<const std::uint8_t> pick, std::uint8_t wanted) const;
         // markRow over pick.size() dots, adding only dot k where pick[k] (each 0 or 1) is
@@ -106,6 +104,25 @@ class DotBatch {
         template <bool kShared>
         void markRowWhereAs(std::int64_t left, std::int64_t top, std::int64_t step,
                             std::span<const std::uint8_t> pick, std::uint8_t wanted) const;
+    };
+
+    // A worker's own copy of corner rows [firstRow, firstRow + rows) of a stamp's bitmap: dots
+    // are marked into it without atomics and it is or'd into the bitmap, atomically, by flush;
+    // a dot whose corner row lies outside it goes straight to the bitmap, atomically.
+    class StampWindow {
+      public:
+        StampWindow(const Stamp& stamp, std::int64_t firstRow, std::int64_t rows);
+        // Stamp::markMoved into the window.
+        void markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
+                       std::span<const std::int32_t> moves);
+        // Ors every marked row of the window into the stamp's bitmap.
+        void flush() const;
+
+      private:
+        Stamp stamp_;
+        std::int64_t firstRow_;
+        std::uint64_t rows_;
+        std::vector<std::uint64_t> words_;
     };
 
     // Adds the solid ellipse in `box` (normalized, not empty, within kMaxSide) of colour c for

@@ -25,6 +25,10 @@ namespace {
 // Rows of dots a worker marks in one go: enough that neighbouring bands seldom mark the same
 // corner rows at the same moment.
 constexpr std::int64_t kRowsPerBand = 64;
+// Moved rows: a band spans about kWindowRows picture rows, and its own window of corner rows
+// reaches kWindowMargin rows past them on either side, as far as dots are moved.
+constexpr std::int64_t kWindowRows = 128;
+constexpr std::int64_t kWindowMargin = 64;
 
 // A stamp for the row's boxes: the batch's, or one that drops them when they are empty and the
 // picture exists; nullopt while they must be drawn one by one. solid is the colour of brush and
@@ -231,13 +235,20 @@ void Frame::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int
     if (!stamp) {
         return;
     }
-    forEachBand(rows - i, kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+    // Each band marks into its own window of the corner rows its dots reach unless moved far.
+    const std::int64_t bandRows = std::max<std::int64_t>(1, kWindowRows / std::max(rowStep, 1));
+    forEachBand(rows - i, bandRows, [&](std::int64_t begin, std::int64_t end) {
         std::vector<std::int32_t> band(perRow);
+        const std::int64_t top = rowAt(static_cast<std::int32_t>(i + begin)).top;
+        const std::int64_t bottom = rowAt(static_cast<std::int32_t>(i + end - 1)).top;
+        DotBatch::StampWindow window(*stamp, top + stamp->h - kWindowMargin,
+                                     bottom - top + 1 + 2 * kWindowMargin);
         for (auto k = begin; k < end; ++k) {
             const auto r = static_cast<std::int32_t>(i + k);
             movesOf(r, band);
-            stamp->markMovedShared(first.left, rowAt(r).top, first.step, band);
+            window.markMoved(first.left, rowAt(r).top, first.step, band);
         }
+        window.flush();
     });
 }
 
