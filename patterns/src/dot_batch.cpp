@@ -246,8 +246,11 @@ void DotBatch::StampWindow::markMoved(std::int64_t left, std::int64_t top, std::
 
 void DotBatch::StampWindow::flush() const {
     const std::size_t n = stamp_.wordsPerRow;
+    if (n == 0) {
+        return;  // a stamp that drops every dot
+    }
     for (std::uint64_t local = 0; local < rows_; ++local) {
-        const std::uint64_t* line = &words_[local * n];
+        const std::uint64_t* line = words_.data() + local * n;
         if (std::none_of(line, line + n, [](std::uint64_t v) { return v != 0; })) {
             continue;
         }
