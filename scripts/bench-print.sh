@@ -44,17 +44,21 @@ timed() {
     shift 2
     local seconds="" kilobytes=0
     for ((run = 0; run < runs; ++run)); do
-        if ! /usr/bin/time -o "$work/stats" -f '%e %M' "$@" > /dev/null 2> "$work/err"; then
+        # Wall time from bash's clock to the microsecond (time's own is to the centisecond).
+        local start=$EPOCHREALTIME
+        if ! /usr/bin/time -o "$work/stats" -f '%M' "$@" > /dev/null 2> "$work/err"; then
             echo "$label: failed: $(cat "$work/err")" >&2
             return 0
         fi
-        local stats
-        stats=$(tail -n 1 "$work/stats")
-        if [[ -z $seconds ]] || awk "BEGIN { exit !(${stats% *} < $seconds) }"; then
-            seconds=${stats% *}
+        local took
+        took=$(awk "BEGIN { printf \"%.3f\", $EPOCHREALTIME - $start }")
+        if [[ -z $seconds ]] || awk "BEGIN { exit !($took < $seconds) }"; then
+            seconds=$took
         fi
-        if (( ${stats#* } > kilobytes )); then
-            kilobytes=${stats#* }
+        local peak
+        peak=$(tail -n 1 "$work/stats")
+        if (( peak > kilobytes )); then
+            kilobytes=$peak
         fi
     done
     local size="-"
