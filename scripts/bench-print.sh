@@ -4,6 +4,7 @@
 # page of the same size. Figures only: nothing here passes or fails on time.
 #   scripts/bench-print.sh            # B4 at 1200 dpi, every core
 #   HALVO_THREADS=1 scripts/bench-print.sh
+#   BENCH_RUNS=5 scripts/bench-print.sh   # runs per command (default 3), the fastest reported
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,17 +34,33 @@ cat > "$work/policy/policy.xml" <<'POLICY'
 </policymap>
 POLICY
 
-# One timed run: its label, then the command; prints seconds, peak MB and the file's size.
+# Runs of each command; the machine may be shared, so the fastest run is the figure.
+runs=${BENCH_RUNS:-3}
+
+# Timed runs: the label, the output file, then the command; prints the least seconds of the
+# runs, the largest peak resident memory and the file's size.
 timed() {
     local label=$1 output=$2
     shift 2
-    if ! /usr/bin/time -o "$work/stats" -f '%e %M' "$@" > /dev/null 2> "$work/err"; then
-        echo "$label: failed: $(cat "$work/err")" >&2
-        return 0
-    fi
-    local stats
-    stats=$(tail -n 1 "$work/stats")
-    local seconds=${stats% *} kilobytes=${stats#* }
+    local seconds="" kilobytes=0
+    for ((run = 0; run < runs; ++run)); do
+        # Wall time from bash's clock to the microsecond (time's own is to the centisecond).
+        local start=$EPOCHREALTIME
+        if ! /usr/bin/time -o "$work/stats" -f '%M' "$@" > /dev/null 2> "$work/err"; then
+            echo "$label: failed: $(cat "$work/err")" >&2
+            return 0
+        fi
+        local took
+        took=$(awk "BEGIN { printf \"%.3f\", $EPOCHREALTIME - $start }")
+        if [[ -z $seconds ]] || awk "BEGIN { exit !($took < $seconds) }"; then
+            seconds=$took
+        fi
+        local peak
+        peak=$(tail -n 1 "$work/stats")
+        if (( peak > kilobytes )); then
+            kilobytes=$peak
+        fi
+    done
     local size="-"
     if [[ -n $output && -f $output ]]; then
         size="$(( $(stat -c %s "$output") / 1024 )) KB"
@@ -62,12 +79,15 @@ timed "halvo-render tone B4 1200 dpi -> vector PDF" "$work/t.pdf" \
     "$render" "${tone[@]}" --frame2 "$work/t.pdf"
 timed "halvo-render tone B4 1200 dpi -> vector SVG" "$work/t.svg" \
     "$render" "${tone[@]}" --frame2 "$work/t.svg"
-timed "halvo-render simple spacing 1 sizes 20 random 40, B4" "$work/s.png" \
-    "$render" --sheet b4 --dpi 1200 --spacing 1 --size1 20 --random 40 --seed 1 simple \
+# The five patterns at their densest on the sheet: spacing 1, both sizes 20, Random 40.
+for pattern in simple hex square slit circle; do
+    timed "halvo-render $pattern spacing 1 sizes 20 random 40, B4 -> PNG" "$work/$pattern.png" \
+        "$render" --sheet b4 --dpi 1200 --spacing 1 --size1 20 --size2 20 --random 40 --seed 1 \
+        "$pattern" --frame2 "$work/$pattern.png"
+done
+timed "halvo-render simple spacing 7 size1 3 random 9, B4 -> PNG" "$work/s.png" \
+    "$render" --sheet b4 --dpi 1200 --spacing 7 --size1 3 --random 9 --seed 1 simple \
     --frame2 "$work/s.png"
-timed "halvo-render square spacing 1 sizes 20 random 40, B4" "$work/q.png" \
-    "$render" --sheet b4 --dpi 1200 --spacing 1 --size1 20 --size2 20 --random 40 --seed 1 \
-    square --frame2 "$work/q.png"
 timed "halvo-render simple, window size, no output" "" "$render" simple
 timed "halvo-render simple, window size -> PNG" "$work/w.png" \
     "$render" simple --frame2 "$work/w.png"

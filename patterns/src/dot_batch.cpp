@@ -1,15 +1,20 @@
 #include "dot_batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
+#include "bit_rows.h"
+#include "halvo/patterns/parallel_bands.h"
 #include "streamed_rows.h"
 
 namespace halvo {
 namespace {
 
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+// Coverage rows one worker spreads or writes in one go.
+constexpr std::int64_t kCoverageRowsPerBand = 128;
 
 std::size_t wordsFor(std::int64_t bits) {
     return static_cast<std::size_t>((bits + 63) / 64) + 1;
@@ -42,32 +47,65 @@ void orShiftedDown(std::uint64_t* dst, std::size_t n, const std::uint64_t* src, 
     }
 }
 
+// word |= bits, atomically where other threads may or into the same word.
+template <bool kShared>
+void orWord(std::uint64_t& word, std::uint64_t bits) {
+    if constexpr (kShared) {
+        std::atomic_ref(word).fetch_or(bits, std::memory_order_relaxed);
+    } else {
+        word |= bits;
+    }
+}
+
+template <bool kShared>
 void setBit(std::uint64_t* row, std::int64_t bit) {
     const auto b = static_cast<std::uint64_t>(bit);
-    row[b / 64] |= std::uint64_t{1} << (b % 64);
+    orWord<kShared>(row[b / 64], std::uint64_t{1} << (b % 64));
 }
 
 // Sets bits [from, to) of the row, a word at a time; from < to.
+template <bool kShared>
 void setBits(std::uint64_t* row, std::int64_t from, std::int64_t to) {
     const auto first = static_cast<std::size_t>(from) / 64;
     const auto last = static_cast<std::size_t>(to - 1) / 64;
     const std::uint64_t head = kAllOnes << (static_cast<std::uint64_t>(from) % 64);
     const std::uint64_t tail = kAllOnes >> (63 - static_cast<std::uint64_t>(to - 1) % 64);
     if (first == last) {
-        row[first] |= head & tail;
+        orWord<kShared>(row[first], head & tail);
         return;
     }
-    row[first] |= head;
-    std::fill(row + first + 1, row + last, kAllOnes);
-    row[last] |= tail;
+    orWord<kShared>(row[first], head);
+    for (std::size_t i = first + 1; i < last; ++i) {
+        if constexpr (kShared) {
+            std::atomic_ref(row[i]).store(kAllOnes, std::memory_order_relaxed);
+        } else {
+            row[i] = kAllOnes;
+        }
+    }
+    orWord<kShared>(row[last], tail);
 }
 
 // Ors the eight low bits of byte into the row from bit `bit` on (the row has a word to spare).
+template <bool kShared>
 void orByte(std::uint64_t* row, std::int64_t bit, std::uint64_t byte) {
     const auto b = static_cast<std::uint64_t>(bit);
-    row[b / 64] |= byte << (b % 64);
+    orWord<kShared>(row[b / 64], byte << (b % 64));
     if (b % 64 > 56) {
-        row[b / 64 + 1] |= byte >> (64 - b % 64);
+        orWord<kShared>(row[b / 64 + 1], byte >> (64 - b % 64));
+    }
+}
+
+// Marks a corner row as holding a mark; threads marking the same row only store into a clear
+// one, so that they do not keep taking its cache line from one another.
+template <bool kShared>
+void markRowHeld(DotBatch::Mark& mark) {
+    if constexpr (kShared) {
+        std::atomic_ref marked(mark);
+        if (marked.load(std::memory_order_relaxed) == DotBatch::Mark::clear) {
+            marked.store(DotBatch::Mark::set, std::memory_order_relaxed);
+        }
+    } else {
+        mark = DotBatch::Mark::set;
     }
 }
 
@@ -121,6 +159,7 @@ bool DotBatch::add(Rect box, Colour c, std::int32_t width, std::int32_t height,
     return true;
 }
 
+template <bool kShared>
 std::optional<DotBatch::Stamp::RowCut> DotBatch::Stamp::cut(std::int64_t left, std::int64_t top,
                                                             std::int64_t step,
                                                             std::int64_t count) const {
@@ -135,23 +174,34 @@ std::optional<DotBatch::Stamp::RowCut> DotBatch::Stamp::cut(std::int64_t left, s
     if (kept <= 0) {
         return std::nullopt;
     }
-    rowMarked[row] = Mark::set;
+    markRowHeld<kShared>(rowMarked[row]);
     return RowCut{corners + row * wordsPerRow, first + skipped * step, skipped, kept};
 }
 
-void DotBatch::Stamp::markRow(std::int64_t left, std::int64_t top, std::int64_t step,
-                              std::int64_t count) const {
-    const auto c = cut(left, top, step, count);
+template <bool kShared>
+void DotBatch::Stamp::markRowAs(std::int64_t left, std::int64_t top, std::int64_t step,
+                                std::int64_t count) const {
+    const auto c = cut<kShared>(left, top, step, count);
     if (!c) {
         return;
     }
     if (step == 1) {
-        setBits(c->line, c->start, c->start + c->kept);
+        setBits<kShared>(c->line, c->start, c->start + c->kept);
         return;
     }
     for (std::int64_t k = 0; k < c->kept; ++k) {
-        setBit(c->line, c->start + k * step);
+        setBit<kShared>(c->line, c->start + k * step);
     }
+}
+
+void DotBatch::Stamp::markRow(std::int64_t left, std::int64_t top, std::int64_t step,
+                              std::int64_t count) const {
+    markRowAs<false>(left, top, step, count);
+}
+
+void DotBatch::Stamp::markRowShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                                    std::int64_t count) const {
+    markRowAs<true>(left, top, step, count);
 }
 
 // The stamp is copied first: stores into the corner words could otherwise be taken to change
@@ -165,11 +215,63 @@ void DotBatch::Stamp::markMoved(std::int64_t left, std::int64_t top, std::int64_
     }
 }
 
+DotBatch::StampWindow::StampWindow(const Stamp& stamp, std::int64_t firstRow, std::int64_t rows)
+    : stamp_(stamp),
+      firstRow_(firstRow),
+      rows_(static_cast<std::uint64_t>(std::max<std::int64_t>(rows, 0))),
+      words_(rows_ * stamp.wordsPerRow, 0) {}
+
+void DotBatch::StampWindow::markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
+                                      std::span<const std::int32_t> moves) {
+    const Stamp& stamp = stamp_;
+    std::uint64_t* const words = words_.data();
+    for (std::size_t k = 0; k < moves.size() / 2; ++k) {
+        const auto column = static_cast<std::uint64_t>(left + step * static_cast<std::int64_t>(k) +
+                                                       moves[2 * k] + stamp.w);
+        const std::int64_t row = top + moves[2 * k + 1] + stamp.h;
+        if (column >= stamp.columns || static_cast<std::uint64_t>(row) >= stamp.rows) {
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (column % 64);
+        const auto local = static_cast<std::uint64_t>(row - firstRow_);
+        if (local < rows_) {
+            words[local * stamp.wordsPerRow + column / 64] |= bit;
+            continue;
+        }
+        const auto r = static_cast<std::uint64_t>(row);
+        orWord<true>(stamp.corners[r * stamp.wordsPerRow + column / 64], bit);
+        markRowHeld<true>(stamp.rowMarked[r]);
+    }
+}
+
+void DotBatch::StampWindow::flush() const {
+    const std::size_t n = stamp_.wordsPerRow;
+    if (n == 0) {
+        return;  // a stamp that drops every dot
+    }
+    for (std::uint64_t local = 0; local < rows_; ++local) {
+        const std::uint64_t* line = words_.data() + local * n;
+        if (std::none_of(line, line + n, [](std::uint64_t v) { return v != 0; })) {
+            continue;
+        }
+        const auto row = static_cast<std::uint64_t>(firstRow_) + local;
+        std::uint64_t* target = stamp_.corners + row * n;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (line[j] != 0) {
+                orWord<true>(target[j], line[j]);
+            }
+        }
+        markRowHeld<true>(stamp_.rowMarked[row]);
+    }
+}
+
 // With step 1 the picks are gathered eight at a time into a byte of bits (each pick 0 or 1, so
 // one multiplication gathers them) and or'd into the row.
-void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
-                                   std::span<const std::uint8_t> pick, std::uint8_t wanted) const {
-    const auto c = cut(left, top, step, static_cast<std::int64_t>(pick.size()));
+template <bool kShared>
+void DotBatch::Stamp::markRowWhereAs(std::int64_t left, std::int64_t top, std::int64_t step,
+                                     std::span<const std::uint8_t> pick,
+                                     std::uint8_t wanted) const {
+    const auto c = cut<kShared>(left, top, step, static_cast<std::int64_t>(pick.size()));
     if (!c) {
         return;
     }
@@ -179,13 +281,24 @@ void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int
     for (; step == 1 && k + 8 <= c->kept; k += 8) {
         std::uint64_t eight = 0;
         std::memcpy(&eight, picks + k, sizeof eight);
-        orByte(c->line, c->start + k, ((eight ^ flip) * 0x0102040810204080ULL) >> 56U);
+        orByte<kShared>(c->line, c->start + k, ((eight ^ flip) * 0x0102040810204080ULL) >> 56U);
     }
     for (; k < c->kept; ++k) {
         if (picks[k] == wanted) {
-            setBit(c->line, c->start + k * step);
+            setBit<kShared>(c->line, c->start + k * step);
         }
     }
+}
+
+void DotBatch::Stamp::markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
+                                   std::span<const std::uint8_t> pick, std::uint8_t wanted) const {
+    markRowWhereAs<false>(left, top, step, pick, wanted);
+}
+
+void DotBatch::Stamp::markRowWhereShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                                         std::span<const std::uint8_t> pick,
+                                         std::uint8_t wanted) const {
+    markRowWhereAs<true>(left, top, step, pick, wanted);
 }
 
 DotBatch::Stamp DotBatch::stampFor(std::int64_t w, std::int64_t h, Colour c) {
@@ -270,13 +383,7 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
         return;
     }
     if (bitmaps_) {
-        const std::size_t words = wordsFor(width_);
-        coverage_.assign(static_cast<std::size_t>(height_) * words, 0);
-        coverageUsed_.assign(static_cast<std::size_t>(height_), 0);
-        for (std::size_t i = 0; i < slotsUsed_; ++i) {
-            spreadCorners(slots_[i]);
-        }
-        coverRects();
+        buildCoverage();
         writeCoverage(picture, background);
     } else {
         if (background) {
@@ -285,6 +392,38 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
         paintCorners(picture);
     }
     reset();
+}
+
+// A few dots are not worth painting one by one here: every write goes through the coverage.
+void DotBatch::writeInto(BitPicture& bits, std::optional<Colour> background) {
+    if (count_ == 0) {
+        return;
+    }
+    if (!bitmaps_) {
+        startBitmaps();
+    }
+    buildCoverage();
+    const std::size_t words = wordsFor(width_);
+    forEachBand(height_, kCoverageRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        for (auto y = static_cast<std::size_t>(begin); y < static_cast<std::size_t>(end); ++y) {
+            if (background || coverageUsed_[y] != 0) {
+                detail::coverBitRow(bits.row(static_cast<std::int32_t>(y)), width_,
+                                    &coverage_[y * words], colour_, background);
+            }
+        }
+    });
+    reset();
+}
+
+// The coverage bitmap of every gathered dot and rectangle, from the slots' corners.
+void DotBatch::buildCoverage() {
+    const std::size_t words = wordsFor(width_);
+    coverage_.assign(static_cast<std::size_t>(height_) * words, 0);
+    coverageUsed_.assign(static_cast<std::size_t>(height_), 0);
+    for (std::size_t i = 0; i < slotsUsed_; ++i) {
+        spreadCorners(slots_[i]);
+    }
+    coverRects();
 }
 
 void DotBatch::discard() {
@@ -321,12 +460,11 @@ void DotBatch::paintCorners(Picture& picture) const {
 // ORs into the coverage bitmap every pixel that some box of this size covers. Each marked
 // corner row is smeared over the shape's row widths in increasing order, each width grown
 // from the one before (a run of D bits or'd with itself moved by up to D bits is a run of up
-// to 2D), and after each width shifted onto the picture rows whose shape row has it.
+// to 2D), and after each width shifted onto the picture rows whose shape row has it. Bands of
+// coverage rows are spread on every core, each from the corner rows that reach it, so a corner
+// row near a band's edge is smeared once for each band it reaches.
 void DotBatch::spreadCorners(SizeSlot& slot) {
     listMarkedRows(slot);
-    const std::size_t n = slot.wordsPerRow;
-    const std::size_t coverageWords = wordsFor(width_);
-    spread_.resize(n);
     byWidth_.clear();
     for (std::int64_t r = 0; r < slot.h; ++r) {
         const EllipseRow& e = slot.rows[static_cast<std::size_t>(r)];
@@ -336,23 +474,38 @@ void DotBatch::spreadCorners(SizeSlot& slot) {
     }
     std::sort(byWidth_.begin(), byWidth_.end(),
               [](const WidthRow& a, const WidthRow& b) { return a.width < b.width; });
+    forEachBand(height_, kCoverageRowsPerBand,
+                [&](std::int64_t begin, std::int64_t end) { spreadBand(slot, begin, end); });
+    const std::size_t n = slot.wordsPerRow;
     for (const std::int64_t cornerRow : usedRows_) {
-        std::uint64_t* corners = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
-        std::copy(corners, corners + n, spread_.begin());
-        std::fill(corners, corners + n, 0);
+        std::fill_n(&slot.corners[static_cast<std::size_t>(cornerRow) * n], n, 0);
+    }
+}
+
+// spreadCorners for coverage rows [begin, end): corner row c reaches rows c - h to c - 1.
+void DotBatch::spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t end) {
+    const std::size_t n = slot.wordsPerRow;
+    const std::size_t coverageWords = wordsFor(width_);
+    std::vector<std::uint64_t> spread(n);
+    const auto first = std::upper_bound(usedRows_.begin(), usedRows_.end(), begin);
+    const auto last = std::lower_bound(first, usedRows_.end(), end + slot.h);
+    for (auto c = first; c != last; ++c) {
+        const std::int64_t cornerRow = *c;
+        const std::uint64_t* corners = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
+        std::copy(corners, corners + n, spread.begin());
         std::int64_t width = 1;
         for (const WidthRow& row : byWidth_) {
             while (width < row.width) {
                 const std::int64_t step = std::min(row.width - width, width);
-                orShiftedUp(spread_.data(), spread_.data(), n, step);
+                orShiftedUp(spread.data(), spread.data(), n, step);
                 width += step;
             }
             const std::int64_t y = cornerRow - slot.h + row.shapeRow;
-            if (y < 0 || y >= height_) {
+            if (y < begin || y >= end) {
                 continue;
             }
             const auto yi = static_cast<std::size_t>(y);
-            orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread_.data(), n,
+            orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread.data(), n,
                           row.shift);
             coverageUsed_[yi] = 1;
         }
@@ -360,14 +513,19 @@ void DotBatch::spreadCorners(SizeSlot& slot) {
 }
 
 // ORs every gathered rectangle (already clipped) into the coverage bitmap, a word at a time.
+// Bands of coverage rows are covered on every core, each from the rectangles that reach it.
 void DotBatch::coverRects() {
     const std::size_t words = wordsFor(width_);
-    for (const Rect& r : rects_) {
-        for (std::int32_t y = r.top; y < r.bottom; ++y) {
-            setBits(&coverage_[static_cast<std::size_t>(y) * words], r.left, r.right);
-            coverageUsed_[static_cast<std::size_t>(y)] = 1;
+    forEachBand(height_, kCoverageRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        for (const Rect& r : rects_) {
+            const std::int64_t from = std::max<std::int64_t>(r.top, begin);
+            const std::int64_t to = std::min<std::int64_t>(r.bottom, end);
+            for (auto y = static_cast<std::size_t>(from); y < static_cast<std::size_t>(to); ++y) {
+                setBits<false>(&coverage_[y * words], r.left, r.right);
+                coverageUsed_[y] = 1;
+            }
         }
-    }
+    });
 }
 
 // Writes the coverage bitmap's runs in the batch's colour. Over a pending background every row

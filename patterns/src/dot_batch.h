@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/rect.h"
@@ -74,6 +75,12 @@ class DotBatch {
         // moves[2k + 1].
         void markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
                        std::span<const std::int32_t> moves) const;
+        // markRow and markRowWhere for a stamp that other threads mark at the same time: every
+        // store is atomic, and the union of the dots does not depend on their order.
+        void markRowShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                           std::int64_t count) const;
+        void markRowWhereShared(std::int64_t left, std::int64_t top, std::int64_t step,
+                                std::span<const std::uint8_t> pick, std::uint8_t wanted) const;
         // markRow over pick.size() dots, adding only dot k where pick[k] (each 0 or 1) is
         // `wanted`.
         void markRowWhere(std::int64_t left, std::int64_t top, std::int64_t step,
@@ -88,8 +95,34 @@ class DotBatch {
             std::int64_t skipped;
             std::int64_t kept;
         };
+        template <bool kShared>
         std::optional<RowCut> cut(std::int64_t left, std::int64_t top, std::int64_t step,
                                   std::int64_t count) const;
+        template <bool kShared>
+        void markRowAs(std::int64_t left, std::int64_t top, std::int64_t step,
+                       std::int64_t count) const;
+        template <bool kShared>
+        void markRowWhereAs(std::int64_t left, std::int64_t top, std::int64_t step,
+                            std::span<const std::uint8_t> pick, std::uint8_t wanted) const;
+    };
+
+    // A worker's own copy of corner rows [firstRow, firstRow + rows) of a stamp's bitmap: dots
+    // are marked into it without atomics and it is or'd into the bitmap, atomically, by flush;
+    // a dot whose corner row lies outside it goes straight to the bitmap, atomically.
+    class StampWindow {
+      public:
+        StampWindow(const Stamp& stamp, std::int64_t firstRow, std::int64_t rows);
+        // Stamp::markMoved into the window.
+        void markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
+                       std::span<const std::int32_t> moves);
+        // Ors every marked row of the window into the stamp's bitmap.
+        void flush() const;
+
+      private:
+        Stamp stamp_;
+        std::int64_t firstRow_;
+        std::uint64_t rows_;
+        std::vector<std::uint64_t> words_;
     };
 
     // Adds the solid ellipse in `box` (normalized, not empty, within kMaxSide) of colour c for
@@ -127,10 +160,14 @@ class DotBatch {
     bool addRect(Rect r, Colour c, std::int32_t width, std::int32_t height);
 
     bool empty() const { return count_ == 0; }
+    // The colour of the gathered shapes; meaningless while the batch is empty.
+    Colour colour() const { return colour_; }
 
     // Writes every gathered dot into picture (of the size given to add) and empties the batch.
     // With a background, every other pixel of the picture takes that colour in the same pass.
     void writeInto(Picture& picture, std::optional<Colour> background = std::nullopt);
+    // writeInto for a one-bit picture: the batch's colour and the background are black or white.
+    void writeInto(BitPicture& bits, std::optional<Colour> background = std::nullopt);
 
     // Forgets every gathered dot without writing it.
     void discard();
@@ -186,6 +223,8 @@ class DotBatch {
     void reset();
     void paintCorners(Picture& picture) const;
     void spreadCorners(SizeSlot& slot);
+    void spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t end);
+    void buildCoverage();
     void writeCoverage(Picture& picture, std::optional<Colour> background);
 
     Colour colour_ = 0;
@@ -201,7 +240,6 @@ class DotBatch {
     std::array<Corner, kMaxDirect> direct_{};
     std::vector<std::uint64_t> coverage_;
     std::vector<std::uint8_t> coverageUsed_;
-    std::vector<std::uint64_t> spread_;
     // A shape row by its covered width, with the shift that carries a smeared corner row onto it.
     struct WidthRow {
         std::int64_t width;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
+#include "bit_rows.h"
 #include "cpu/cpu_level.h"
 #include "dot_batch.h"
+#include "halvo/patterns/bilevel_conversion.h"
+#include "halvo/patterns/parallel_bands.h"
 #include "halvo/patterns/raster.h"
 #include "layered_shapes.h"
 
@@ -17,6 +21,14 @@ struct Frame::Gathered {
 };
 
 namespace {
+
+// Rows of dots a worker marks in one go: enough that neighbouring bands seldom mark the same
+// corner rows at the same moment.
+constexpr std::int64_t kRowsPerBand = 64;
+// Moved rows: a band spans about kWindowRows picture rows, and its own window of corner rows
+// reaches kWindowMargin rows past them on either side, as far as dots are moved.
+constexpr std::int64_t kWindowRows = 128;
+constexpr std::int64_t kWindowMargin = 64;
 
 // A stamp for the row's boxes: the batch's, or one that drops them when they are empty and the
 // picture exists; nullopt while they must be drawn one by one. solid is the colour of brush and
@@ -45,6 +57,16 @@ std::optional<DotBatch::Stamp> pickedStamp(DotBatch& dots, const BoxRow& row, bo
     return rowStamp(dots, row, hasPicture, solid);
 }
 
+// An all-white one-bit picture of width x height, or nullopt when one cannot be made (too
+// large for a one-bit picture): the frame then keeps its picture at 32 bits.
+std::optional<BitPicture> whiteBits(std::int32_t width, std::int32_t height) {
+    Outcome<BitPicture> blank = BitPicture::blank(width, height);
+    if (!blank) {
+        return std::nullopt;
+    }
+    return std::move(blank).value();
+}
+
 }  // namespace
 
 Frame::Frame(std::int32_t controlWidth, std::int32_t controlHeight)
@@ -62,7 +84,7 @@ void Frame::Ellipse(Rect box) {
         return;
     }
     const bool drawsNothing = box.left == box.right || box.top == box.bottom;
-    if (!drawsNothing || !picture_) {
+    if (!drawsNothing || !hasPicture()) {
         addEllipse(box);
     }
 }
@@ -70,26 +92,31 @@ void Frame::Ellipse(Rect box) {
 // A fill of the whole picture hides everything drawn before it, so it is only remembered and
 // written together with whatever comes next; other fills join the gathered shapes.
 void Frame::FillRect(Rect r) {
-    const Picture& target = created();
-    if (clipToPicture(r, target.width(), target.height()) ==
-        Rect{0, 0, target.width(), target.height()}) {
+    const Rect bounds = created();
+    if (clipToPicture(r, bounds.right, bounds.bottom) == bounds) {
         gathered_->dots.discard();
         gathered_->layered.discard();
         background_ = brush_;
+        if (picture_ && detail::isBlackOrWhite(brush_)) {
+            if (auto bits = whiteBits(bounds.right, bounds.bottom)) {
+                picture_.reset();
+                bits_ = std::move(bits);
+            }
+        }
         return;
     }
     if (!gathered_->layered.empty()) {
         writeGathered();
     }
-    if (!gathered_->dots.addRect(r, brush_, target.width(), target.height())) {
+    if (!gathered_->dots.addRect(r, brush_, bounds.right, bounds.bottom)) {
         writeGathered();
-        gathered_->dots.addRect(r, brush_, target.width(), target.height());
+        gathered_->dots.addRect(r, brush_, bounds.right, bounds.bottom);
     }
 }
 
 void Frame::addEllipse(Rect box) {
     const Rect b = normalized(box);
-    Picture& target = created();
+    const Rect bounds = created();
     if (b.isEmpty()) {
         return;
     }
@@ -110,23 +137,51 @@ void Frame::addEllipse(Rect box) {
     if (!gathered_->layered.empty()) {
         writeGathered();
     }
-    if (!gathered_->dots.add(b, brush_, target.width(), target.height(), gathered_->shapes)) {
+    if (!gathered_->dots.add(b, brush_, bounds.right, bounds.bottom, gathered_->shapes)) {
         writeGathered();
-        gathered_->dots.add(b, brush_, target.width(), target.height(), gathered_->shapes);
+        gathered_->dots.add(b, brush_, bounds.right, bounds.bottom, gathered_->shapes);
     }
 }
 
 // Writes whatever is gathered over the pending background, if any; at most one of the two
-// batches holds anything at a time.
+// batches holds anything at a time. A colour other than black and white widens the picture
+// first.
 void Frame::writeGathered() const {
-    if (!gathered_->dots.empty()) {
-        gathered_->dots.writeInto(*picture_, background_);
-    } else if (!gathered_->layered.empty()) {
-        gathered_->layered.writeInto(*picture_, background_);
-    } else if (background_) {
-        streamFill(*picture_, *background_);
+    if (bits_ && !gatheredBlackAndWhite()) {
+        widen();
+    }
+    if (bits_) {
+        if (!gathered_->dots.empty()) {
+            gathered_->dots.writeInto(*bits_, background_);
+        } else if (!gathered_->layered.empty()) {
+            gathered_->layered.writeInto(*bits_, background_);
+        } else if (background_) {
+            detail::fillBits(*bits_, *background_ == kBlack);
+        }
+    } else if (picture_) {
+        if (!gathered_->dots.empty()) {
+            gathered_->dots.writeInto(*picture_, background_);
+        } else if (!gathered_->layered.empty()) {
+            gathered_->layered.writeInto(*picture_, background_);
+        } else if (background_) {
+            streamFill(*picture_, *background_);
+        }
     }
     background_.reset();
+}
+
+bool Frame::gatheredBlackAndWhite() const {
+    const auto& dots = gathered_->dots;
+    return (!background_ || detail::isBlackOrWhite(*background_)) &&
+           (dots.empty() || detail::isBlackOrWhite(dots.colour())) &&
+           gathered_->layered.blackAndWhite();
+}
+
+void Frame::widen() const {
+    if (bits_) {
+        picture_ = pictureOf(*bits_);
+        bits_.reset();
+    }
 }
 
 void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
@@ -135,8 +190,7 @@ void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
         return;
     }
     for (std::int32_t k = 0; k < count; ++k) {
-        if (const auto stamp =
-                rowStamp(gathered_->dots, row, picture_.has_value(), solidColour())) {
+        if (const auto stamp = rowStamp(gathered_->dots, row, hasPicture(), solidColour())) {
             stamp->markRow(std::int64_t{row.left} + std::int64_t{row.step} * k, row.top, row.step,
                            count - k);
             return;
@@ -154,14 +208,85 @@ void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> mov
     }
     for (std::size_t k = 0; k < count; ++k) {
         const auto i = static_cast<std::int32_t>(k);
-        if (const auto stamp =
-                rowStamp(gathered_->dots, row, picture_.has_value(), solidColour())) {
+        if (const auto stamp = rowStamp(gathered_->dots, row, hasPicture(), solidColour())) {
             stamp->markMoved(std::int64_t{row.left} + std::int64_t{row.step} * i, row.top, row.step,
                              moves.subspan(2 * k));
             return;
         }
         Ellipse(row.box(i, moves[2 * k], moves[2 * k + 1]));
     }
+}
+
+void Frame::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
+                             std::int32_t count, const RowMoves& movesOf) {
+    const auto rowAt = [&](std::int32_t i) { return movedDown(first, rowStep * i); };
+    const auto perRow = 2 * static_cast<std::size_t>(std::max(count, 0));
+    std::vector<std::int32_t> moves(perRow);
+    std::int32_t i = 0;
+    std::optional<DotBatch::Stamp> stamp;
+    for (; i < rows; ++i) {
+        if (first.step >= 1 &&
+            (stamp = rowStamp(gathered_->dots, rowAt(i), hasPicture(), solidColour()))) {
+            break;
+        }
+        movesOf(i, moves);
+        ellipseRowMoved(rowAt(i), moves);
+    }
+    if (!stamp) {
+        return;
+    }
+    // Each band marks into its own window of the corner rows its dots reach unless moved far.
+    const std::int64_t bandRows = std::max<std::int64_t>(1, kWindowRows / std::max(rowStep, 1));
+    forEachBand(rows - i, bandRows, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<std::int32_t> band(perRow);
+        const std::int64_t top = rowAt(static_cast<std::int32_t>(i + begin)).top;
+        const std::int64_t bottom = rowAt(static_cast<std::int32_t>(i + end - 1)).top;
+        DotBatch::StampWindow window(*stamp, top + stamp->h - kWindowMargin,
+                                     bottom - top + 1 + 2 * kWindowMargin);
+        for (auto k = begin; k < end; ++k) {
+            const auto r = static_cast<std::int32_t>(i + k);
+            movesOf(r, band);
+            window.markMoved(first.left, rowAt(r).top, first.step, band);
+        }
+        window.flush();
+    });
+}
+
+void Frame::ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                            std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                            const RowPicks& picksOf) {
+    const auto stampAt = [&](const BoxRow& row, std::int32_t i) {
+        return rowStamp(gathered_->dots, movedDown(row, rowStep * i), hasPicture(), solidColour());
+    };
+    std::vector<std::uint8_t> picks(static_cast<std::size_t>(std::max(count, 0)));
+    std::int32_t i = 0;
+    for (; i < pairs; ++i) {
+        if (plain.step >= 1 && first.step == plain.step && second.step == plain.step &&
+            stampAt(plain, i) && stampAt(first, i) && stampAt(second, i)) {
+            break;
+        }
+        const std::int32_t down = rowStep * i;
+        ellipseRow(movedDown(plain, down), count);
+        picksOf(i, picks);
+        ellipseRowOfTwo(movedDown(first, down), movedDown(second, down), picks);
+    }
+    if (i == pairs) {
+        return;
+    }
+    const DotBatch::Stamp plainStamp = *stampAt(plain, i);
+    const DotBatch::Stamp firstStamp = *stampAt(first, i);
+    const DotBatch::Stamp secondStamp = *stampAt(second, i);
+    forEachBand(pairs - i, kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<std::uint8_t> band(picks.size());
+        for (auto k = begin; k < end; ++k) {
+            const auto pair = static_cast<std::int32_t>(i + k);
+            const std::int32_t down = rowStep * pair;
+            plainStamp.markRowShared(plain.left, plain.top + down, plain.step, count);
+            picksOf(pair, band);
+            firstStamp.markRowWhereShared(first.left, first.top + down, first.step, band, 0);
+            secondStamp.markRowWhereShared(second.left, second.top + down, second.step, band, 1);
+        }
+    });
 }
 
 // Once both sizes have stamps, the two rows are marked one after the other: solid dots of one
@@ -175,10 +300,8 @@ void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
     for (std::size_t k = 0; k < pickSecond.size(); ++k) {
         const auto i = static_cast<std::int32_t>(k);
         const auto picks = pickSecond.subspan(k);
-        const auto a =
-            pickedStamp(gathered_->dots, first, picture_.has_value(), solidColour(), picks, 0);
-        const auto b =
-            pickedStamp(gathered_->dots, second, picture_.has_value(), solidColour(), picks, 1);
+        const auto a = pickedStamp(gathered_->dots, first, hasPicture(), solidColour(), picks, 0);
+        const auto b = pickedStamp(gathered_->dots, second, hasPicture(), solidColour(), picks, 1);
         if (a && b) {
             const std::int64_t shift = std::int64_t{first.step} * i;
             a->markRowWhere(first.left + shift, first.top, first.step, picks, 0);
@@ -190,8 +313,7 @@ void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
 }
 
 Rect Frame::ClipRect() {
-    const Picture& p = created();
-    return {0, 0, p.width(), p.height()};
+    return created();
 }
 
 void Frame::CopyRect(Rect to, Frame& source, Rect from) {
@@ -204,28 +326,48 @@ void Frame::CopyRect(Rect to, Frame& source, Rect from) {
     scaleCopy(target, to, source.picture(), from);
 }
 
-Picture& Frame::created() {
-    if (!picture_) {
-        picture_.emplace(controlWidth_, controlHeight_, kWhite);
+Rect Frame::created() {
+    if (picture_) {
+        return {0, 0, picture_->width(), picture_->height()};
     }
-    return *picture_;
+    if (!bits_) {
+        bits_ = whiteBits(controlWidth_, controlHeight_);
+        if (!bits_) {
+            picture_.emplace(controlWidth_, controlHeight_, kWhite);
+            return {0, 0, controlWidth_, controlHeight_};
+        }
+    }
+    return {0, 0, bits_->width(), bits_->height()};
 }
 
 Picture& Frame::picture() {
     created();
     writeGathered();
+    widen();
     return *picture_;
 }
 
 const Picture* Frame::pictureIfAny() const {
     writeGathered();
+    widen();
     return picture_ ? &*picture_ : nullptr;
+}
+
+const BitPicture* Frame::bitsIfBilevel() const {
+    writeGathered();
+    return bits_ ? &*bits_ : nullptr;
 }
 
 void Frame::replacePicture(Picture p) {
     gathered_->dots.discard();
     gathered_->layered.discard();
     background_.reset();
+    if (auto bits = bilevelOf(p)) {
+        picture_.reset();
+        bits_ = std::move(bits);
+        return;
+    }
+    bits_.reset();
     picture_ = std::move(p);
 }
 

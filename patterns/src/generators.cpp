@@ -59,9 +59,6 @@ std::int32_t hexRadius(const HexRow& row, std::int32_t j, const PatternParameter
     return p.size1;
 }
 
-// Boxes whose random draws are made together, in one block, before they are drawn.
-constexpr std::int32_t kDrawBlock = 256;
-
 // The draw range of the shifted lattice's size choice.
 constexpr std::int32_t kSquareChoices = 40;
 
@@ -75,30 +72,20 @@ std::array<std::uint8_t, kSquareChoices> squareSizeChoices(const PatternParamete
     return takesSize2;
 }
 
-// Draws one Square sub-row r on the line y: the main lattice for even r, else the shifted one,
-// whose boxes, centred s / 2 after the main ones, take Size2 where the draw q (0 to 39) says so.
-void drawSquareSubRow(const PatternParameters& p, std::int32_t r, std::int32_t columns,
-                      const std::array<std::uint8_t, kSquareChoices>& takesSize2, Canvas& frame2,
-                      RandomSource& random) {
-    const std::int32_t s = p.spacing;
-    const std::int32_t y = (s * r) / 2;
-    if (r % 2 == 0) {
-        frame2.ellipseRow({-p.size1, y, 2 * p.size1, 2 * p.size1, s}, columns);
-        return;
-    }
-    const auto shifted = [&](std::int32_t d, std::int32_t first) {
-        return BoxRow{s * first + s / 2 - d, y - d / 2, 2 * d, 2 * d, s};
-    };
-    std::array<std::int32_t, kDrawBlock> choices{};
-    std::array<std::uint8_t, kDrawBlock> picks{};
-    for (std::int32_t first = 0; first < columns; first += kDrawBlock) {
-        const auto count = static_cast<std::size_t>(std::min(kDrawBlock, columns - first));
-        random.fillBelow(std::span(choices).first(count), kSquareChoices);
+// Draws a row of Square's picks makes at a time.
+constexpr std::size_t kPicksPerBlock = 4096;
+
+// The size picks (0 or 1) of the shifted dots from the draws q (0 to 39) that lie `ahead`
+// draws on, drawing nothing: the source is only read, so rows may be picked side by side.
+void pickSquareSizes(const RandomSource& random, std::uint64_t ahead, std::span<std::uint8_t> picks,
+                     const std::array<std::uint8_t, kSquareChoices>& takesSize2) {
+    std::array<std::int32_t, kPicksPerBlock> choices{};
+    for (std::size_t first = 0; first < picks.size(); first += kPicksPerBlock) {
+        const std::size_t count = std::min(kPicksPerBlock, picks.size() - first);
+        random.belowAhead(ahead + first, std::span(choices).first(count), kSquareChoices);
         for (std::size_t k = 0; k < count; ++k) {
-            picks[k] = takesSize2[static_cast<std::size_t>(choices[k])];
+            picks[first + k] = takesSize2[static_cast<std::size_t>(choices[k])];
         }
-        frame2.ellipseRowOfTwo(shifted(p.size1, first), shifted(p.size2, first),
-                               std::span(picks).first(count));
     }
 }
 
@@ -109,6 +96,8 @@ void ClearFrame2(Canvas& frame2) {
     frame2.setBrushColour(kBlack);
 }
 
+// Each row of Simple draws two values a dot when Random draws at all, so row i's draws start
+// 2 x nx x i values on: rows are drawn on every core, and the source is moved past them all.
 void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots) {
     ClearFrame2(frame2);
@@ -118,15 +107,13 @@ void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random
     const std::int32_t ny = frame2.height() / s + 1;
     random.Reseed();
     dots.ShowDotCount(nx);
-    std::array<std::int32_t, 2 * static_cast<std::size_t>(kDrawBlock)> jitter{};
-    for (std::int32_t i = 0; i < ny; ++i) {
-        for (std::int32_t first = 0; first < nx; first += kDrawBlock) {
-            const auto count = static_cast<std::size_t>(std::min(kDrawBlock, nx - first));
-            const auto drawn = std::span(jitter).first(2 * count);
-            random.fillJitter(drawn, p.random);
-            frame2.ellipseRowMoved({s * first - size, s * i, 2 * size, 2 * size, s}, drawn);
-        }
-    }
+    const std::uint64_t drawsPerRow = p.random > 0 ? 2 * static_cast<std::uint64_t>(nx) : 0;
+    frame2.ellipseRowsMoved({-size, 0, 2 * size, 2 * size, s}, s, ny, nx,
+                            [&](std::int32_t i, std::span<std::int32_t> moves) {
+                                random.jitterAhead(drawsPerRow * static_cast<std::uint64_t>(i),
+                                                   moves, p.random);
+                            });
+    random.skip(drawsPerRow * static_cast<std::uint64_t>(ny));
 }
 
 void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& /*random*/,
@@ -150,17 +137,30 @@ void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& /*random*
     }
 }
 
+// Sub-row r lies on the line (s x r) / 2: the main lattice on even r, the shifted one, whose
+// boxes are centred s / 2 after the main ones, on odd r. The sub-rows go in pairs, each pair s
+// below the one before; only the shifted row draws, one value a column, so pair i's draws
+// start columns x i values on.
 void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots) {
     ClearFrame2(frame2);
-    const std::int32_t columns = frame2.width() / p.spacing + 1;
-    const std::int32_t subRows = (frame2.height() / p.spacing) * 2;
+    const std::int32_t s = p.spacing;
+    const std::int32_t columns = frame2.width() / s + 1;
+    const std::int32_t pairs = frame2.height() / s;
     random.Reseed();
     dots.ShowDotCount(columns);
     const auto takesSize2 = squareSizeChoices(p);
-    for (std::int32_t r = 0; r < subRows; ++r) {
-        drawSquareSubRow(p, r, columns, takesSize2, frame2, random);
-    }
+    const auto shifted = [&](std::int32_t d) {
+        return BoxRow{s / 2 - d, s / 2 - d / 2, 2 * d, 2 * d, s};
+    };
+    const auto drawsPerPair = static_cast<std::uint64_t>(columns);
+    frame2.ellipseRowPairs({-p.size1, 0, 2 * p.size1, 2 * p.size1, s}, shifted(p.size1),
+                           shifted(p.size2), s, pairs, columns,
+                           [&](std::int32_t i, std::span<std::uint8_t> picks) {
+                               pickSquareSizes(random, drawsPerPair * static_cast<std::uint64_t>(i),
+                                               picks, takesSize2);
+                           });
+    random.skip(drawsPerPair * static_cast<std::uint64_t>(pairs));
 }
 
 void drawSlit(const PatternParameters& p, Canvas& frame2, RandomSource& random,

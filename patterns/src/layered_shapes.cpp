@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 
+#include "bit_rows.h"
 #include "cpu/cpu_level.h"
 #include "halvo/patterns/raster.h"
 
@@ -204,6 +205,62 @@ void LayeredShapes::writeInto(Picture& picture, std::optional<Colour> background
     shapes_.clear();
 }
 
+// Rows of a 32-bit picture as writeGroupBody writes them: whole rows past the cache, or the
+// decided spans of a row.
+class LayeredShapes::PictureRows {
+  public:
+    explicit PictureRows(Picture& picture) : picture_(picture) {}
+    std::int32_t width() const { return picture_.width(); }
+    std::int32_t height() const { return picture_.height(); }
+    void whole(std::int32_t y, const Colour* line) {
+        streamRow(picture_, y, {line, static_cast<std::size_t>(picture_.width())});
+    }
+    void spans(std::int32_t y, const Colour* line, const std::vector<Span>& decided) {
+        const std::span<Colour> row = picture_.row(y);
+        for (const Span& d : decided) {
+            std::copy(line + d.begin, line + d.end, row.begin() + d.begin);
+        }
+    }
+
+  private:
+    Picture& picture_;
+};
+
+// Rows of a one-bit picture, from rows of black and white pixels.
+class LayeredShapes::BitRows {
+  public:
+    explicit BitRows(BitPicture& bits) : bits_(bits) {}
+    std::int32_t width() const { return bits_.width(); }
+    std::int32_t height() const { return bits_.height(); }
+    void whole(std::int32_t y, const Colour* line) {
+        detail::packPixels(bits_.row(y), line, 0, bits_.width());
+    }
+    void spans(std::int32_t y, const Colour* line, const std::vector<Span>& decided) {
+        for (const Span& d : decided) {
+            detail::packPixels(bits_.row(y), line, d.begin, d.end);
+        }
+    }
+
+  private:
+    BitPicture& bits_;
+};
+
+void LayeredShapes::writeInto(BitPicture& bits, std::optional<Colour> background) {
+    std::size_t first = 0;
+    do {
+        first = gatherGroup(first, bits.width(), bits.height());
+        writeGroupBody(BitRows(bits), background);
+        background.reset();
+    } while (first < shapes_.size());
+    shapes_.clear();
+}
+
+bool LayeredShapes::blackAndWhite() const {
+    return std::all_of(shapes_.begin(), shapes_.end(), [](const Shape& s) {
+        return detail::isBlackOrWhite(s.fill) && detail::isBlackOrWhite(s.outline);
+    });
+}
+
 // Makes layers of the shapes from `first` on that meet the picture, with their places in the
 // table, while the table stays within budget (one shape at least); returns the index of the
 // first shape left for the next group, shapes_.size() when none is.
@@ -239,7 +296,8 @@ std::size_t LayeredShapes::gatherGroup(std::size_t first, std::int32_t width, st
 // background. With a background and every layer centred on the picture's middle line (as
 // rings around its centre are), each row below the middle mirrors one above it, since every
 // ellipse is symmetric about its own middle: only the top half is worked out.
-void LayeredShapes::writeGroupBody(Picture& picture, std::optional<Colour> background) {
+template <typename Rows>
+void LayeredShapes::writeGroupBody(Rows target, std::optional<Colour> background) {
     byTop_.resize(layers_.size());
     std::iota(byTop_.begin(), byTop_.end(), 0U);
     byBottom_ = byTop_;
@@ -249,8 +307,8 @@ void LayeredShapes::writeGroupBody(Picture& picture, std::optional<Colour> backg
         return layers_[a].bottom < layers_[b].bottom;
     });
     active_.clear();
-    line_.resize(static_cast<std::size_t>(picture.width() + 2 * kSlack));
-    const std::int32_t h = picture.height();
+    line_.resize(static_cast<std::size_t>(target.width() + 2 * kSlack));
+    const std::int32_t h = target.height();
     const bool mirrored =
         background && std::all_of(layers_.begin(), layers_.end(),
                                   [h](const Layer& l) { return l.top + l.bottom == h; });
@@ -264,29 +322,28 @@ void LayeredShapes::writeGroupBody(Picture& picture, std::optional<Colour> backg
             }
             continue;
         }
-        writeRow(y, picture.width());
-        finishRow(picture, y, background);
+        writeRow(y, target.width());
+        finishRow(target, y, background);
         if (mirrored && h - 1 - y != y) {
-            streamRow(picture, h - 1 - y,
-                      {line_.data() + kSlack, static_cast<std::size_t>(picture.width())});
+            target.whole(h - 1 - y, line_.data() + kSlack);
         }
     }
 }
 
 void LayeredShapes::writeGroupPlain(LayeredShapes& shapes, Picture& picture,
                                     std::optional<Colour> background) {
-    shapes.writeGroupBody(picture, background);
+    shapes.writeGroupBody(PictureRows(picture), background);
 }
 
 #if defined(__x86_64__)
 void LayeredShapes::writeGroupAvx2(LayeredShapes& shapes, Picture& picture,
                                    std::optional<Colour> background) {
-    shapes.writeGroupBody(picture, background);
+    shapes.writeGroupBody(PictureRows(picture), background);
 }
 
 void LayeredShapes::writeGroupAvx512(LayeredShapes& shapes, Picture& picture,
                                      std::optional<Colour> background) {
-    shapes.writeGroupBody(picture, background);
+    shapes.writeGroupBody(PictureRows(picture), background);
 }
 #endif
 
@@ -377,19 +434,17 @@ LayeredShapes::Piece LayeredShapes::pieceOf(Layer& layer, std::int32_t y, std::i
 
 // Copies row y out of the buffer: with a background every undecided pixel takes it and the
 // whole row is written, without one only the decided spans are.
-void LayeredShapes::finishRow(Picture& picture, std::int32_t y, std::optional<Colour> background) {
+template <typename Rows>
+void LayeredShapes::finishRow(Rows& target, std::int32_t y, std::optional<Colour> background) {
     Colour* line = line_.data() + kSlack;
     if (background) {
-        if (picture.width() > 0) {
-            paintAmongMany(line, decided_, merged_, 0, picture.width(), *background);
+        if (target.width() > 0) {
+            paintAmongMany(line, decided_, merged_, 0, target.width(), *background);
         }
-        streamRow(picture, y, {line, static_cast<std::size_t>(picture.width())});
+        target.whole(y, line);
         return;
     }
-    const std::span<Colour> row = picture.row(y);
-    for (const Span& d : decided_) {
-        std::copy(line + d.begin, line + d.end, row.begin() + d.begin);
-    }
+    target.spans(y, line, decided_);
 }
 
 }  // namespace halvo

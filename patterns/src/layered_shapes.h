@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/rect.h"
@@ -30,6 +31,12 @@ class LayeredShapes {
     // Writes every gathered ellipse into picture and empties the batch. With a background,
     // every other pixel of the picture takes that colour in the same pass.
     void writeInto(Picture& picture, std::optional<Colour> background = std::nullopt);
+    // writeInto for a one-bit picture: every colour gathered and the background are black or
+    // white (blackAndWhite).
+    void writeInto(BitPicture& bits, std::optional<Colour> background = std::nullopt);
+
+    // Whether every gathered fill and outline is black or white; true when empty.
+    bool blackAndWhite() const;
 
     // Forgets every gathered ellipse without writing it.
     void discard() { shapes_.clear(); }
@@ -70,12 +77,15 @@ class LayeredShapes {
 
     struct Piece;
     class Decided;
+    class PictureRows;
+    class BitRows;
 
     std::size_t gatherGroup(std::size_t first, std::int32_t width, std::int32_t height);
     // Chooses the variant of writeGroupBody compiled for the active CPU level: most of the
     // time goes in filling runs of pixels, which the wider levels do in wider stores.
     void writeGroup(Picture& picture, std::optional<Colour> background);
-    [[gnu::always_inline]] inline void writeGroupBody(Picture& picture,
+    template <typename Rows>
+    [[gnu::always_inline]] inline void writeGroupBody(Rows target,
                                                       std::optional<Colour> background);
     using GroupWriter = void (*)(LayeredShapes& shapes, Picture& picture,
                                  std::optional<Colour> background);
@@ -89,7 +99,8 @@ class LayeredShapes {
     void fill(Layer& layer, std::int64_t j);
     void writeRow(std::int32_t y, std::int64_t width);
     Piece pieceOf(Layer& layer, std::int32_t y, std::int64_t width);
-    void finishRow(Picture& picture, std::int32_t y, std::optional<Colour> background);
+    template <typename Rows>
+    void finishRow(Rows& target, std::int32_t y, std::optional<Colour> background);
 
     std::vector<Shape> shapes_;
     std::vector<Layer> layers_;

@@ -4,7 +4,9 @@
 
 #include <random>
 
+#include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/generators.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/reference.h"
 #include "picture_checks.h"
@@ -148,6 +150,152 @@ TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
         c.generate(c.p, frame, a, dots);
         c.generate(c.p, plain, b, dots);
         ASSERT_TRUE(testing::sameTwoColourPicture(frame.picture(), plain.picture()));
+    }
+}
+
+// The frame keeps its picture at one bit a pixel until a colour other than black and white is
+// drawn or loaded, or the picture is read at 32 bits; a whole fill in black or white narrows
+// it again.
+TEST(Frame, StaysOneBitUntilAColourArrives) {
+    constexpr Colour kRed = opaque(0xFF0000);
+    Picture grey(4, 3, kWhite);
+    grey.setPixel(1, 1, opaque(0x808080));
+    struct Case {
+        const char* name;
+        void (*run)(Frame& frame, const Picture& grey);
+        bool bilevel;
+    };
+    const Case cases[] = {
+        {"black dots", [](Frame& f, const Picture&) { f.Ellipse(2, 2, 9, 9); }, true},
+        {"white brush, black pen",
+         [](Frame& f, const Picture&) {
+             f.setBrushColour(kWhite);
+             f.Ellipse(1, 1, 30, 20);
+         },
+         true},
+        {"black fills over a white one",
+         [](Frame& f, const Picture&) {
+             f.setBrushColour(kWhite);
+             f.FillRect({0, 0, 40, 30});
+             f.setBrushColour(kBlack);
+             f.FillRect({3, 3, 9, 9});
+         },
+         true},
+        {"a red brush chosen but not drawn with",
+         [](Frame& f, const Picture&) {
+             f.setBrushColour(kRed);
+             f.setBrushColour(kBlack);
+             f.Ellipse(2, 2, 9, 9);
+         },
+         true},
+        {"a red fill",
+         [](Frame& f, const Picture&) {
+             f.setBrushColour(kRed);
+             f.FillRect({3, 3, 9, 9});
+         },
+         false},
+        {"a red pen",
+         [](Frame& f, const Picture&) {
+             f.setPenColour(kRed);
+             f.Ellipse(2, 2, 9, 9);
+         },
+         false},
+        {"a red whole fill",
+         [](Frame& f, const Picture&) {
+             f.setBrushColour(kRed);
+             f.FillRect({0, 0, 40, 30});
+         },
+         false},
+        {"a grey picture loaded", [](Frame& f, const Picture& g) { f.replacePicture(g); }, false},
+        {"a black-and-white picture loaded",
+         [](Frame& f, const Picture&) { f.replacePicture(Picture(5, 5, kBlack)); }, true},
+        {"read at 32 bits", [](Frame& f, const Picture&) { f.picture(); }, false},
+        {"read, then filled whole in white",
+         [](Frame& f, const Picture&) {
+             f.picture();
+             f.setBrushColour(kWhite);
+             f.FillRect({-1, -1, 41, 31});
+         },
+         true},
+        {"red, then filled whole in black",
+         [](Frame& f, const Picture&) {
+             f.setBrushColour(kRed);
+             f.FillRect({3, 3, 9, 9});
+             f.picture();
+             f.setBrushColour(kBlack);
+             f.FillRect({0, 0, 40, 30});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame frame(40, 30);
+        c.run(frame, grey);
+        ASSERT_TRUE(frame.hasPicture());
+        EXPECT_EQ(frame.bitsIfBilevel() != nullptr, c.bilevel);
+    }
+}
+
+// Draws on a frame, reading its picture at 32 bits after every whole fill, so that every shape
+// after it is written at 32 bits.
+class WideningCanvas final : public Canvas {
+  public:
+    explicit WideningCanvas(Frame& frame) : frame_(frame) {}
+    std::int32_t width() const override { return frame_.width(); }
+    std::int32_t height() const override { return frame_.height(); }
+    void setBrushColour(Colour c) override { frame_.setBrushColour(c); }
+    void setPenColour(Colour c) override { frame_.setPenColour(c); }
+    void FillRect(Rect r) override {
+        frame_.FillRect(r);
+        frame_.picture();
+    }
+    using Canvas::Ellipse;
+    void Ellipse(Rect box) override { frame_.Ellipse(box); }
+    void ellipseRow(const BoxRow& row, std::int32_t count) override {
+        frame_.ellipseRow(row, count);
+    }
+    void ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves) override {
+        frame_.ellipseRowMoved(row, moves);
+    }
+    void ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
+                          std::int32_t count, const RowMoves& movesOf) override {
+        frame_.ellipseRowsMoved(first, rowStep, rows, count, movesOf);
+    }
+    void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
+                         std::span<const std::uint8_t> pickSecond) override {
+        frame_.ellipseRowOfTwo(first, second, pickSecond);
+    }
+    void ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                         std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                         const RowPicks& picksOf) override {
+        frame_.ellipseRowPairs(plain, first, second, rowStep, pairs, count, picksOf);
+    }
+
+  private:
+    Frame& frame_;
+};
+
+// Every pattern draws the same pixels kept at one bit as written at 32 bits.
+TEST(Frame, PatternsDrawTheSameAtOneBitAsAt32Bits) {
+    const PatternParameters settings[] = {{1, 0, 3, 9}, {2, 3, 9, 4}, {4, 6, 17, 0}};
+    for (const PatternEntry& pattern : patternRegistry()) {
+        for (const PatternParameters& p : settings) {
+            SCOPED_TRACE(::testing::Message()
+                         << pattern.action << " size1 " << p.size1 << " spacing " << p.spacing
+                         << " random " << p.random);
+            Frame bilevel(301, 203);
+            Frame wide(301, 203);
+            WideningCanvas widening(wide);
+            testing::DotCountRecorder dots;
+            RandomSource a(testing::stoppedAt(42));
+            RandomSource b(testing::stoppedAt(42));
+            pattern.draw(p, bilevel, a, dots);
+            pattern.draw(p, widening, b, dots);
+            const BitPicture* bits = bilevel.bitsIfBilevel();
+            ASSERT_NE(bits, nullptr);
+            ASSERT_EQ(wide.bitsIfBilevel(), nullptr);
+            ASSERT_TRUE(testing::sameTwoColourPicture(pictureOf(*bits), wide.picture()));
+        }
     }
 }
 

@@ -192,5 +192,38 @@ TEST(FillBelow, ContinuesTheSequenceOfSingleDraws) {
     }
 }
 
+// Values drawn ahead without moving the source are the ones drawing up to them would give,
+// and skipping that many draws lands where drawing them one by one does.
+TEST(RandomSource, DrawingAheadAndSkippingMatchDrawingInTurn) {
+    for (const std::uint64_t ahead : {0ULL, 1ULL, 7ULL, 8ULL, 1000ULL, 262145ULL}) {
+        for (const std::int32_t n : {1, 40, 41, kLargest}) {
+            SCOPED_TRACE(::testing::Message() << "ahead " << ahead << " n " << n);
+            RandomSource inTurn(stoppedAt(77));
+            RandomSource ahead1(stoppedAt(77));
+            inTurn.Reseed();
+            ahead1.Reseed();
+            std::vector<std::int32_t> below(300, kUnwritten);
+            std::vector<std::int32_t> jitter(300, kUnwritten);
+            ahead1.belowAhead(ahead, below, n);
+            ahead1.jitterAhead(ahead + below.size(), jitter, n);
+            for (std::uint64_t k = 0; k < ahead; ++k) {
+                inTurn.next();
+            }
+            std::vector<std::int32_t> expectedBelow(below.size());
+            std::vector<std::int32_t> expectedJitter(jitter.size());
+            for (std::int32_t& v : expectedBelow) {
+                v = inTurn.RandomBelow(n);
+            }
+            for (std::int32_t& v : expectedJitter) {
+                v = inTurn.Jitter(n);
+            }
+            EXPECT_EQ(below, expectedBelow);
+            EXPECT_EQ(jitter, expectedJitter);
+            ahead1.skip(ahead + below.size() + jitter.size());
+            EXPECT_EQ(ahead1.next(), inTurn.next());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace halvo

@@ -396,6 +396,28 @@ TEST_F(HalvoRenderPrintTest, FilesAreTheSameForAnyNumberOfThreads) {
     }
 }
 
+// The five patterns drawn on a sheet are the same on one thread at the plain CPU level as on
+// every core at the fastest, random draws included.
+TEST_F(HalvoRenderPrintTest, PatternsAreTheSameForAnyThreadCountAndCpuLevel) {
+    QProcessEnvironment plainOnOne;
+    plainOnOne.insert(QStringLiteral("HALVO_THREADS"), QStringLiteral("1"));
+    plainOnOne.insert(QStringLiteral("HALVO_CPU"), QStringLiteral("plain"));
+    for (const char* pattern : {"simple", "hex", "square", "slit", "circle"}) {
+        SCOPED_TRACE(pattern);
+        const QStringList arguments{"--sheet", "700x500px", "--spacing", "3",        "--size1",
+                                    "1",       "--size2",   "2",         "--random", "9",
+                                    "--seed",  "5",         pattern};
+        const QString one = path(QStringLiteral("one.png"));
+        const QString all = path(QStringLiteral("all.png"));
+        ASSERT_EQ(runRender(arguments + QStringList{"--frame2", one}, plainOnOne).exitCode, 0);
+        ASSERT_EQ(runRender(arguments + QStringList{"--frame2", all}).exitCode, 0);
+        EXPECT_EQ(pngBitDepth(all), 1);
+        const Picture drawn = loaded(all);
+        ASSERT_TRUE(holdsBothColours(drawn));
+        EXPECT_TRUE(samePicture(drawn, loaded(one)));
+    }
+}
+
 TEST_F(HalvoRenderPrintTest, CoarseScreensDrawWithAWarning) {
     const Finished run = runRender({"tone", "--lpi", "110", "--frame2", path("t.png")});
     EXPECT_EQ(run.exitCode, 0);

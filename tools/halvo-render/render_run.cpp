@@ -161,6 +161,16 @@ std::optional<QString> prepare(const RenderOptions& options, Frame& frame1) {
     return loadFrame1(options, frame1);
 }
 
+// A frame's file: straight from its bits while it holds only black and white and the kind
+// takes them, so a large sheet never needs its 32-bit picture; else from its picture and log.
+std::variant<QByteArray, QString> encodedFrame(Frame& frame, const ShapeLog* log, io::FileKind kind,
+                                               const io::ExportOptions& how) {
+    if (const BitPicture* bits = frame.bitsIfBilevel(); bits && io::writesBilevel(kind, log, how)) {
+        return io::encodeBilevel(*bits, kind, how);
+    }
+    return io::encodeFrame(frame.picture(), log, kind, how);
+}
+
 // Frame2's file: its tone, or with --tile one period of its pattern (tile), or its picture
 // and shapes.
 io::EncodedFile frame2File(const RenderOptions& options, Workbench& bench,
@@ -177,7 +187,7 @@ io::EncodedFile frame2File(const RenderOptions& options, Workbench& bench,
         return {output.path,
                 io::encodeFrame(topLeft(bench.frame2.picture(), *tile), nullptr, output.kind, how)};
     }
-    return {output.path, io::encodeFrame(bench.frame2.picture(), bench.log2(), output.kind, how)};
+    return {output.path, encodedFrame(bench.frame2, bench.log2(), output.kind, how)};
 }
 
 // Both frames written together: neither file is replaced unless both could be written whole.
@@ -186,8 +196,8 @@ std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& ben
     std::vector<io::EncodedFile> files;
     if (options.frame1) {
         files.push_back(
-            {options.frame1->path, io::encodeFrame(bench.frame1.picture(), nullptr,
-                                                   options.frame1->kind, exportOptions(options))});
+            {options.frame1->path,
+             encodedFrame(bench.frame1, nullptr, options.frame1->kind, exportOptions(options))});
     }
     if (options.frame2) {
         files.push_back(frame2File(options, bench, tile));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "halvo/patterns/picture.h"
@@ -23,6 +24,12 @@ struct BoxRow {
         return {x, top + dy, x + w, top + dy + h};
     }
 };
+
+// The row moved down by `down` pixels.
+constexpr BoxRow movedDown(BoxRow row, std::int32_t down) {
+    row.top += down;
+    return row;
+}
 
 // The drawing surface the generators paint on: a frame's brush and pen and the two shapes.
 // Frame implements it; tests record the calls through it.
@@ -61,6 +68,23 @@ class Canvas {
     // Ellipse for boxes 0 to moves.size() / 2 - 1 of the row, in order, box k moved right by
     // moves[2k] and down by moves[2k + 1].
     virtual void ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves);
+    // The moves of row `row` of a group: 2 * count values, as ellipseRowMoved takes them.
+    using RowMoves = std::function<void(std::int32_t row, std::span<std::int32_t> moves)>;
+    // ellipseRowMoved for rows 0 to rows - 1 in order, row i being `first` moved down by
+    // rowStep * i, with count boxes moved by what movesOf(i, moves) writes. movesOf must give
+    // the same moves whenever it is called, from any thread, several at once.
+    virtual void ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
+                                  std::int32_t count, const RowMoves& movesOf);
+    // The picks of pair `pair` of a lattice: count values, each 0 or 1, as ellipseRowOfTwo
+    // takes them.
+    using RowPicks = std::function<void(std::int32_t pair, std::span<std::uint8_t> picks)>;
+    // For pair i from 0 to pairs - 1 in order, with every row moved down by rowStep * i:
+    // ellipseRow(plain, count), then ellipseRowOfTwo(first, second) with the count picks that
+    // picksOf(i, picks) writes. picksOf must give the same picks whenever it is called, from
+    // any thread, several at once.
+    virtual void ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                                 std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                                 const RowPicks& picksOf);
     // Ellipse for box k of `second` where pickSecond[k] is 1 and of `first` where it is 0,
     // for k from 0 to pickSecond.size() - 1 in order.
     virtual void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,

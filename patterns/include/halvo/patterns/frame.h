@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/canvas.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/rect.h"
@@ -18,6 +19,10 @@ namespace halvo {
 // every read of the picture sees them. Only one of the two batches holds shapes at a time:
 // before a shape joins one batch the other is written out, so the order in which shapes were
 // drawn never has to be rebuilt across batches.
+// While the picture holds only black and white it is kept at one bit a pixel; drawing in any
+// other colour, replacing it by a picture with other colours, or reading it through picture()
+// or pictureIfAny() widens it to 32 bits, and a fill of the whole picture in black or white
+// narrows it again.
 class Frame final : public Canvas {
   public:
     // A frame whose control is controlWidth x controlHeight (both at least 1).
@@ -42,6 +47,15 @@ class Frame final : public Canvas {
     void ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves) override;
     void ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
                          std::span<const std::uint8_t> pickSecond) override;
+    // Rows are drawn one by one until the batch holds a stamp for their size; the rest are
+    // then marked in bands of rows on every core.
+    void ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
+                          std::int32_t count, const RowMoves& movesOf) override;
+    // Pairs are drawn one by one until the batch holds stamps for all three sizes; the rest
+    // are then marked in bands of pairs on every core.
+    void ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
+                         std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
+                         const RowPicks& picksOf) override;
 
     // (0, 0, picture width, picture height), creating the picture first if absent.
     Rect ClipRect();
@@ -49,12 +63,18 @@ class Frame final : public Canvas {
     // frame's picture (the rules of scaleCopy). Creates either picture if absent.
     void CopyRect(Rect to, Frame& source, Rect from);
 
-    bool hasPicture() const { return picture_.has_value(); }
-    // The picture, created if absent.
+    bool hasPicture() const { return picture_.has_value() || bits_.has_value(); }
+    // The picture at 32 bits a pixel, created if absent and widened if kept at one bit; the
+    // reference holds until the next drawing call on the frame.
     Picture& picture();
-    // The picture, or nullptr while the frame has none; does not create it.
+    // The picture, or nullptr while the frame has none; does not create it, widens it as
+    // picture() does.
     const Picture* pictureIfAny() const;
-    // Replaces the picture by p, of any size (loading); the control's size stays.
+    // The picture at one bit a pixel while it holds only black and white and has not been
+    // widened; nullptr otherwise or while the frame has none. Never creates or widens it.
+    const BitPicture* bitsIfBilevel() const;
+    // Replaces the picture by p, of any size (loading); the control's size stays. A picture of
+    // only black and white is kept at one bit a pixel.
     void replacePicture(Picture p);
 
   private:
@@ -66,8 +86,13 @@ class Frame final : public Canvas {
         return brush_ == pen_ ? std::optional(brush_) : std::nullopt;
     }
 
-    // The picture, created white at the control's size if absent; gathered dots not yet written.
-    Picture& created();
+    // The picture's bounds, the picture created white at the control's size (at one bit a
+    // pixel) if absent; gathered dots not yet written.
+    Rect created();
+    // Whether the gathered shapes and the pending background are all black or white.
+    bool gatheredBlackAndWhite() const;
+    // Turns the one-bit picture, if held, into the 32-bit one.
+    void widen() const;
     void addEllipse(Rect box);
     void writeGathered() const;
 
@@ -76,7 +101,9 @@ class Frame final : public Canvas {
     Colour brush_ = kBlack;
     Colour pen_ = kBlack;
     // Mutable so that reading a picture through a const frame still sees the gathered dots.
+    // At most one of the two is held: the 32-bit picture or the one-bit one.
     mutable std::optional<Picture> picture_;
+    mutable std::optional<BitPicture> bits_;
     std::unique_ptr<Gathered> gathered_;
     mutable std::optional<Colour> background_;
 };

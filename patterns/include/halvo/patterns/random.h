@@ -43,6 +43,15 @@ class RandomSource {
     // r <= 0 draws nothing and fills -(r / 2) (0 for r of 0), as Jitter does.
     void fillJitter(std::span<std::int32_t> out, std::int32_t r);
 
+    // What fillBelow(out, n) and fillJitter(out, r) would give once `ahead` more values had
+    // been drawn, drawing nothing: the state is only read, so many threads may call them at
+    // once.
+    void belowAhead(std::uint64_t ahead, std::span<std::int32_t> out, std::int32_t n) const;
+    void jitterAhead(std::uint64_t ahead, std::span<std::int32_t> out, std::int32_t r) const;
+
+    // Moves the state on by `draws` draws at once, as that many next() calls would.
+    void skip(std::uint64_t draws);
+
     // The next raw output, 0 to 2^32 - 1.
     std::uint32_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
@@ -55,6 +64,9 @@ class RandomSource {
     // Fills out with RandomBelow(n) - shift per value: in blocks of the active CPU level's
     // kernel, the rest one draw at a time.
     void fillShifted(std::span<std::int32_t> out, std::int32_t n, std::int32_t shift);
+    // RandomBelow(n) - shift per value, as fillShifted gives them `ahead` draws on.
+    void shiftedAhead(std::uint64_t ahead, std::span<std::int32_t> out, std::int32_t n,
+                      std::int32_t shift) const;
 
     // r mod n by multiplication with a reciprocal kept for the last n (exact for 32-bit values).
     std::uint32_t remainder(std::uint32_t r, std::uint32_t n) {

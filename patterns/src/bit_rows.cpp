@@ -1,0 +1,95 @@
+#include "bit_rows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "halvo/patterns/parallel_bands.h"
+
+namespace halvo::detail {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "coverage words are laid on bytes in little-endian order");
+
+constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+constexpr std::int64_t kRowsPerBand = 64;
+
+// Each byte of v with its bits in reverse order: the coverage's first pixel of a byte is its
+// lowest bit, a bit row's its highest.
+std::uint64_t reversedInBytes(std::uint64_t v) {
+    v = ((v >> 1U) & 0x5555555555555555ULL) | ((v & 0x5555555555555555ULL) << 1U);
+    v = ((v >> 2U) & 0x3333333333333333ULL) | ((v & 0x3333333333333333ULL) << 2U);
+    return ((v >> 4U) & 0x0F0F0F0F0F0F0F0FULL) | ((v & 0x0F0F0F0F0F0F0F0FULL) << 4U);
+}
+
+// The pixels of word i (64 pixels) of a bit row that lie inside a row `width` pixels wide, as
+// the word is stored (first pixel in the top bit of its first byte).
+std::uint64_t insideMask(std::size_t i, std::int32_t width) {
+    const auto first = static_cast<std::int64_t>(i) * 64;
+    const std::int64_t inside = std::clamp<std::int64_t>(width - first, 0, 64);
+    if (inside == 64) {
+        return kAllOnes;
+    }
+    const std::uint64_t low = inside == 0 ? 0 : kAllOnes >> static_cast<unsigned>(64 - inside);
+    return reversedInBytes(low);
+}
+
+// A row's new words are (((old ^ flip) & keep) | (covered & onCovered)) ^ flip.
+struct CoverRule {
+    std::uint64_t keep;
+    std::uint64_t onCovered;
+    std::uint64_t flip;
+};
+
+CoverRule ruleFor(Colour colour, std::optional<Colour> background) {
+    const std::uint64_t flip = colour == kBlack ? 0 : kAllOnes;
+    if (!background) {
+        return {kAllOnes, kAllOnes, flip};
+    }
+    if (*background == colour) {
+        return {0, 0, colour == kBlack ? kAllOnes : 0};
+    }
+    return {0, kAllOnes, flip};
+}
+
+}  // namespace
+
+void fillBits(BitPicture& bits, bool black) {
+    forEachBand(bits.height(), kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        for (auto y = begin; y < end; ++y) {
+            const auto row = bits.row(static_cast<std::int32_t>(y));
+            for (std::size_t i = 0; i < row.size() / 8; ++i) {
+                const std::uint64_t word = black ? insideMask(i, bits.width()) : 0;
+                std::memcpy(row.data() + 8 * i, &word, sizeof word);
+            }
+        }
+    });
+}
+
+void coverBitRow(std::span<std::uint8_t> row, std::int32_t width, const std::uint64_t* coverage,
+                 Colour colour, std::optional<Colour> background) {
+    const CoverRule rule = ruleFor(colour, background);
+    const std::size_t words = row.size() / 8;
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t old = 0;
+        std::memcpy(&old, row.data() + 8 * i, sizeof old);
+        const std::uint64_t covered = reversedInBytes(coverage[i]);
+        const std::uint64_t word =
+            ((((old ^ rule.flip) & rule.keep) | (covered & rule.onCovered)) ^ rule.flip) &
+            insideMask(i, width);
+        std::memcpy(row.data() + 8 * i, &word, sizeof word);
+    }
+}
+
+void packPixels(std::span<std::uint8_t> row, const Colour* pixels, std::int64_t from,
+                std::int64_t to) {
+    for (std::int64_t x = from; x < to; ++x) {
+        const auto byte = static_cast<std::size_t>(x) / 8;
+        const auto bit = static_cast<std::uint8_t>(0x80U >> (static_cast<unsigned>(x) % 8));
+        row[byte] =
+            static_cast<std::uint8_t>(pixels[x] == kBlack ? row[byte] | bit : row[byte] & ~bit);
+    }
+}
+
+}  // namespace halvo::detail
