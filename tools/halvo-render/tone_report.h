@@ -37,9 +37,4 @@ PatternRuling rulingOf(std::string_view pattern, const PatternParameters& p);
 QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
                   std::optional<PatternRuling> ruling);
 
-// The report of a tone sheet: "tone: M % measured, P % asked, L' lpi at A' degrees (L lpi,
-// A degrees asked), N levels, D dpi, W x H px (w x h mm)", figures to one decimal, the ruling
-// and angle being the snapped screen's and the asked ones.
-QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet);
-
 }  // namespace halvo::render
