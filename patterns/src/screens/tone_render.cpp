@@ -47,12 +47,18 @@ std::int64_t smallestPeriod(std::int64_t period, Same same) {
 }  // namespace
 
 void drawTone(const ToneScreen& screen, BitPicture& picture) {
+    drawToneRegion(screen, picture, 0, 0);
+}
+
+void drawToneRegion(const ToneScreen& screen, BitPicture& picture, std::int64_t left,
+                    std::int64_t top) {
     if (picture.empty()) {
         return;
     }
     const std::size_t rowBytes = picture.rowBytes();
     const std::int64_t period = screen.repeat_;
-    const std::int64_t domainRows = std::min<std::int64_t>(screen.rows_, picture.height());
+    const std::int64_t domainRows =
+        top == 0 ? std::min<std::int64_t>(screen.rows_, picture.height()) : screen.rows_;
     // Each domain row's bits repeated far enough that a row of the picture can be copied out
     // from any phase within one period (reading one byte past the row's last).
     const std::size_t bits = static_cast<std::size_t>(period) + 8 * (rowBytes + 1);
@@ -75,9 +81,9 @@ void drawTone(const ToneScreen& screen, BitPicture& picture) {
     forEachBand(picture.height(), kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = begin; y < end; ++y) {
             // Pixel (x, y) is domain pixel (x - steps x shift mod period, y mod rows).
-            const std::int64_t steps = y / screen.rows_;
-            const std::int64_t row = y - steps * screen.rows_;
-            const std::int64_t phase = (period - (steps * screen.shift_) % period) % period;
+            const ToneScreen::RankRun run = screen.rankRun(left, top + y);
+            const std::int64_t row = (run.ranks - screen.ranks_.data()) / period;
+            const std::int64_t phase = run.column;
             auto target = picture.row(static_cast<std::int32_t>(y));
             copyBits(repeated.data() + static_cast<std::size_t>(row) * bytesPerRow, phase,
                      target.data(), rowBytes);

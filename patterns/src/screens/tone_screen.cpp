@@ -224,6 +224,35 @@ bool ToneScreen::hasFewLevels() const {
     return request_.dpi / request_.lpi < kFewLevelsCellPixels;
 }
 
+ToneScreen::RankRun ToneScreen::rankRun(std::int64_t x, std::int64_t y) const {
+    const std::int64_t steps = floorDiv(y, rows_);
+    const std::int64_t row = y - steps * rows_;
+    const std::int64_t column = floorMod(x - floorMod(steps * shift_, repeat_), repeat_);
+    return {ranks_.data() + row * repeat_, column};
+}
+
+DotIndex ToneScreen::dotOf(std::int64_t x, std::int64_t y) const {
+    // As centredOffset: a doubled cell coordinate whose offset from its dot lies in (-N, N].
+    const std::int64_t k = cellsPerSide_;
+    const std::int64_t u = k * (a_ * (2 * x + 1) + b_ * (2 * y + 1));
+    const std::int64_t v = k * (a_ * (2 * y + 1) - b_ * (2 * x + 1));
+    return {floorDiv(u + pixelCount_ - 1, 2 * pixelCount_),
+            floorDiv(v + pixelCount_ - 1, 2 * pixelCount_)};
+}
+
+SheetPoint ToneScreen::dotCentre(DotIndex dot) const {
+    const auto k = static_cast<double>(cellsPerSide_);
+    const auto i = static_cast<double>(dot.i);
+    const auto j = static_cast<double>(dot.j);
+    const auto a = static_cast<double>(a_);
+    const auto b = static_cast<double>(b_);
+    return {(a * i - b * j) / k, (b * i + a * j) / k};
+}
+
+double ToneScreen::cellSide() const {
+    return std::sqrt(static_cast<double>(pixelCount_)) / cellsPerSide_;
+}
+
 std::int64_t ToneScreen::rank(std::int64_t x, std::int64_t y) const {
     const std::int64_t steps = floorDiv(y, rows_);
     const std::int64_t row = y - steps * rows_;

@@ -54,6 +54,21 @@ struct PixelStep {
     friend bool operator==(const PixelStep&, const PixelStep&) = default;
 };
 
+// A dot of a screen: its cell's place in the lattice of cells. Its centre lies at
+// (i (a, b) + j (-b, a)) / k pixels from the lattice's origin, the top-left corner of pixel (0, 0).
+struct DotIndex {
+    std::int64_t i = 0;
+    std::int64_t j = 0;
+    friend bool operator==(const DotIndex&, const DotIndex&) = default;
+};
+
+// A point on the sheet in pixels, x to the right and y downward; pixel (x, y) covers
+// [x, x + 1] x [y, y + 1].
+struct SheetPoint {
+    double x = 0;
+    double y = 0;
+};
+
 // A width x height rectangle of pixels.
 struct TileSize {
     std::int32_t width = 0;
@@ -102,8 +117,26 @@ class ToneScreen {
     std::int64_t rank(std::int64_t x, std::int64_t y) const;
     bool black(std::int64_t x, std::int64_t y) const { return rank(x, y) < blackCount_; }
 
+    // The ranks of row y from column x on: ranks[column], ranks[column + 1], ... are the ranks
+    // of pixels x, x + 1, ..., the index wrapping to 0 at latticeRepeat().
+    struct RankRun {
+        const std::int32_t* ranks;
+        std::int64_t column;
+    };
+    RankRun rankRun(std::int64_t x, std::int64_t y) const;
+
+    // The dot whose cell holds pixel (x, y), any integers: the one whose centre lies nearest the
+    // pixel's centre along both cell axes (ties to the lower index), as the spot function ranks
+    // it; and where a dot's centre lies.
+    DotIndex dotOf(std::int64_t x, std::int64_t y) const;
+    SheetPoint dotCentre(DotIndex dot) const;
+
+    // The side of one cell in pixels: sqrt(N) / k.
+    double cellSide() const;
+
   private:
-    friend void drawTone(const ToneScreen& screen, BitPicture& picture);
+    friend void drawToneRegion(const ToneScreen& screen, BitPicture& picture, std::int64_t left,
+                               std::int64_t top);
 
     ToneScreen() = default;
     void orderPixels();
@@ -125,6 +158,11 @@ class ToneScreen {
 // Draws the tone over the whole picture, pixel (0, 0) at the lattice's origin, in bands of rows
 // on every worker; the same picture for any number of workers.
 void drawTone(const ToneScreen& screen, BitPicture& picture);
+
+// Draws the part of the tone whose top-left pixel is (left, top) over the whole picture: the
+// same pixels as drawTone on a larger picture at that place.
+void drawToneRegion(const ToneScreen& screen, BitPicture& picture, std::int64_t left,
+                    std::int64_t top);
 
 // A width x height picture of the tone; refused as BitPicture::blank refuses.
 Outcome<BitPicture> renderTone(const ToneScreen& screen, std::int64_t width, std::int64_t height);

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "halvo/patterns/screen.h"
+#include "halvo/patterns/screened_sheet.h"
+
+// How each dot of a screened sheet finds its value, and the art's darkness stretched to the
+// sheet pixel for pixel.
+namespace halvo::screens {
+
+// Black pixels of a super-cell for a tone value in percent: round(value / 100 x N), as the
+// screen counts its own value.
+std::int64_t blackCountFor(const ToneScreen& screen, double valuePercent);
+
+// A gradation's value at any point of a width x height sheet, in percent.
+class GradationRamp {
+  public:
+    GradationRamp(const GradationRequest& request, std::int32_t width, std::int32_t height);
+    double valueAt(SheetPoint point) const;
+
+  private:
+    GradationRequest request_;
+    double centreX_ = 0;
+    double centreY_ = 0;
+    double alongX_ = 0;  // the unit direction (linear)
+    double alongY_ = 0;
+    double start_ = 0;   // where the ramp begins and its length along it (linear: the
+    double length_ = 1;  // projections of the corners; radial: 0 and the farthest corner)
+};
+
+// A value for every dot whose cell holds a pixel of a width x height sheet: the dots of each
+// lattice row j from a first i to a last.
+class DotTable {
+  public:
+    // count(dot) for every such dot, rows of dots spread over the workers.
+    DotTable(const ToneScreen& screen, std::int32_t width, std::int32_t height,
+             const std::function<std::uint32_t(DotIndex)>& count);
+
+    // The value of a dot; a dot outside the table takes the nearest one of the table.
+    std::uint32_t at(DotIndex dot) const;
+
+  private:
+    std::int64_t firstJ_ = 0;
+    std::vector<std::int64_t> firstI_;  // per row j - firstJ_
+    std::vector<std::int64_t> lastI_;
+    std::vector<std::int64_t> start_;  // where the row begins in values_
+    std::vector<std::uint32_t> values_;
+};
+
+// The mean darkness of art over boxes of a width x height sheet it is stretched over, through
+// a table of sums over the art.
+class ArtSums {
+  public:
+    ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t sheetHeight);
+
+    // The mean darkness (0 to 65535) over the box [x0, x1] x [y0, y1] of the sheet (within it,
+    // not empty); a constant art gives its darkness exactly.
+    double meanOver(double x0, double y0, double x1, double y1) const;
+
+  private:
+    double sumTo(double artX, double artY) const;
+
+    std::int64_t width_;
+    std::int64_t height_;
+    double toArtX_;
+    double toArtY_;
+    std::vector<std::uint64_t> sums_;  // (width + 1) x (height + 1), sums_[0][*] = 0
+};
+
+// The value in percent of each dot of a halftone: the mean darkness over its cell (a box of
+// the cell's side about its centre, within the sheet), then the dot gain taken off.
+DotTable halftoneCounts(const ToneScreen& screen, std::int32_t width, std::int32_t height,
+                        const ArtDarkness& art, const HalftoneRequest& how);
+
+// The curve that takes gain points off at 50 % and nothing at 0 and 100 %: value^g with
+// 0.5^g = 0.5 - gain / 100. value and the result are shares from 0 to 1.
+double lessDotGain(double value, double gainPoints);
+
+// The art stretched to the sheet one pixel at a time: area average along an axis where the
+// art is larger, bilinear where it is smaller or the same (where it is the art's own pixel).
+class ArtStretch {
+  public:
+    ArtStretch(std::shared_ptr<const ArtDarkness> art, std::int32_t sheetWidth,
+               std::int32_t sheetHeight);
+
+    // The darkness (0 to 65535) of sheet pixels [x0, x0 + count) of row y into out.
+    void row(std::int64_t x0, std::int64_t y, std::int64_t count, std::vector<double>& scratch,
+             double* out) const;
+
+  private:
+    struct Taps {
+        std::vector<std::int32_t> first;  // per sheet pixel: the first art pixel
+        std::vector<std::int32_t> start;  // and where its weights begin, count = next - start
+        std::vector<double> weights;
+    };
+    static Taps tapsFor(std::int32_t artSide, std::int32_t sheetSide);
+
+    std::shared_ptr<const ArtDarkness> art_;
+    Taps across_;
+    Taps down_;
+};
+
+}  // namespace halvo::screens

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "halvo/patterns/screened_sheet.h"
+
+namespace halvo {
+namespace {
+
+ToneScreen screenFor(double lpi, double angle, double value, SpotShape shape = SpotShape::Round,
+                     double dpi = 600) {
+    auto screen = ToneScreen::make({lpi, dpi, angle, value, shape});
+    EXPECT_TRUE(screen.ok()) << screen.error();
+    return std::move(screen).value();
+}
+
+ScreenedSheet sheetOf(const ToneScreen& screen, std::int32_t width, std::int32_t height,
+                      SheetContent content = {}) {
+    auto sheet = ScreenedSheet::make(screen, width, height, std::move(content));
+    EXPECT_TRUE(sheet.ok()) << sheet.error();
+    return std::move(sheet).value();
+}
+
+BitPicture drawn(const ScreenedSheet& sheet) {
+    auto picture = sheet.render();
+    EXPECT_TRUE(picture.ok()) << picture.error();
+    return std::move(picture).value();
+}
+
+bool holdsBothColours(const BitPicture& picture) {
+    const double share = blackPercent(picture);
+    return share > 0 && share < 100;
+}
+
+// Art of one darkness (0 white to 65535 black) a pixel, given by where the pixel lies.
+template <class DarknessAt>
+std::shared_ptr<const ArtDarkness> artOf(std::int32_t width, std::int32_t height,
+                                         DarknessAt darknessAt) {
+    auto art = std::make_shared<ArtDarkness>();
+    art->width = width;
+    art->height = height;
+    art->darkness.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            art->darkness[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)] = darknessAt(x, y);
+        }
+    }
+    return art;
+}
+
+HalftoneArt halftone(std::shared_ptr<const ArtDarkness> art, double gain = 0, double keep = 0) {
+    return HalftoneArt{std::move(art), HalftoneRequest{gain, keep}};
+}
+
+// The black share in percent of the pixels for which take(x, y) holds.
+template <class Take>
+double blackShareWhere(const BitPicture& picture, Take take) {
+    std::int64_t black = 0;
+    std::int64_t all = 0;
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            if (take(x, y)) {
+                ++all;
+                black += picture.black(x, y);
+            }
+        }
+    }
+    EXPECT_GT(all, 0);
+    return all == 0 ? 0 : 100.0 * static_cast<double>(black) / static_cast<double>(all);
+}
+
+TEST(ScreenedSheet, EachPixelLiesInTheCellOfTheNearestDotCentre) {
+    for (const double angle : {0.0, 15.0, 45.0, -30.0, 100.0}) {
+        const ToneScreen screen = screenFor(53, angle, 30);
+        const double side = screen.cellSide();
+        for (std::int32_t y = -40; y < 40; y += 3) {
+            for (std::int32_t x = -40; x < 40; ++x) {
+                const DotIndex dot = screen.dotOf(x, y);
+                const SheetPoint centre = screen.dotCentre(dot);
+                const double own = std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y);
+                EXPECT_LE(own, side * std::numbers::sqrt2 / 2 + 1e-9);
+                for (const auto& [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const SheetPoint other = screen.dotCentre({dot.i + di, dot.j + dj});
+                    EXPECT_LE(own, std::hypot(x + 0.5 - other.x, y + 0.5 - other.y) + 1e-9)
+                        << "pixel " << x << ", " << y << " at " << angle << " degrees";
+                }
+            }
+        }
+    }
+}
+
+TEST(ScreenedSheet, AFlatSheetIsTheTone) {
+    const ToneScreen screen = screenFor(61.3, 15, 41);
+    const BitPicture sheet = drawn(sheetOf(screen, 333, 217));
+    ASSERT_TRUE(holdsBothColours(sheet));
+    EXPECT_TRUE(sheet == renderTone(screen, 333, 217).value());
+}
+
+TEST(ScreenedSheet, AnyRegionIsThatPartOfTheWholeSheetAndWhiteBeyondIt) {
+    for (const double angle : {30.0, -60.0}) {
+        const ToneScreen screen = screenFor(47, angle, 35, SpotShape::Euclidean);
+        const auto art = artOf(150, 90, [](std::int32_t x, std::int32_t y) {
+            return static_cast<std::uint16_t>((x * 400 + y * 300) % 65536);
+        });
+        const std::int32_t width = 301;
+        const std::int32_t height = 203;
+        const std::vector<SheetContent> contents{
+            std::monostate{}, GradationRequest{10, 90, 30, false},
+            GradationRequest{0, 100, 0, true}, halftone(art), halftone(art, 12, 20)};
+        struct Region {
+            std::int64_t left, top, width, height;
+        };
+        const std::vector<Region> regions{{0, 0, width, height},    {17, 5, 64, 31},
+                                          {width - 9, 100, 9, 103}, {-13, -7, 40, 30},
+                                          {290, 190, 50, 40},       {-5, 50, width + 10, 1}};
+        for (std::size_t c = 0; c < contents.size(); ++c) {
+            const ScreenedSheet sheet = sheetOf(screen, width, height, contents[c]);
+            const BitPicture whole = drawn(sheet);
+            ASSERT_TRUE(holdsBothColours(whole)) << "content " << c;
+            for (const Region& region : regions) {
+                BitPicture part = BitPicture::blank(region.width, region.height).value();
+                // A region drawn over a black picture still comes out as the sheet.
+                for (std::int32_t y = 0; y < part.height(); ++y) {
+                    for (std::int32_t x = 0; x < part.width(); ++x) {
+                        part.setBlack(x, y, true);
+                    }
+                }
+                sheet.drawRegion(part, region.left, region.top);
+                std::int64_t wrong = 0;
+                for (std::int32_t y = 0; y < part.height(); ++y) {
+                    for (std::int32_t x = 0; x < part.width(); ++x) {
+                        const std::int64_t sx = region.left + x;
+                        const std::int64_t sy = region.top + y;
+                        const bool onSheet = sx >= 0 && sy >= 0 && sx < width && sy < height;
+                        const bool expected = onSheet && whole.black(static_cast<std::int32_t>(sx),
+                                                                     static_cast<std::int32_t>(sy));
+                        wrong += part.black(x, y) != expected;
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << "content " << c << ", region at " << region.left << ", "
+                                    << region.top << ", " << angle << " degrees";
+            }
+        }
+    }
+}
+
+TEST(ScreenedSheet, GradationFromAValueToItselfAndFlatArtAreTheToneDotForDot) {
+    for (const SpotShape shape : {SpotShape::Round, SpotShape::Line}) {
+        // Darkness 20560 of 65535 is an 8-bit grey of 175 (80 of 255 dark).
+        const std::uint16_t darkness = 20560;
+        const double value = darkness / 65535.0 * 100;
+        const ToneScreen screen = screenFor(60, 45, value, shape);
+        const BitPicture tone = renderTone(screen, 257, 190).value();
+        ASSERT_TRUE(holdsBothColours(tone));
+        const auto grey = artOf(257, 190, [&](std::int32_t, std::int32_t) { return darkness; });
+        EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, halftone(grey))) == tone);
+        const auto smallGrey = artOf(31, 17, [&](std::int32_t, std::int32_t) { return darkness; });
+        EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, halftone(smallGrey))) == tone)
+            << "stretched art";
+        EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, GradationRequest{value, value, 33, false})) ==
+                    tone);
+        EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, GradationRequest{value, value, 0, true})) ==
+                    tone);
+    }
+}
+
+// The ramp's value at distance `along` of `length` from its start.
+double rampAt(double from, double to, double along, double length) {
+    return from + (to - from) * std::clamp(along / length, 0.0, 1.0);
+}
+
+TEST(ScreenedSheet, LinearGradationStripsMeasureTheRampAlongItsDirection) {
+    const std::int32_t width = 640;
+    const std::int32_t height = 480;
+    struct Case {
+        double from, to, direction;
+    };
+    for (const Case ramp : {Case{0, 100, 0}, Case{0, 100, 90}, Case{80, 10, 30}, Case{5, 95, 135},
+                            Case{100, 0, 200}}) {
+        const ToneScreen screen = screenFor(60, 45, 50);
+        const BitPicture sheet = drawn(sheetOf(
+            screen, width, height, {GradationRequest{ramp.from, ramp.to, ramp.direction, false}}));
+        const double radians = ramp.direction * std::numbers::pi / 180;
+        const double dx = std::cos(radians);
+        const double dy = std::sin(radians);
+        const double corners[] = {0, dx * width, dy * height, dx * width + dy * height};
+        const double start = *std::min_element(std::begin(corners), std::end(corners));
+        const double length = *std::max_element(std::begin(corners), std::end(corners)) - start;
+        const double strip = 40;
+        for (double along = 0; along + strip <= length; along += strip) {
+            const double measured = blackShareWhere(sheet, [&](std::int32_t x, std::int32_t y) {
+                const double t = (x + 0.5) * dx + (y + 0.5) * dy - start;
+                return t >= along && t < along + strip;
+            });
+            EXPECT_NEAR(measured, rampAt(ramp.from, ramp.to, along + strip / 2, length), 1.5)
+                << "direction " << ramp.direction << ", strip at " << along;
+        }
+    }
+}
+
+TEST(ScreenedSheet, RadialGradationRingsMeasureTheRampFromTheCentre) {
+    const std::int32_t width = 600;
+    const std::int32_t height = 440;
+    const ToneScreen screen = screenFor(60, 45, 50);
+    const BitPicture sheet =
+        drawn(sheetOf(screen, width, height, {GradationRequest{10, 90, 90, true}}));
+    const double farthest = std::hypot(width / 2.0, height / 2.0);
+    const double ring = 40;
+    for (double r = 40; r + ring <= farthest; r += ring) {
+        const double measured = blackShareWhere(sheet, [&](std::int32_t x, std::int32_t y) {
+            const double d = std::hypot(x + 0.5 - width / 2.0, y + 0.5 - height / 2.0);
+            return d >= r && d < r + ring;
+        });
+        EXPECT_NEAR(measured, rampAt(10, 90, r + ring / 2, farthest), 1.5) << "ring at " << r;
+    }
+}
+
+TEST(ScreenedSheet, HalftonedRampMeasuresEachBandsDarknessOwnSizeAndStretched) {
+    // A horizontal ramp from white to black, at the sheet's size and at a third of it.
+    for (const std::int32_t artWidth : {1200, 400}) {
+        const auto ramp = artOf(artWidth, artWidth / 4, [&](std::int32_t x, std::int32_t) {
+            return static_cast<std::uint16_t>(std::lround(65535.0 * (x + 0.5) / artWidth));
+        });
+        const ToneScreen screen = screenFor(60, 45, 0);
+        const BitPicture sheet = drawn(sheetOf(screen, 1200, 300, halftone(ramp)));
+        for (int band = 0; band < 10; ++band) {
+            const double measured = blackShareWhere(sheet, [&](std::int32_t x, std::int32_t) {
+                return x >= band * 120 && x < (band + 1) * 120;
+            });
+            EXPECT_NEAR(measured, band * 10 + 5, 1.5) << "band " << band << ", art " << artWidth;
+        }
+    }
+}
+
+TEST(ScreenedSheet, SolidBlackAndWhiteAreasStaySolidAndDotGainLowersTheMiddle) {
+    // Left third black, middle third white, right third mid grey.
+    const auto art = artOf(600, 200, [](std::int32_t x, std::int32_t) {
+        return static_cast<std::uint16_t>(x < 200 ? 65535 : x < 400 ? 0 : 32768);
+    });
+    const ToneScreen screen = screenFor(60, 45, 0);
+    const std::int32_t margin = 12;  // past the cells that straddle an edge
+    const auto inside = [&](std::int32_t x, std::int32_t from, std::int32_t to) {
+        return x >= from + margin && x < to - margin;
+    };
+    const BitPicture plain = drawn(sheetOf(screen, 600, 200, halftone(art)));
+    EXPECT_EQ(
+        blackShareWhere(plain, [&](std::int32_t x, std::int32_t) { return inside(x, 0, 200); }),
+        100);
+    EXPECT_EQ(
+        blackShareWhere(plain, [&](std::int32_t x, std::int32_t) { return inside(x, 200, 400); }),
+        0);
+    EXPECT_NEAR(
+        blackShareWhere(plain, [&](std::int32_t x, std::int32_t) { return inside(x, 400, 600); }),
+        50, 1);
+    const BitPicture gained = drawn(sheetOf(screen, 600, 200, halftone(art, 12)));
+    EXPECT_EQ(
+        blackShareWhere(gained, [&](std::int32_t x, std::int32_t) { return inside(x, 0, 200); }),
+        100);
+    EXPECT_NEAR(
+        blackShareWhere(gained, [&](std::int32_t x, std::int32_t) { return inside(x, 400, 600); }),
+        38, 1);
+}
+
+TEST(ScreenedSheet, KeptSolidsKeepAOnePixelLineAndLightPixelsWhite) {
+    // 40 % grey art crossed by a one-pixel black line along row 57 and column 91, with a white
+    // pixel at (30, 30).
+    const auto art = artOf(240, 160, [](std::int32_t x, std::int32_t y) {
+        if (x == 91 || y == 57) {
+            return std::uint16_t{65535};
+        }
+        return static_cast<std::uint16_t>(x == 30 && y == 30 ? 0 : 26214);
+    });
+    const ToneScreen screen = screenFor(60, 45, 0);
+    const auto linePixels = [](const BitPicture& picture) {
+        std::int64_t black = 0;
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            black += picture.black(x, 57);
+        }
+        for (std::int32_t y = 0; y < picture.height(); ++y) {
+            black += picture.black(91, y);
+        }
+        return black - picture.black(91, 57);
+    };
+    const std::int64_t line = 240 + 160 - 1;
+    const BitPicture dotsOnly = drawn(sheetOf(screen, 240, 160, halftone(art)));
+    ASSERT_LT(linePixels(dotsOnly), line) << "the dots alone must break the line";
+    const BitPicture kept = drawn(sheetOf(screen, 240, 160, halftone(art, 0, 10)));
+    EXPECT_EQ(linePixels(kept), line);
+    EXPECT_FALSE(kept.black(30, 30));
+    // Away from the line and the white pixel, the dots are those of the art without kept solids.
+    for (std::int32_t y = 0; y < 160; ++y) {
+        for (std::int32_t x = 0; x < 240; ++x) {
+            if (x != 91 && y != 57 && !(x == 30 && y == 30)) {
+                ASSERT_EQ(kept.black(x, y), dotsOnly.black(x, y)) << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(ScreenedSheet, BadContentAndSheetSizesAreRefused) {
+    const ToneScreen screen = screenFor(60, 45, 20);
+    const auto art = artOf(4, 4, [](std::int32_t, std::int32_t) { return std::uint16_t{0}; });
+    struct Case {
+        SheetContent content;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const std::vector<Case> refused{
+        {GradationRequest{-1, 100, 90, false}, 10, 10},
+        {GradationRequest{0, 100.5, 90, false}, 10, 10},
+        {GradationRequest{0, NAN, 90, false}, 10, 10},
+        {GradationRequest{0, 100, INFINITY, false}, 10, 10},
+        {halftone(art, 30.5), 10, 10},
+        {halftone(art, -1), 10, 10},
+        {halftone(art, 0, 25.5), 10, 10},
+        {halftone(nullptr), 10, 10},
+        {std::monostate{}, 0, 10},
+        {std::monostate{}, 10, -1},
+        {std::monostate{}, 40000, 40000},
+    };
+    for (std::size_t n = 0; n < refused.size(); ++n) {
+        const auto sheet =
+            ScreenedSheet::make(screen, refused[n].width, refused[n].height, refused[n].content);
+        EXPECT_FALSE(sheet.ok()) << "case " << n;
+        EXPECT_FALSE(sheet.error().empty());
+    }
+    EXPECT_FALSE(gradationProblem({0, 100, 90, false}).has_value());
+    EXPECT_FALSE(halftoneProblem({30, 25}).has_value());
+}
+
+TEST(ScreenedSheet, GradationsAndHalftonesAreTheSameForAnyNumberOfWorkers) {
+    if (tbb::info::default_concurrency() < 2) {
+        GTEST_SKIP() << "one core: nothing to compare";
+    }
+    const ToneScreen screen = screenFor(61.3, 15, 41);
+    const auto art = artOf(700, 900, [](std::int32_t x, std::int32_t y) {
+        return static_cast<std::uint16_t>((x * 97 + y * 61) % 65536);
+    });
+    const std::vector<SheetContent> contents{GradationRequest{0, 100, 70, false},
+                                             halftone(art, 8, 15)};
+    for (const SheetContent& content : contents) {
+        const ScreenedSheet sheet = sheetOf(screen, 2100, 2970, content);
+        const BitPicture everyCore = drawn(sheet);
+        ASSERT_TRUE(holdsBothColours(everyCore));
+        const tbb::global_control oneWorker(tbb::global_control::max_allowed_parallelism, 1);
+        EXPECT_TRUE(drawn(sheet) == everyCore);
+    }
+}
+
+}  // namespace
+}  // namespace halvo
