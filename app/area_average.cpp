@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include "halvo/patterns/parallel_bands.h"
 
 namespace halvo::app {
 namespace {
@@ -58,6 +63,72 @@ int rounded(double channel) {
     return std::clamp(static_cast<int>(std::lround(channel)), 0, 255);
 }
 
+// The picture pixels one device pixel covers along a line: the first and the last, partly
+// covered by the weights given, and all between them whole. Empty (last < first) when it lies
+// beyond the picture.
+struct Cover {
+    int first = 0;
+    int last = -1;
+    double firstWeight = 0;
+    double lastWeight = 0;
+};
+
+Cover coverOf(int device, double zoom, int pictureSide) {
+    const double begin = device / zoom;
+    const double end = std::min<double>((device + 1) / zoom, pictureSide);
+    Cover cover;
+    if (begin >= end) {
+        return cover;
+    }
+    cover.first = static_cast<int>(std::floor(begin));
+    cover.last = std::max(cover.first, static_cast<int>(std::ceil(end)) - 1);
+    if (cover.first == cover.last) {
+        cover.firstWeight = end - begin;
+        cover.lastWeight = 0;
+        return cover;
+    }
+    cover.firstWeight = cover.first + 1 - begin;
+    cover.lastWeight = end - cover.last;
+    return cover;
+}
+
+bool bitAt(const std::uint8_t* row, int x) {
+    return ((row[x >> 3] >> (7 - (x & 7))) & 1U) != 0;
+}
+
+// Black pixels in columns [from, to) of a packed row.
+int blackBetween(const std::uint8_t* row, int from, int to) {
+    int count = 0;
+    for (; from < to && (from & 7) != 0; ++from) {
+        count += bitAt(row, from) ? 1 : 0;
+    }
+    for (; to - from >= 64; from += 64) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, row + (from >> 3), sizeof word);
+        count += std::popcount(word);
+    }
+    for (; to - from >= 8; from += 8) {
+        count += std::popcount(static_cast<unsigned>(row[from >> 3]));
+    }
+    for (; from < to; ++from) {
+        count += bitAt(row, from) ? 1 : 0;
+    }
+    return count;
+}
+
+// The covered share of black of one picture row under one device column.
+double blackUnder(const std::uint8_t* row, const Cover& cover) {
+    if (cover.last < cover.first) {
+        return 0;
+    }
+    double black = bitAt(row, cover.first) ? cover.firstWeight : 0.0;
+    if (cover.last > cover.first) {
+        black += blackBetween(row, cover.first + 1, cover.last);
+        black += bitAt(row, cover.last) ? cover.lastWeight : 0.0;
+    }
+    return black;
+}
+
 }  // namespace
 
 QImage areaAverage(const QImage& image, QSize size) {
@@ -90,6 +161,40 @@ QImage areaAverage(const QImage& image, QSize size) {
             line[x] = qRgb(rounded(sums[x][0]), rounded(sums[x][1]), rounded(sums[x][2]));
         }
     }
+    return result;
+}
+
+QImage areaAverage(const BitPicture& picture, QRect device, double zoom) {
+    QImage result(device.size(), QImage::Format_RGB32);
+    if (device.isEmpty()) {
+        return result;
+    }
+    std::vector<Cover> across(static_cast<std::size_t>(device.width()));
+    for (int x = 0; x < device.width(); ++x) {
+        across[static_cast<std::size_t>(x)] = coverOf(device.left() + x, zoom, picture.width());
+    }
+    const double area = 1 / (zoom * zoom);
+    forEachBand(device.height(), 8, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<double> black(across.size());
+        for (auto y = static_cast<int>(begin); y < end; ++y) {
+            std::fill(black.begin(), black.end(), 0.0);
+            const Cover down = coverOf(device.top() + y, zoom, picture.height());
+            for (int r = down.first; r <= down.last; ++r) {
+                const double weight = r == down.first  ? down.firstWeight
+                                      : r == down.last ? down.lastWeight
+                                                       : 1.0;
+                const std::uint8_t* row = picture.row(r).data();
+                for (std::size_t x = 0; x < across.size(); ++x) {
+                    black[x] += weight * blackUnder(row, across[x]);
+                }
+            }
+            auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+            for (std::size_t x = 0; x < black.size(); ++x) {
+                const int grey = rounded(255.0 * (1.0 - black[x] / area));
+                line[x] = qRgb(grey, grey, grey);
+            }
+        }
+    });
     return result;
 }
 
