@@ -83,6 +83,9 @@ SliderField::SliderField(const char* name, double minimum, double maximum, int d
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(slider_, 1);
     layout->addWidget(spin_);
+    // The arrow keys step by one whole unit, Page Up and Down and a click in the track by ten.
+    slider_->setSingleStep(static_cast<int>(scale_));
+    slider_->setPageStep(static_cast<int>(10 * scale_));
     setRange(minimum, maximum);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         const double value = position / scale_;
@@ -359,6 +362,10 @@ void TonePanel::takeArt(const QString& path, std::shared_ptr<const ArtDarkness> 
     recipe_.content = ToneContent::Halftone;
     showRecipe(recipe_);
     emit recipeChanged(ToneControl::Art);
+}
+
+void TonePanel::focusValue() {
+    value_->slider()->setFocus();
 }
 
 bool TonePanel::exportsTile() const {

@@ -82,6 +82,9 @@ class TonePanel final : public QDockWidget {
     // Whether the export asks for one seamless tile rather than the whole sheet.
     bool exportsTile() const;
 
+    // Gives the tone value's slider the keyboard focus.
+    void focusValue();
+
     QLabel* readout() const { return readout_; }
 
   signals:

@@ -85,7 +85,12 @@ void ToneStudio::buildToggle(QWidget& window, QWidget& strip, int buttonLeft) {
     ToneShow->setToolTip(TonePanel::tr("トーン"));
     ToneShow->setStatusTip(TonePanel::tr("トーンパネルを開く・閉じる"));
     window.addAction(ToneShow);
-    connect(ToneShow, &QAction::toggled, panel_, &QWidget::setVisible);
+    connect(ToneShow, &QAction::toggled, this, [this](bool open) {
+        panel_->setVisible(open);
+        if (open) {
+            panel_->focusValue();
+        }
+    });
     connect(panel_, &QDockWidget::visibilityChanged, this, [this](bool) {
         const QSignalBlocker quiet(ToneShow);
         ToneShow->setChecked(!panel_->isHidden());
