@@ -514,8 +514,8 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
 void TSDIAppForm::runShowingFrames(Handler handler, QObject* sender) {
     try {
         history_->record([this, handler, sender] {
-            tone_->beforeHandler(frame2UseOf(handler));
-            (this->*handler)(sender);
+            tone_->runHandler(frame2UseOf(handler),
+                              [this, handler, sender] { (this->*handler)(sender); });
         });
     } catch (const std::exception& error) {
         showFrames();
@@ -525,23 +525,26 @@ void TSDIAppForm::runShowingFrames(Handler handler, QObject* sender) {
     showFrames();
 }
 
-// How a handler uses Frame2: the pattern buttons redraw all of it, the transfers, the copy,
-// the print and the save read it, the rest leave it alone.
+// How a handler uses Frame2: the pattern buttons redraw all of it, "F1->F2" changes it, "F2->F1",
+// the copy, the print and the save only read it, the rest leave it alone.
 halvo::app::Frame2Use TSDIAppForm::frame2UseOf(Handler handler) {
     using halvo::app::Frame2Use;
     const std::array redraws{&TSDIAppForm::Button2Click, &TSDIAppForm::Button3Click,
                              &TSDIAppForm::Button6Click, &TSDIAppForm::Button7Click,
                              &TSDIAppForm::Button9Click};
-    const std::array reads{&TSDIAppForm::Button1Click, &TSDIAppForm::Button4Click,
-                           &TSDIAppForm::Button5Click, &TSDIAppForm::ToolButton18Click,
-                           &TSDIAppForm::FileSave1Execute};
-    if (std::find(redraws.begin(), redraws.end(), handler) != redraws.end()) {
+    const std::array changes{&TSDIAppForm::Button1Click};
+    const std::array reads{&TSDIAppForm::Button5Click, &TSDIAppForm::Button4Click,
+                           &TSDIAppForm::ToolButton18Click, &TSDIAppForm::FileSave1Execute};
+    const auto among = [handler](const auto& handlers) {
+        return std::find(handlers.begin(), handlers.end(), handler) != handlers.end();
+    };
+    if (among(redraws)) {
         return Frame2Use::Redraws;
     }
-    if (std::find(reads.begin(), reads.end(), handler) != reads.end()) {
-        return Frame2Use::Reads;
+    if (among(changes)) {
+        return Frame2Use::Changes;
     }
-    return Frame2Use::None;
+    return among(reads) ? Frame2Use::ReadsOnly : Frame2Use::None;
 }
 
 void TSDIAppForm::showFrames() const {

@@ -169,16 +169,34 @@ void ToneStudio::showTone(const std::shared_ptr<const ToneRecipe>& tone) {
     }
 }
 
-void ToneStudio::beforeHandler(Frame2Use use) {
+void ToneStudio::handSheetToFrame2() {
+    live_.finish();
+    parts_.frame2.replacePicture(pictureOf(*live_.bits()));
+}
+
+void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler) {
     if (!tone_ || use == Frame2Use::None) {
+        handler();
         return;
     }
-    if (use == Frame2Use::Reads) {
-        live_.finish();
-        parts_.frame2.replacePicture(pictureOf(*live_.bits()));
+    if (use == Frame2Use::ReadsOnly) {
+        const StoredFrame before = StoredFrame::of(parts_.frame2);
+        handSheetToFrame2();
+        try {
+            handler();
+        } catch (...) {
+            before.restoreInto(parts_.frame2);
+            throw;
+        }
+        before.restoreInto(parts_.frame2);
+        return;
+    }
+    if (use == Frame2Use::Changes) {
+        handSheetToFrame2();
         parts_.frame2Story.forget();
     }
     showNoTone();
+    handler();
 }
 
 void ToneStudio::readOut() {

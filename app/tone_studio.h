@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 #include "halvo/patterns/frame.h"
@@ -24,9 +25,10 @@ class FrameZoom;
 
 // How a window handler uses Frame2.
 enum class Frame2Use {
-    Redraws,  // draws all of it anew
-    Reads,    // reads it, or changes part of it
-    None,     // leaves it alone
+    Redraws,    // draws all of it anew
+    Changes,    // changes it, reading what it holds
+    ReadsOnly,  // reads it and leaves it as it was
+    None,       // leaves it alone
 };
 
 // The tone panel at work in the window: it opens and closes the panel (a tool button after
@@ -60,9 +62,11 @@ class ToneStudio final : public QObject {
     std::shared_ptr<const ToneRecipe> tone() const { return tone_; }
     void showTone(const std::shared_ptr<const ToneRecipe>& tone);
 
-    // Before a window handler runs: one that redraws all of Frame2 drops the tone, one that
-    // reads it first gets the whole sheet as Frame2's picture. Nothing while no tone is shown.
-    void beforeHandler(Frame2Use use);
+    // Runs a window handler that uses Frame2 as `use` says, while a tone is shown: one that
+    // redraws all of Frame2 drops the tone; one that changes it first makes the whole sheet
+    // Frame2's picture; one that only reads it sees the sheet as Frame2's
+    // picture while it runs, and Frame2 and the tone are as they were after it.
+    void runHandler(Frame2Use use, const std::function<void()>& handler);
 
     // Loads the picture file at path as the art to turn into dots, showing why when it cannot.
     void takeArtFile(const QString& path);
@@ -87,6 +91,7 @@ class ToneStudio final : public QObject {
     void changeTone(ToneControl control);
     bool draw(const std::shared_ptr<const ToneRecipe>& tone);
     void showNoTone();
+    void handSheetToFrame2();
     void readOut();
     void askForArt();
     void askForExport();
