@@ -87,9 +87,9 @@ class FrameHistory final : public QObject {
     // are taken to be as the last step or undo left them: change them only through record().
     void record(const std::function<void()>& change);
 
-    // As record, for a change of the tone control `control` (0 or more): made right after a
-    // change recorded for the same control, with no other step, undo or redo between, it
-    // joins that step.
+    // As record, for a change of the tone control `control` (0 or more; -1 never joins): made
+    // right after a change recorded for the same control, with no other step, undo or redo
+    // between, it joins that step.
     void recordTone(int control, const std::function<void()>& change);
 
     const QUndoStack& stack() const { return stack_; }

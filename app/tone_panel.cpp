@@ -7,7 +7,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -151,6 +153,12 @@ TonePanel::TonePanel(QWidget* parent) : QDockWidget(panelText("トーン"), pare
     setMinimumWidth(kPanelWidth);
     showRecipe(recipe_);
     wire();
+    for (QAbstractSpinBox* field : findChildren<QAbstractSpinBox*>()) {
+        field->installEventFilter(this);
+    }
+    for (QLineEdit* text : findChildren<QLineEdit*>()) {
+        text->installEventFilter(this);
+    }
 }
 
 QWidget* TonePanel::buildScreenBox() {
@@ -338,7 +346,7 @@ void TonePanel::showRecipe(const ToneRecipe& recipe) {
     landscape_->setEnabled(sheet_->currentIndex() != 0);
     dpi_->setValue(static_cast<int>(std::lround(recipe.tone.dpi)));
     content_->setCurrentIndex(static_cast<int>(recipe.content));
-    contentPages_->setCurrentIndex(static_cast<int>(recipe.content));
+    showContentPage(static_cast<int>(recipe.content));
     from_->showValue(recipe.gradation.fromPercent);
     to_->showValue(recipe.gradation.toPercent);
     direction_->showValue(recipe.gradation.directionDegrees);
@@ -350,6 +358,30 @@ void TonePanel::showRecipe(const ToneRecipe& recipe) {
         artName_->setText(QFileInfo(recipe.artPath).fileName());
     }
     showing_ = false;
+}
+
+// Shows the page of one kind of content, the panel only as tall as that page needs.
+void TonePanel::showContentPage(int index) {
+    for (int i = 0; i < contentPages_->count(); ++i) {
+        const auto policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        contentPages_->widget(i)->setSizePolicy(policy, policy);
+    }
+    contentPages_->setCurrentIndex(index);
+    contentPages_->adjustSize();
+}
+
+// Undo and redo chords go to the window's history, not to the text of a focused number field.
+bool TonePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence chord(key->keyCombination());
+        if (chord == QKeySequence(Qt::CTRL | Qt::Key_Z) ||
+            chord == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void TonePanel::setReadout(const QString& text) {

@@ -95,6 +95,9 @@ class TonePanel final : public QDockWidget {
     // The export button was clicked.
     void exportAsked();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QWidget* buildScreenBox();
     QWidget* buildSheetBox();
@@ -105,6 +108,7 @@ class TonePanel final : public QDockWidget {
     void change(ToneControl control);
     void readControls(ToneControl changed);
     void showRulingUnit();
+    void showContentPage(int index);
 
     ToneRecipe recipe_;
     bool showing_ = false;

@@ -113,7 +113,8 @@ void ToneStudio::changeTone(ToneControl control) {
         }
     };
     if (history_ != nullptr) {
-        history_->recordTone(static_cast<int>(control), change);
+        // Each picture taken is a step of its own; moves of one control in a row are one.
+        history_->recordTone(control == ToneControl::Art ? -1 : static_cast<int>(control), change);
     } else {
         change();
     }

@@ -7,14 +7,19 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +234,50 @@ class WindowToneTest : public QObject {
         QCOMPARE(stack().count(), 3);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(spin("toneAngleSpin").value(), 45.0);
+    }
+
+    void undoReachesTheWindowFromAFocusedNumberField() {
+        openPanel();
+        QDoubleSpinBox& angle = spin("toneAngleSpin");
+        angle.setFocus();
+        angle.setValue(30);
+        QCOMPARE(stack().count(), 1);
+        angle.setValue(35);
+        QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stack().index(), 0);
+        QVERIFY(window().Image2->sheet() == nullptr);
+        QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(angle.value(), 35.0);
+        QVERIFY(window().Image2->sheet() != nullptr);
+    }
+
+    void artOpenedOrDroppedIsTurnedIntoDots() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("grey.png"));
+        QImage grey(64, 48, QImage::Format_RGB32);
+        grey.fill(qRgb(191, 191, 191));  // a quarter dark
+        QVERIFY(grey.save(file));
+        openPanel();
+        fixture_->dialogs->openAnswers = {file};
+        control<QPushButton>("toneArt").click();
+        QCOMPARE(panel().recipe().content, halvo::app::ToneContent::Halftone);
+        QVERIFY2(std::abs(halvo::blackPercent(shownSheet()) - 25) < 1.5,
+                 qPrintable(QString::number(halvo::blackPercent(shownSheet()))));
+
+        // Dropped onto the window, a darker picture takes its place.
+        grey.fill(qRgb(64, 64, 64));
+        const QString darker = dir.filePath(QStringLiteral("darker.png"));
+        QVERIFY(grey.save(darker));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(darker)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&window(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&window(), &drop);
+        QCOMPARE(panel().recipe().artPath, darker);
+        QVERIFY(std::abs(halvo::blackPercent(shownSheet()) - 74.9) < 1.5);
+        QCOMPARE(stack().count(), 2);
     }
 
     void handlersSeeTheToneAsFrame2sPicture() {
