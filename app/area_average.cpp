@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "halvo/patterns/parallel_bands.h"
@@ -96,35 +95,64 @@ bool bitAt(const std::uint8_t* row, int x) {
     return ((row[x >> 3] >> (7 - (x & 7))) & 1U) != 0;
 }
 
-// Black pixels in columns [from, to) of a packed row.
-int blackBetween(const std::uint8_t* row, int from, int to) {
-    int count = 0;
-    for (; from < to && (from & 7) != 0; ++from) {
-        count += bitAt(row, from) ? 1 : 0;
+// Black pixels in each byte value.
+constexpr std::array<std::uint8_t, 256> kBlackInByte = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (std::size_t byte = 0; byte < counts.size(); ++byte) {
+        counts[byte] = static_cast<std::uint8_t>(std::popcount(byte));
     }
-    for (; to - from >= 64; from += 64) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, row + (from >> 3), sizeof word);
-        count += std::popcount(word);
+    return counts;
+}();
+
+// One packed row with the black pixels before each of its bytes counted, so that the black
+// pixels of any run of columns take a few steps.
+class CountedRow {
+  public:
+    void take(const std::uint8_t* row, std::size_t bytes) {
+        row_ = row;
+        before_.resize(bytes + 1);
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            before_[i] = sum;
+            sum += kBlackInByte[row[i]];
+        }
+        before_[bytes] = sum;
     }
-    for (; to - from >= 8; from += 8) {
-        count += std::popcount(static_cast<unsigned>(row[from >> 3]));
+
+    bool black(int x) const { return bitAt(row_, x); }
+
+    // Black pixels in columns [from, to).
+    int blackBetween(int from, int to) const {
+        int count = 0;
+        for (; from < to && (from & 7) != 0; ++from) {
+            count += black(from) ? 1 : 0;
+        }
+        const int wholeEnd = to & ~7;
+        if (from < wholeEnd) {
+            count += static_cast<int>(before_[static_cast<std::size_t>(wholeEnd >> 3)] -
+                                      before_[static_cast<std::size_t>(from >> 3)]);
+            from = wholeEnd;
+        }
+        for (; from < to; ++from) {
+            count += black(from) ? 1 : 0;
+        }
+        return count;
     }
-    for (; from < to; ++from) {
-        count += bitAt(row, from) ? 1 : 0;
-    }
-    return count;
-}
+
+  private:
+    const std::uint8_t* row_ = nullptr;
+    std::vector<std::uint32_t> before_;
+};
 
 // The covered share of black of one picture row under one device column.
-double blackUnder(const std::uint8_t* row, const Cover& cover) {
+double blackUnder(const CountedRow& row, const Cover& cover) {
     if (cover.last < cover.first) {
         return 0;
     }
-    double black = bitAt(row, cover.first) ? cover.firstWeight : 0.0;
+    double black = row.black(cover.first) ? cover.firstWeight : 0.0;
     if (cover.last > cover.first) {
-        black += blackBetween(row, cover.first + 1, cover.last);
-        black += bitAt(row, cover.last) ? cover.lastWeight : 0.0;
+        black += row.blackBetween(cover.first + 1, cover.last);
+        black += row.black(cover.last) ? cover.lastWeight : 0.0;
     }
     return black;
 }
@@ -176,6 +204,7 @@ QImage areaAverage(const BitPicture& picture, QRect device, double zoom) {
     const double area = 1 / (zoom * zoom);
     forEachBand(device.height(), 8, [&](std::int64_t begin, std::int64_t end) {
         std::vector<double> black(across.size());
+        CountedRow counted;
         for (auto y = static_cast<int>(begin); y < end; ++y) {
             std::fill(black.begin(), black.end(), 0.0);
             const Cover down = coverOf(device.top() + y, zoom, picture.height());
@@ -183,9 +212,9 @@ QImage areaAverage(const BitPicture& picture, QRect device, double zoom) {
                 const double weight = r == down.first  ? down.firstWeight
                                       : r == down.last ? down.lastWeight
                                                        : 1.0;
-                const std::uint8_t* row = picture.row(r).data();
+                counted.take(picture.row(r).data(), picture.rowBytes());
                 for (std::size_t x = 0; x < across.size(); ++x) {
-                    black[x] += weight * blackUnder(row, across[x]);
+                    black[x] += weight * blackUnder(counted, across[x]);
                 }
             }
             auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));

@@ -64,6 +64,22 @@ void LiveSheet::drawBands(std::int32_t firstBand, std::int32_t endBand) {
     }
     const std::int32_t top = firstBand * kBandRows;
     const std::int32_t bottom = std::min(endBand * kBandRows, sheet_->height());
+    if (top == 0 && bottom == sheet_->height()) {
+        sheet_->drawRegion(bits_, 0, 0);
+    } else {
+        drawRowsThroughScratch(top, bottom);
+    }
+    for (std::int32_t band = firstBand; band < endBand; ++band) {
+        if (!drawn_[static_cast<std::size_t>(band)]) {
+            drawn_[static_cast<std::size_t>(band)] = true;
+            --undrawn_;
+        }
+    }
+    emit rowsDrawn(top, bottom);
+}
+
+// Draws rows [top, bottom) of the sheet into a picture of their own and copies them in.
+void LiveSheet::drawRowsThroughScratch(std::int32_t top, std::int32_t bottom) {
     if (scratch_.width() != bits_.width() || scratch_.height() != bottom - top) {
         Outcome<BitPicture> scratch = BitPicture::blank(bits_.width(), bottom - top);
         if (!scratch) {
@@ -75,13 +91,6 @@ void LiveSheet::drawBands(std::int32_t firstBand, std::int32_t endBand) {
     for (std::int32_t y = top; y < bottom; ++y) {
         std::memcpy(bits_.row(y).data(), scratch_.row(y - top).data(), bits_.strideBytes());
     }
-    for (std::int32_t band = firstBand; band < endBand; ++band) {
-        if (!drawn_[static_cast<std::size_t>(band)]) {
-            drawn_[static_cast<std::size_t>(band)] = true;
-            --undrawn_;
-        }
-    }
-    emit rowsDrawn(top, bottom);
 }
 
 // Draws the next undrawn bands for a few milliseconds, going on below the part in sight and

@@ -51,6 +51,7 @@ class LiveSheet final : public QObject {
 
   private:
     void drawBands(std::int32_t firstBand, std::int32_t endBand);
+    void drawRowsThroughScratch(std::int32_t top, std::int32_t bottom);
     void drawSlice();
     std::int32_t bandCount() const;
 

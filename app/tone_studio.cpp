@@ -72,7 +72,8 @@ ToneStudio::ToneStudio(Parts parts, QWidget& window, QBoxLayout& row, QWidget& s
     connect(&live_, &LiveSheet::rowsDrawn, this, [this](std::int32_t top, std::int32_t bottom) {
         parts_.view.repaintRows(top, bottom);
     });
-    connect(&live_, &LiveSheet::completed, this, &ToneStudio::readOut);
+    // Measuring the whole sheet waits until the view has shown the new tone.
+    connect(&live_, &LiveSheet::completed, this, &ToneStudio::readOut, Qt::QueuedConnection);
     window.setAcceptDrops(true);
     window.installEventFilter(this);
 }

@@ -159,8 +159,8 @@ class WindowToneTest : public QObject {
         }
         QVERIFY(black > 0 && black < painted.width() * painted.height());
         halvo::Outcome<halvo::ScreenedSheet> sheet = halvo::app::screenedSheetOf(recipe);
-        QCOMPARE(panel().readout()->text(),
-                 halvo::io::toneSheetLabel(sheet.value().screen(), expected));
+        QTRY_COMPARE(panel().readout()->text(),
+                     halvo::io::toneSheetLabel(sheet.value().screen(), expected));
         QVERIFY(panel().readout()->text().startsWith(
             QStringLiteral("tone: %1 % measured").arg(halvo::io::oneDecimal(value))));
     }
