@@ -91,10 +91,6 @@ Cover coverOf(int device, double zoom, int pictureSide) {
     return cover;
 }
 
-bool bitAt(const std::uint8_t* row, int x) {
-    return ((row[x >> 3] >> (7 - (x & 7))) & 1U) != 0;
-}
-
 // Black pixels in each byte value.
 constexpr std::array<std::uint8_t, 256> kBlackInByte = [] {
     std::array<std::uint8_t, 256> counts{};
@@ -104,57 +100,65 @@ constexpr std::array<std::uint8_t, 256> kBlackInByte = [] {
     return counts;
 }();
 
-// One packed row with the black pixels before each of its bytes counted, so that the black
-// pixels of any run of columns take a few steps.
-class CountedRow {
+// A walk along one packed row from left to right, counting its black pixels: before(x) gives
+// those in columns [0, x) for x that never decrease, each byte looked at once.
+class RowWalk {
   public:
-    void take(const std::uint8_t* row, std::size_t bytes) {
-        row_ = row;
-        before_.resize(bytes + 1);
-        std::uint32_t sum = 0;
-        for (std::size_t i = 0; i < bytes; ++i) {
-            before_[i] = sum;
-            sum += kBlackInByte[row[i]];
-        }
-        before_[bytes] = sum;
-    }
+    explicit RowWalk(const std::uint8_t* row) : row_(row) {}
 
-    bool black(int x) const { return bitAt(row_, x); }
-
-    // Black pixels in columns [from, to).
-    int blackBetween(int from, int to) const {
-        int count = 0;
-        for (; from < to && (from & 7) != 0; ++from) {
-            count += black(from) ? 1 : 0;
+    std::uint32_t before(int x) {
+        const auto byte = static_cast<std::size_t>(x >> 3);
+        for (; next_ < byte; ++next_) {
+            counted_ += kBlackInByte[row_[next_]];
         }
-        const int wholeEnd = to & ~7;
-        if (from < wholeEnd) {
-            count += static_cast<int>(before_[static_cast<std::size_t>(wholeEnd >> 3)] -
-                                      before_[static_cast<std::size_t>(from >> 3)]);
-            from = wholeEnd;
-        }
-        for (; from < to; ++from) {
-            count += black(from) ? 1 : 0;
-        }
-        return count;
+        const int bits = x & 7;
+        return bits == 0 ? counted_ : counted_ + kBlackInByte[row_[byte] >> (8 - bits)];
     }
 
   private:
-    const std::uint8_t* row_ = nullptr;
-    std::vector<std::uint32_t> before_;
+    const std::uint8_t* row_;
+    std::size_t next_ = 0;
+    std::uint32_t counted_ = 0;
 };
 
-// The covered share of black of one picture row under one device column.
-double blackUnder(const CountedRow& row, const Cover& cover) {
-    if (cover.last < cover.first) {
-        return 0;
+// The columns at which the black pixels before them are counted, ascending, and for each
+// device column the four of them that give its share: the first pixel it covers is black
+// between points a and b, the whole pixels between b and c, the last pixel between c and d.
+struct CountPoints {
+    struct Column {
+        std::size_t a = 0;
+        std::size_t b = 0;
+        std::size_t c = 0;
+        std::size_t d = 0;
+    };
+    std::vector<int> columns;
+    std::vector<Column> of;
+};
+
+CountPoints countPointsOf(const std::vector<Cover>& across) {
+    CountPoints points;
+    for (const Cover& cover : across) {
+        if (cover.last >= cover.first) {
+            points.columns.insert(points.columns.end(),
+                                  {cover.first, cover.first + 1, cover.last, cover.last + 1});
+        }
     }
-    double black = row.black(cover.first) ? cover.firstWeight : 0.0;
-    if (cover.last > cover.first) {
-        black += row.blackBetween(cover.first + 1, cover.last);
-        black += row.black(cover.last) ? cover.lastWeight : 0.0;
+    std::sort(points.columns.begin(), points.columns.end());
+    points.columns.erase(std::unique(points.columns.begin(), points.columns.end()),
+                         points.columns.end());
+    const auto at = [&points](int column) {
+        return static_cast<std::size_t>(
+            std::lower_bound(points.columns.begin(), points.columns.end(), column) -
+            points.columns.begin());
+    };
+    for (const Cover& cover : across) {
+        CountPoints::Column column;
+        if (cover.last >= cover.first) {
+            column = {at(cover.first), at(cover.first + 1), at(cover.last), at(cover.last + 1)};
+        }
+        points.of.push_back(column);
     }
-    return black;
+    return points;
 }
 
 }  // namespace
@@ -201,25 +205,48 @@ QImage areaAverage(const BitPicture& picture, QRect device, double zoom) {
     for (int x = 0; x < device.width(); ++x) {
         across[static_cast<std::size_t>(x)] = coverOf(device.left() + x, zoom, picture.width());
     }
+    const CountPoints points = countPointsOf(across);
     const double area = 1 / (zoom * zoom);
+    // Each device row sums, over the picture rows it covers, the black pixels before each
+    // count point (whole rows as integers, the two partly covered ones weighted); a column's
+    // share follows from four of the sums.
     forEachBand(device.height(), 8, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<double> black(across.size());
-        CountedRow counted;
+        std::vector<std::int64_t> whole(points.columns.size());
+        std::vector<double> parts(points.columns.size());
         for (auto y = static_cast<int>(begin); y < end; ++y) {
-            std::fill(black.begin(), black.end(), 0.0);
+            std::fill(whole.begin(), whole.end(), 0);
+            std::fill(parts.begin(), parts.end(), 0.0);
             const Cover down = coverOf(device.top() + y, zoom, picture.height());
             for (int r = down.first; r <= down.last; ++r) {
                 const double weight = r == down.first  ? down.firstWeight
                                       : r == down.last ? down.lastWeight
                                                        : 1.0;
-                counted.take(picture.row(r).data(), picture.rowBytes());
-                for (std::size_t x = 0; x < across.size(); ++x) {
-                    black[x] += weight * blackUnder(counted, across[x]);
+                RowWalk walk(picture.row(r).data());
+                if (weight == 1.0) {
+                    for (std::size_t i = 0; i < whole.size(); ++i) {
+                        whole[i] += walk.before(points.columns[i]);
+                    }
+                } else {
+                    for (std::size_t i = 0; i < parts.size(); ++i) {
+                        parts[i] += weight * walk.before(points.columns[i]);
+                    }
                 }
             }
+            const auto sum = [&](std::size_t i) {
+                return static_cast<double>(whole[i]) + parts[i];
+            };
             auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-            for (std::size_t x = 0; x < black.size(); ++x) {
-                const int grey = rounded(255.0 * (1.0 - black[x] / area));
+            for (std::size_t x = 0; x < across.size(); ++x) {
+                const Cover& cover = across[x];
+                double black = 0;
+                if (cover.last >= cover.first) {
+                    const CountPoints::Column& at = points.of[x];
+                    black = cover.firstWeight * (sum(at.b) - sum(at.a));
+                    if (cover.last > cover.first) {
+                        black += sum(at.c) - sum(at.b) + cover.lastWeight * (sum(at.d) - sum(at.c));
+                    }
+                }
+                const int grey = rounded(255.0 * (1.0 - black / area));
                 line[x] = qRgb(grey, grey, grey);
             }
         }
