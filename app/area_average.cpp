@@ -91,75 +91,68 @@ Cover coverOf(int device, double zoom, int pictureSide) {
     return cover;
 }
 
-// Black pixels in each byte value.
-constexpr std::array<std::uint8_t, 256> kBlackInByte = [] {
-    std::array<std::uint8_t, 256> counts{};
-    for (std::size_t byte = 0; byte < counts.size(); ++byte) {
-        counts[byte] = static_cast<std::uint8_t>(std::popcount(byte));
+// Each byte value of a packed row spread into eight one-byte counters, pixel k of the byte in
+// byte k of the word (in memory order), so that adding the words of many rows counts each
+// pixel's black rows, eight at a time.
+constexpr std::array<std::uint64_t, 256> kSpread = [] {
+    std::array<std::uint64_t, 256> spread{};
+    for (std::size_t byte = 0; byte < spread.size(); ++byte) {
+        std::uint64_t word = 0;
+        for (int pixel = 0; pixel < 8; ++pixel) {
+            if (((byte >> (7 - pixel)) & 1U) != 0) {
+                word |= std::uint64_t{1} << (8 * pixel);
+            }
+        }
+        spread[byte] = word;
     }
-    return counts;
+    return spread;
 }();
 
-// A walk along one packed row from left to right, counting its black pixels: before(x) gives
-// those in columns [0, x) for x that never decrease, each byte looked at once.
-class RowWalk {
+// The black rows of each pixel column over some picture rows: eight one-byte counters a
+// word, moved into wider counts before any can pass 255.
+class ColumnCounts {
   public:
-    explicit RowWalk(const std::uint8_t* row) : row_(row) {}
+    explicit ColumnCounts(std::size_t rowBytes) : lanes_(rowBytes), counts_(rowBytes * 8) {}
 
-    std::uint32_t before(int x) {
-        const auto byte = static_cast<std::size_t>(x >> 3);
-        for (; next_ < byte; ++next_) {
-            counted_ += kBlackInByte[row_[next_]];
-        }
-        const int bits = x & 7;
-        return bits == 0 ? counted_ : counted_ + kBlackInByte[row_[byte] >> (8 - bits)];
+    void clear() {
+        std::fill(lanes_.begin(), lanes_.end(), 0);
+        std::fill(counts_.begin(), counts_.end(), 0);
+        rows_ = 0;
     }
+    void add(const std::uint8_t* row) {
+        if (rows_ == kMostRows) {
+            spill();
+        }
+        for (std::size_t i = 0; i < lanes_.size(); ++i) {
+            lanes_[i] += kSpread[row[i]];
+        }
+        ++rows_;
+    }
+    // Makes the counts whole; then of(x) is the count of pixel column x.
+    void settle() { spill(); }
+    std::uint32_t of(int x) const { return counts_[static_cast<std::size_t>(x)]; }
 
   private:
-    const std::uint8_t* row_;
-    std::size_t next_ = 0;
-    std::uint32_t counted_ = 0;
-};
+    static constexpr int kMostRows = 255;
 
-// The columns at which the black pixels before them are counted, ascending, and for each
-// device column the four of them that give its share: the first pixel it covers is black
-// between points a and b, the whole pixels between b and c, the last pixel between c and d.
-struct CountPoints {
-    struct Column {
-        std::size_t a = 0;
-        std::size_t b = 0;
-        std::size_t c = 0;
-        std::size_t d = 0;
-    };
-    std::vector<int> columns;
-    std::vector<Column> of;
-};
+    void spill() {
+        if (rows_ == 0) {
+            return;
+        }
+        for (std::size_t i = 0; i < lanes_.size(); ++i) {
+            std::uint64_t word = lanes_[i];
+            for (std::size_t pixel = 0; pixel < 8; ++pixel, word >>= 8) {
+                counts_[i * 8 + pixel] += static_cast<std::uint32_t>(word & 0xFFU);
+            }
+            lanes_[i] = 0;
+        }
+        rows_ = 0;
+    }
 
-CountPoints countPointsOf(const std::vector<Cover>& across) {
-    CountPoints points;
-    for (const Cover& cover : across) {
-        if (cover.last >= cover.first) {
-            points.columns.insert(points.columns.end(),
-                                  {cover.first, cover.first + 1, cover.last, cover.last + 1});
-        }
-    }
-    std::sort(points.columns.begin(), points.columns.end());
-    points.columns.erase(std::unique(points.columns.begin(), points.columns.end()),
-                         points.columns.end());
-    const auto at = [&points](int column) {
-        return static_cast<std::size_t>(
-            std::lower_bound(points.columns.begin(), points.columns.end(), column) -
-            points.columns.begin());
-    };
-    for (const Cover& cover : across) {
-        CountPoints::Column column;
-        if (cover.last >= cover.first) {
-            column = {at(cover.first), at(cover.first + 1), at(cover.last), at(cover.last + 1)};
-        }
-        points.of.push_back(column);
-    }
-    return points;
-}
+    std::vector<std::uint64_t> lanes_;
+    std::vector<std::uint32_t> counts_;
+    int rows_ = 0;
+};
 
 }  // namespace
 
@@ -205,45 +198,44 @@ QImage areaAverage(const BitPicture& picture, QRect device, double zoom) {
     for (int x = 0; x < device.width(); ++x) {
         across[static_cast<std::size_t>(x)] = coverOf(device.left() + x, zoom, picture.width());
     }
-    const CountPoints points = countPointsOf(across);
     const double area = 1 / (zoom * zoom);
-    // Each device row sums, over the picture rows it covers, the black pixels before each
-    // count point (whole rows as integers, the two partly covered ones weighted); a column's
-    // share follows from four of the sums.
+    // Each device row counts the black rows of every pixel column under it, the two partly
+    // covered picture rows apart so that they take their weights; each device column then
+    // adds up its pixel columns, its two partly covered ones weighted too.
     forEachBand(device.height(), 8, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<std::int64_t> whole(points.columns.size());
-        std::vector<double> parts(points.columns.size());
+        ColumnCounts whole(picture.rowBytes());
+        ColumnCounts first(picture.rowBytes());
+        ColumnCounts last(picture.rowBytes());
         for (auto y = static_cast<int>(begin); y < end; ++y) {
-            std::fill(whole.begin(), whole.end(), 0);
-            std::fill(parts.begin(), parts.end(), 0.0);
+            whole.clear();
+            first.clear();
+            last.clear();
             const Cover down = coverOf(device.top() + y, zoom, picture.height());
             for (int r = down.first; r <= down.last; ++r) {
-                const double weight = r == down.first  ? down.firstWeight
-                                      : r == down.last ? down.lastWeight
-                                                       : 1.0;
-                RowWalk walk(picture.row(r).data());
-                if (weight == 1.0) {
-                    for (std::size_t i = 0; i < whole.size(); ++i) {
-                        whole[i] += walk.before(points.columns[i]);
-                    }
-                } else {
-                    for (std::size_t i = 0; i < parts.size(); ++i) {
-                        parts[i] += weight * walk.before(points.columns[i]);
-                    }
-                }
+                ColumnCounts& counts = r == down.first ? first : r == down.last ? last : whole;
+                counts.add(picture.row(r).data());
             }
-            const auto sum = [&](std::size_t i) {
-                return static_cast<double>(whole[i]) + parts[i];
+            whole.settle();
+            first.settle();
+            last.settle();
+            const auto blackRows = [&](int x) {
+                return whole.of(x) + down.firstWeight * first.of(x) + down.lastWeight * last.of(x);
             };
             auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
             for (std::size_t x = 0; x < across.size(); ++x) {
                 const Cover& cover = across[x];
                 double black = 0;
-                if (cover.last >= cover.first) {
-                    const CountPoints::Column& at = points.of[x];
-                    black = cover.firstWeight * (sum(at.b) - sum(at.a));
+                if (cover.last >= cover.first && down.last >= down.first) {
+                    black = cover.firstWeight * blackRows(cover.first);
                     if (cover.last > cover.first) {
-                        black += sum(at.c) - sum(at.b) + cover.lastWeight * (sum(at.d) - sum(at.c));
+                        std::uint32_t inner = 0;
+                        double innerParts = 0;
+                        for (int column = cover.first + 1; column < cover.last; ++column) {
+                            inner += whole.of(column);
+                            innerParts += down.firstWeight * first.of(column) +
+                                          down.lastWeight * last.of(column);
+                        }
+                        black += inner + innerParts + cover.lastWeight * blackRows(cover.last);
                     }
                 }
                 const int grey = rounded(255.0 * (1.0 - black / area));
