@@ -112,11 +112,13 @@ constexpr std::array<std::uint64_t, 256> kSpread = [] {
 // word, moved into wider counts before any can pass 255.
 class ColumnCounts {
   public:
-    explicit ColumnCounts(std::size_t rowBytes) : lanes_(rowBytes), counts_(rowBytes * 8) {}
+    explicit ColumnCounts(std::size_t rowBytes) : lanes_(rowBytes) {}
 
     void clear() {
         std::fill(lanes_.begin(), lanes_.end(), 0);
-        std::fill(counts_.begin(), counts_.end(), 0);
+        if (!counts_.empty()) {
+            std::fill(counts_.begin(), counts_.end(), 0);
+        }
         rows_ = 0;
     }
     void add(const std::uint8_t* row) {
@@ -128,24 +130,31 @@ class ColumnCounts {
         }
         ++rows_;
     }
-    // Makes the counts whole; then of(x) is the count of pixel column x.
-    void settle() { spill(); }
-    std::uint32_t of(int x) const { return counts_[static_cast<std::size_t>(x)]; }
+    // The black rows of pixel columns [from, to).
+    std::uint32_t between(int from, int to) const {
+        const auto* lanes = reinterpret_cast<const std::uint8_t*>(lanes_.data());
+        std::uint32_t sum = 0;
+        for (int x = from; x < to; ++x) {
+            sum += lanes[x];
+        }
+        if (!counts_.empty()) {
+            for (int x = from; x < to; ++x) {
+                sum += counts_[static_cast<std::size_t>(x)];
+            }
+        }
+        return sum;
+    }
 
   private:
     static constexpr int kMostRows = 255;
 
     void spill() {
-        if (rows_ == 0) {
-            return;
+        counts_.resize(lanes_.size() * 8);
+        const auto* lanes = reinterpret_cast<const std::uint8_t*>(lanes_.data());
+        for (std::size_t x = 0; x < counts_.size(); ++x) {
+            counts_[x] += lanes[x];
         }
-        for (std::size_t i = 0; i < lanes_.size(); ++i) {
-            std::uint64_t word = lanes_[i];
-            for (std::size_t pixel = 0; pixel < 8; ++pixel, word >>= 8) {
-                counts_[i * 8 + pixel] += static_cast<std::uint32_t>(word & 0xFFU);
-            }
-            lanes_[i] = 0;
-        }
+        std::fill(lanes_.begin(), lanes_.end(), 0);
         rows_ = 0;
     }
 
@@ -153,6 +162,36 @@ class ColumnCounts {
     std::vector<std::uint32_t> counts_;
     int rows_ = 0;
 };
+
+// Black pixels in each byte value.
+constexpr std::array<std::uint8_t, 256> kBlackInByte = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (std::size_t byte = 0; byte < counts.size(); ++byte) {
+        counts[byte] = static_cast<std::uint8_t>(std::popcount(byte));
+    }
+    return counts;
+}();
+
+// Black pixels of a packed row in columns [from, to), a byte at a time.
+int blackBetween(const std::uint8_t* row, int from, int to) {
+    if (from >= to) {
+        return 0;
+    }
+    const int firstByte = from >> 3;
+    const int lastByte = (to - 1) >> 3;
+    // The bits of a byte from pixel `begin` to before pixel `end` (0 to 8), leftmost first.
+    const auto bits = [](int begin, int end) {
+        return static_cast<unsigned>((0xFFU >> begin) & (0xFFU << (8 - end)) & 0xFFU);
+    };
+    if (firstByte == lastByte) {
+        return kBlackInByte[row[firstByte] & bits(from & 7, ((to - 1) & 7) + 1)];
+    }
+    int count = kBlackInByte[row[firstByte] & bits(from & 7, 8)];
+    for (int byte = firstByte + 1; byte < lastByte; ++byte) {
+        count += kBlackInByte[row[byte]];
+    }
+    return count + kBlackInByte[row[lastByte] & bits(0, ((to - 1) & 7) + 1)];
+}
 
 }  // namespace
 
@@ -204,38 +243,34 @@ QImage areaAverage(const BitPicture& picture, QRect device, double zoom) {
     // adds up its pixel columns, its two partly covered ones weighted too.
     forEachBand(device.height(), 8, [&](std::int64_t begin, std::int64_t end) {
         ColumnCounts whole(picture.rowBytes());
-        ColumnCounts first(picture.rowBytes());
-        ColumnCounts last(picture.rowBytes());
         for (auto y = static_cast<int>(begin); y < end; ++y) {
             whole.clear();
-            first.clear();
-            last.clear();
             const Cover down = coverOf(device.top() + y, zoom, picture.height());
-            for (int r = down.first; r <= down.last; ++r) {
-                ColumnCounts& counts = r == down.first ? first : r == down.last ? last : whole;
-                counts.add(picture.row(r).data());
+            if (down.last < down.first) {
+                std::fill_n(reinterpret_cast<QRgb*>(result.scanLine(y)), device.width(),
+                            qRgb(255, 255, 255));
+                continue;
             }
-            whole.settle();
-            first.settle();
-            last.settle();
-            const auto blackRows = [&](int x) {
-                return whole.of(x) + down.firstWeight * first.of(x) + down.lastWeight * last.of(x);
+            for (int r = down.first + 1; r < down.last; ++r) {
+                whole.add(picture.row(r).data());
+            }
+            const std::uint8_t* firstRow = picture.row(down.first).data();
+            const std::uint8_t* lastRow = picture.row(down.last).data();
+            // The black rows of pixel columns [from, to), the partly covered rows weighted.
+            const auto blackRows = [&](int from, int to) {
+                return whole.between(from, to) +
+                       down.firstWeight * blackBetween(firstRow, from, to) +
+                       down.lastWeight * blackBetween(lastRow, from, to);
             };
             auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
             for (std::size_t x = 0; x < across.size(); ++x) {
                 const Cover& cover = across[x];
                 double black = 0;
-                if (cover.last >= cover.first && down.last >= down.first) {
-                    black = cover.firstWeight * blackRows(cover.first);
+                if (cover.last >= cover.first) {
+                    black = cover.firstWeight * blackRows(cover.first, cover.first + 1);
                     if (cover.last > cover.first) {
-                        std::uint32_t inner = 0;
-                        double innerParts = 0;
-                        for (int column = cover.first + 1; column < cover.last; ++column) {
-                            inner += whole.of(column);
-                            innerParts += down.firstWeight * first.of(column) +
-                                          down.lastWeight * last.of(column);
-                        }
-                        black += inner + innerParts + cover.lastWeight * blackRows(cover.last);
+                        black += blackRows(cover.first + 1, cover.last) +
+                                 cover.lastWeight * blackRows(cover.last, cover.last + 1);
                     }
                 }
                 const int grey = rounded(255.0 * (1.0 - black / area));
