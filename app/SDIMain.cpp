@@ -34,6 +34,7 @@
 #include "parameter_scroll_bar.h"
 #include "print_image.h"
 #include "save_kinds.h"
+#include "tone_export.h"
 #include "tone_studio.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
@@ -263,6 +264,10 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     tone_ = new halvo::app::ToneStudio({frame2_, frame2Story_, *Image2, *zoom, *services_.dialogs},
                                        *this, *middle_, *strip_, kToneButtonLeft);
     showLongHint(tone_->ToolButtonTone, tone_->ToneShow->statusTip());
+    connect(tone_, &halvo::app::ToneStudio::exportRequested, this,
+            [this](std::shared_ptr<const halvo::ScreenedSheet> sheet, bool tile) {
+                halvo::app::exportSheet(this, *services_.dialogs, std::move(sheet), tile);
+            });
     history_ = new halvo::app::FrameHistory(
         {frame1_, frame2_, frame2Story_, [this] { return Label13->text(); },
          [this](const QString& dots) { setCaption(Label13, dots); }, [this] { showFrames(); },
@@ -402,7 +407,7 @@ void TSDIAppForm::buildToolButtons() {
 // stands right of every control on the strip and moves none of them; a window too narrow for
 // it clips it.
 void TSDIAppForm::buildStripMenu() {
-    auto* about = new QAction(tr("Halvoについて"), this);
+    auto* about = new QAction(tr("About Halvo"), this);
     about->setObjectName(QStringLiteral("AboutHalvo"));
     connect(about, &QAction::triggered, this, &TSDIAppForm::showAbout);
     stripMenu_ = new QToolButton(strip_);
@@ -433,10 +438,10 @@ void TSDIAppForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TSDIAppForm::showAbout() {
-    const QString text = tr("Halvo %1\n\n白黒のスクリーントーンを作ります。\n"
-                            "コマンドラインからは halvo-render で描けます。")
+    const QString text = tr("Halvo %1\n\nMakes black-and-white screen tones.\n"
+                            "From the command line, halvo-render draws them.")
                              .arg(QLatin1String(halvo::kVersion));
-    services_.dialogs->showAbout(this, tr("Halvoについて"), text);
+    services_.dialogs->showAbout(this, tr("About Halvo"), text);
 }
 
 void TSDIAppForm::wireHandlers() {
@@ -696,7 +701,7 @@ std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
     const halvo::Picture& picture = frame2_.picture();
     const std::optional<FileKind> kind = halvo::io::fileKindForPath(path);
     if (!kind) {
-        return tr("「%1」には書き込めません: Halvo が書けるのは %2 のファイルです。")
+        return tr("Cannot write \"%1\": Halvo writes %2 files.")
             .arg(path, halvo::app::writtenKinds());
     }
     const bool vector = *kind == FileKind::Svg || *kind == FileKind::Pdf;

@@ -159,10 +159,10 @@ FrameHistory::FrameHistory(Parts parts, QWidget& window)
     setObjectName(QStringLiteral("frameHistory"));
     stack_.setUndoLimit(kSteps);
     latest_ = capture();
-    EditUndo = new QAction(tr("元に戻す"), this);
+    EditUndo = new QAction(tr("Undo"), this);
     EditUndo->setObjectName(QStringLiteral("EditUndo"));
     EditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EditRedo = new QAction(tr("やり直し"), this);
+    EditRedo = new QAction(tr("Redo"), this);
     EditRedo->setObjectName(QStringLiteral("EditRedo"));
     EditRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     connect(EditUndo, &QAction::triggered, &stack_, &QUndoStack::undo);

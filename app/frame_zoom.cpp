@@ -1,7 +1,6 @@
 #include "frame_zoom.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QInputDialog>
 #include <QScreen>
 #include <QScrollArea>
@@ -17,10 +16,6 @@ namespace {
 
 constexpr int kWheelNotch = 120;
 constexpr double kSameZoom = 1e-9;
-
-QString zoomText(const char* source) {
-    return QCoreApplication::translate("halvo::app::FrameZoom", source);
-}
 
 }  // namespace
 
@@ -49,16 +44,16 @@ FrameZoom::FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window)
     const std::array out{QKeySequence(Qt::CTRL | Qt::Key_Minus)};
     const std::array actual{QKeySequence(Qt::CTRL | Qt::Key_0)};
     const std::array fit{QKeySequence(Qt::CTRL | Qt::Key_9)};
-    ZoomIn = addZoomAction(window, "ZoomIn", zoomText("拡大"), in);
-    ZoomOut = addZoomAction(window, "ZoomOut", zoomText("縮小"), out);
-    ZoomActual = addZoomAction(window, "ZoomActual", zoomText("等倍"), actual);
-    ZoomFit = addZoomAction(window, "ZoomFit", zoomText("ウィンドウに合わせる"), fit);
+    ZoomIn = addZoomAction(window, "ZoomIn", tr("Zoom In"), in);
+    ZoomOut = addZoomAction(window, "ZoomOut", tr("Zoom Out"), out);
+    ZoomActual = addZoomAction(window, "ZoomActual", tr("Actual Size"), actual);
+    ZoomFit = addZoomAction(window, "ZoomFit", tr("Fit to Window"), fit);
     const std::array printSize{QKeySequence(Qt::CTRL | Qt::Key_8)};
-    ZoomPrintSize = addZoomAction(window, "ZoomPrintSize", zoomText("印刷サイズ"), printSize);
+    ZoomPrintSize = addZoomAction(window, "ZoomPrintSize", tr("Print Size"), printSize);
     connect(ZoomPrintSize, &QAction::triggered, this, &FrameZoom::zoomToPrintSize);
     const std::array reduced{QKeySequence(Qt::CTRL | Qt::Key_7)};
     ZoomReducedPrint =
-        addZoomAction(window, "ZoomReducedPrint", zoomText("縮小印刷の見本"), reduced);
+        addZoomAction(window, "ZoomReducedPrint", tr("Reduced Print Proof"), reduced);
     connect(ZoomReducedPrint, &QAction::triggered, this, &FrameZoom::askForReducedPrint);
     connect(ZoomIn, &QAction::triggered, this, &FrameZoom::zoomIn);
     connect(ZoomOut, &QAction::triggered, this, &FrameZoom::zoomOut);
@@ -123,9 +118,8 @@ void FrameZoom::zoomToReducedPrint(int percent) {
 
 void FrameZoom::askForReducedPrint() {
     bool chosen = false;
-    const int percent =
-        QInputDialog::getInt(view_.window(), zoomText("縮小印刷の見本"), zoomText("縮小率 (%):"),
-                             reduction_, 1, 100, 5, &chosen);
+    const int percent = QInputDialog::getInt(view_.window(), tr("Reduced Print Proof"),
+                                             tr("Reduction (%):"), reduction_, 1, 100, 5, &chosen);
     if (chosen) {
         zoomToReducedPrint(percent);
     }

@@ -3,11 +3,17 @@
 #include <QDebug>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace halvo::app {
 
-HalvoApplication::HalvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+HalvoApplication::HalvoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    if (!japanese_.load(QStringLiteral(":/i18n/halvo_ja.qm"))) {
+        throw std::runtime_error("the Japanese translation is missing from the program");
+    }
+    installTranslator(&japanese_);
+}
 
 void HalvoApplication::setErrorReport(ErrorReport report) {
     report_ = std::move(report);

@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QLocale>
-#include <QTranslator>
 
 #include <array>
 
@@ -17,13 +15,6 @@ int main(int /*argc*/, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Halvo"));
     QApplication::setApplicationVersion(QLatin1String(halvo::kVersion));
     QGuiApplication::setDesktopFileName(QLatin1String(halvo::kDesktopId));
-    // The window's own texts are written in Japanese; a translation for the user's language,
-    // where one is built into the program (":/i18n/halvo_en.qm", say), replaces them.
-    QTranslator translation;
-    if (translation.load(QLocale(), QStringLiteral("halvo"), QStringLiteral("_"),
-                         QStringLiteral(":/i18n"))) {
-        QApplication::installTranslator(&translation);
-    }
     TSDIAppForm form;
     SDIAppForm = &form;
     application.setErrorReport([&form](const QString& text) { form.ReportError(text); });

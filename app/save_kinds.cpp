@@ -6,21 +6,22 @@
 namespace halvo::app {
 
 QList<FileFilter> saveFilters() {
-    QList<FileFilter> filters{
-        {QCoreApplication::translate("halvo::app::SaveKinds", "PNG 画像"), QStringLiteral("*.png")},
-        {QCoreApplication::translate("halvo::app::SaveKinds", "BMP 画像"), QStringLiteral("*.bmp")},
-        {QCoreApplication::translate("halvo::app::SaveKinds", "TIFF 画像"),
-         QStringLiteral("*.tif *.tiff")}};
-    filters.append({QCoreApplication::translate("halvo::app::SaveKinds", "SVG 図形"),
+    QList<FileFilter> filters{{QCoreApplication::translate("halvo::app::SaveKinds", "PNG image"),
+                               QStringLiteral("*.png")},
+                              {QCoreApplication::translate("halvo::app::SaveKinds", "BMP image"),
+                               QStringLiteral("*.bmp")},
+                              {QCoreApplication::translate("halvo::app::SaveKinds", "TIFF image"),
+                               QStringLiteral("*.tif *.tiff")}};
+    filters.append({QCoreApplication::translate("halvo::app::SaveKinds", "SVG drawing"),
                     QStringLiteral("*.svg")});
-    filters.append({QCoreApplication::translate("halvo::app::SaveKinds", "PDF 文書"),
+    filters.append({QCoreApplication::translate("halvo::app::SaveKinds", "PDF document"),
                     QStringLiteral("*.pdf")});
     filters.append({QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*.*")});
     return filters;
 }
 
 QString writtenKinds() {
-    return QStringLiteral("PNG、BMP、TIFF、SVG、PDF");
+    return QCoreApplication::translate("halvo::app::SaveKinds", "PNG, BMP, TIFF, SVG, PDF");
 }
 
 QString extensionOf(const FileFilter& filter) {

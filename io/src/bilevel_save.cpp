@@ -1,5 +1,7 @@
 #include "halvo/io/bilevel_save.h"
 
+#include <QCoreApplication>
+
 #include "halvo/io/bilevel_files.h"
 
 namespace halvo::io {
@@ -24,13 +26,14 @@ Outcome<FileBytes> encodeAs(const BitPicture& bits, FileKind kind, const ExportO
 
 std::optional<QString> optionsProblem(FileKind kind, const ExportOptions& options) {
     if (options.dpi < kMinDpi || options.dpi > kMaxDpi) {
-        return QStringLiteral("%1 dpi is out of range (%2 to %3)")
+        return QCoreApplication::translate("halvo::io::Save", "%1 dpi is out of range (%2 to %3)")
             .arg(options.dpi)
             .arg(kMinDpi)
             .arg(kMaxDpi);
     }
     if (options.transparent && kind != FileKind::Png) {
-        return QStringLiteral("only PNG one-bit files hold transparency");
+        return QCoreApplication::translate("halvo::io::Save",
+                                           "only PNG one-bit files hold transparency");
     }
     return std::nullopt;
 }

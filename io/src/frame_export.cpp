@@ -1,6 +1,7 @@
 #include "halvo/io/frame_export.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
 
@@ -41,17 +42,20 @@ int dotsPerMetre(std::int32_t dpi) {
 std::optional<QString> optionsProblem(const Picture& picture, FileKind kind,
                                       const ExportOptions& options) {
     if (picture.empty()) {
-        return QStringLiteral("the picture has no pixels");
+        return QCoreApplication::translate("halvo::io::Save", "the picture has no pixels");
     }
     if (options.dpi < kMinDpi || options.dpi > kMaxDpi) {
-        return QStringLiteral("%1 dpi is out of range (%2 to %3)")
+        return QCoreApplication::translate("halvo::io::Save", "%1 dpi is out of range (%2 to %3)")
             .arg(options.dpi)
             .arg(kMinDpi)
             .arg(kMaxDpi);
     }
     if (options.transparent && !holdsTransparency(kind)) {
-        return kind == FileKind::Tiff ? QStringLiteral("TIFF files cannot hold transparency")
-                                      : QStringLiteral("BMP files cannot hold transparency");
+        return kind == FileKind::Tiff
+                   ? QCoreApplication::translate("halvo::io::Save",
+                                                 "TIFF files cannot hold transparency")
+                   : QCoreApplication::translate("halvo::io::Save",
+                                                 "BMP files cannot hold transparency");
     }
     return std::nullopt;
 }
@@ -121,9 +125,10 @@ std::variant<QByteArray, QString> encodeFrame(const Picture& picture, const Shap
         case FileKind::Pdf:
             return vector::pdfBytes(vector::sceneOf(picture, log, options));
         case FileKind::Tiff:
-            return QStringLiteral("TIFF files hold black-and-white pictures only");
+            return QCoreApplication::translate("halvo::io::Save",
+                                               "TIFF files hold black-and-white pictures only");
     }
-    return QStringLiteral("unknown file kind");
+    return QCoreApplication::translate("halvo::io::Save", "unknown file kind");
 }
 
 std::optional<QString> saveFrames(std::span<const FrameFile> frames, const ExportOptions& options) {

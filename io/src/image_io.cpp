@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -34,13 +35,15 @@ constexpr std::int64_t kMaxFileBytes = (std::int64_t{3} << 29) + (std::int64_t{1
 
 LoadError cannotOpen(const QString& path, const QString& reason) {
     return {LoadError::Kind::CannotOpen,
-            QStringLiteral("Cannot open \"%1\": %2.").arg(shownName(path), reason)};
+            QCoreApplication::translate("halvo::io::Load", "Cannot open \"%1\": %2.")
+                .arg(shownName(path), reason)};
 }
 
 LoadError notAPicture(const QString& path, const QString& reason) {
-    return {
-        LoadError::Kind::NotAPicture,
-        QStringLiteral("\"%1\" is not a picture Halvo can load: %2.").arg(shownName(path), reason)};
+    return {LoadError::Kind::NotAPicture,
+            QCoreApplication::translate("halvo::io::Load",
+                                        "\"%1\" is not a picture Halvo can load: %2.")
+                .arg(shownName(path), reason)};
 }
 
 // Opens path without waiting (a FIFO without a writer would block an ordinary open) and
@@ -53,22 +56,28 @@ std::variant<posix::Descriptor, LoadError> openRegular(const QString& path) {
         // A socket cannot be opened at all (ENXIO): say what it is rather than why open failed.
         const int error = errno;
         if (::stat(bytesOfName(path).constData(), &info) == 0 && posix::notRegular(info.st_mode)) {
-            return cannotOpen(path, QStringLiteral("it is %1, not a regular file")
-                                        .arg(*posix::notRegular(info.st_mode)));
+            return cannotOpen(
+                path, QCoreApplication::translate("halvo::io::Load", "it is %1, not a regular file")
+                          .arg(*posix::notRegular(info.st_mode)));
         }
-        return cannotOpen(
-            path, error == ENOENT ? QStringLiteral("no such file") : posix::reasonFor(error));
+        return cannotOpen(path, error == ENOENT
+                                    ? QCoreApplication::translate("halvo::io::Load", "no such file")
+                                    : posix::reasonFor(error));
     }
     if (::fstat(fd.get(), &info) != 0) {
         return cannotOpen(path, posix::reasonFor(errno));
     }
     if (auto kind = posix::notRegular(info.st_mode)) {
-        return cannotOpen(path, QStringLiteral("it is %1, not a regular file").arg(*kind));
+        return cannotOpen(
+            path, QCoreApplication::translate("halvo::io::Load", "it is %1, not a regular file")
+                      .arg(*kind));
     }
     if (info.st_size > kMaxFileBytes) {
         return notAPicture(
-            path, QStringLiteral("the file is %1 bytes, more than any picture Halvo loads needs")
-                      .arg(info.st_size));
+            path,
+            QCoreApplication::translate(
+                "halvo::io::Load", "the file is %1 bytes, more than any picture Halvo loads needs")
+                .arg(info.st_size));
     }
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -86,8 +95,9 @@ std::variant<QByteArray, LoadError> readWholeFile(const QString& path) {
     for (;;) {
         const qsizetype at = bytes.size();
         if (at > kMaxFileBytes) {
-            return notAPicture(path,
-                               QStringLiteral("the file grew past any picture's size while read"));
+            return notAPicture(
+                path, QCoreApplication::translate(
+                          "halvo::io::Load", "the file grew past any picture's size while read"));
         }
         bytes.resize(at + kChunk);
         const ssize_t n = ::read(fd, bytes.data() + at, kChunk);
@@ -108,10 +118,13 @@ std::variant<QByteArray, LoadError> readWholeFile(const QString& path) {
 // Why a picture of this size is refused, or nullopt when it is acceptable.
 std::optional<QString> sizeProblem(QSize size) {
     if (size.width() <= 0 || size.height() <= 0) {
-        return QStringLiteral("it has no pixels (%1 x %2)").arg(size.width()).arg(size.height());
+        return QCoreApplication::translate("halvo::io::Load", "it has no pixels (%1 x %2)")
+            .arg(size.width())
+            .arg(size.height());
     }
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
-        return QStringLiteral("it is %1 x %2 pixels, larger than the limit of %3 x %3")
+        return QCoreApplication::translate("halvo::io::Load",
+                                           "it is %1 x %2 pixels, larger than the limit of %3 x %3")
             .arg(size.width())
             .arg(size.height())
             .arg(kMaxPictureSide);
@@ -134,11 +147,13 @@ std::variant<QImage, QString> decodeChecked(const QByteArray& file) {
     reader.setAllocationLimit(kAllocationLimitMiB);
     const QByteArray format = reader.format();
     if (format.isEmpty()) {
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "halvo::io::Load",
             "it holds no picture of a kind Halvo reads (BMP, PNG, JPEG, GIF, PBM, PGM, PPM)");
     }
     if (!checks::isReadFormat(format)) {
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "halvo::io::Load",
                    "Halvo does not read %1 files, whose damage Qt's reader does not "
                    "report (it reads BMP, PNG, JPEG, GIF, PBM, PGM and PPM)")
             .arg(QString::fromLatin1(format.toUpper()));
@@ -177,9 +192,9 @@ std::variant<QImage, QString> decodeChecked(const QByteArray& file) {
     return image;
 }
 
-// The picture in the file's bytes, or why not: the decoders' messages are collected, and one
+// The image in the file's bytes, or why not: the decoders' messages are collected, and one
 // that reports damage refuses the picture even where Qt took it.
-std::variant<Picture, LoadError> decodeFile(const QString& path, const QByteArray& file) {
+std::variant<QImage, LoadError> decodeFile(const QString& path, const QByteArray& file) {
     DecoderMessages messages;
     const auto decoded = decodeChecked(file);
     const QStringList said = messages.finish();
@@ -188,9 +203,11 @@ std::variant<Picture, LoadError> decodeFile(const QString& path, const QByteArra
     }
     const auto damage = std::find_if(said.begin(), said.end(), reportsDamage);
     if (damage != said.end()) {
-        return notAPicture(path, QStringLiteral("its decoder reports damage: %1").arg(*damage));
+        return notAPicture(
+            path, QCoreApplication::translate("halvo::io::Load", "its decoder reports damage: %1")
+                      .arg(*damage));
     }
-    return fromQImage(std::get<QImage>(decoded));
+    return std::get<QImage>(decoded);
 }
 
 }  // namespace
@@ -226,12 +243,20 @@ Picture fromQImage(const QImage& image) {
     return picture;
 }
 
-std::variant<Picture, LoadError> loadPicture(const QString& path) {
+std::variant<QImage, LoadError> loadImage(const QString& path) {
     auto file = readWholeFile(path);
     if (auto* error = std::get_if<LoadError>(&file)) {
         return *std::move(error);
     }
     return decodeFile(path, std::get<QByteArray>(file));
+}
+
+std::variant<Picture, LoadError> loadPicture(const QString& path) {
+    auto image = loadImage(path);
+    if (auto* error = std::get_if<LoadError>(&image)) {
+        return *std::move(error);
+    }
+    return fromQImage(std::get<QImage>(image));
 }
 
 std::optional<QString> probeWritable(const QString& path) {

@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -150,11 +151,12 @@ std::variant<QByteArray, QString> pdfBytes(const Scene& scene) {
     writer.setCreator(QStringLiteral("Halvo"));
     writer.setResolution(scene.options.dpi);
     if (!writer.setPageLayout(pageLayout(scene))) {
-        return QStringLiteral("the page size is not one a PDF can have");
+        return QCoreApplication::translate("halvo::io::Save",
+                                           "the page size is not one a PDF can have");
     }
     QPainter painter;
     if (!painter.begin(&writer)) {
-        return QStringLiteral("the PDF could not be started");
+        return QCoreApplication::translate("halvo::io::Save", "the PDF could not be started");
     }
     painter.setRenderHint(QPainter::LosslessImageRendering);
     // One unit a frame pixel, stretched over the page as it was rounded to whole points.
@@ -168,7 +170,7 @@ std::variant<QByteArray, QString> pdfBytes(const Scene& scene) {
     }
     // Ending the painter reports success whatever happened, so the file's own end is checked.
     if (!painter.end() || !bytes.trimmed().endsWith("%%EOF")) {
-        return QStringLiteral("the PDF could not be finished");
+        return QCoreApplication::translate("halvo::io::Save", "the PDF could not be finished");
     }
     return bytes;
 }

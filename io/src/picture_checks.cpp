@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <algorithm>
@@ -51,9 +52,12 @@ std::int64_t signed32(const QByteArray& bytes, std::int64_t offset) {
 
 QString sizeLimitProblem(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) {
-        return QStringLiteral("it has no pixels (%1 x %2)").arg(width).arg(height);
+        return QCoreApplication::translate("halvo::io::Load", "it has no pixels (%1 x %2)")
+            .arg(width)
+            .arg(height);
     }
-    return QStringLiteral("it is %1 x %2 pixels, larger than the limit of %3 x %3")
+    return QCoreApplication::translate("halvo::io::Load",
+                                       "it is %1 x %2 pixels, larger than the limit of %3 x %3")
         .arg(width)
         .arg(height)
         .arg(kMaxPictureSide);
@@ -120,7 +124,9 @@ std::int64_t rowBytes(const BmpHeader& h) {
 std::optional<QString> bmpDepthProblem(const BmpHeader& h) {
     constexpr std::array kDepths{1, 4, 8, 16, 24, 32};
     if (std::find(kDepths.begin(), kDepths.end(), h.bitsPerPixel) == kDepths.end()) {
-        return QStringLiteral("its bit depth of %1 bits per pixel is not one BMP files have")
+        return QCoreApplication::translate(
+                   "halvo::io::Load",
+                   "its bit depth of %1 bits per pixel is not one BMP files have")
             .arg(h.bitsPerPixel);
     }
     const bool fields = h.compression == kBitFields || h.compression == kAlphaBitFields;
@@ -128,7 +134,8 @@ std::optional<QString> bmpDepthProblem(const BmpHeader& h) {
         (h.compression == kRle4 && h.bitsPerPixel != 4) ||
         (fields && h.bitsPerPixel != 16 && h.bitsPerPixel != 32) ||
         (!fields && !isRunLength(h) && h.compression != kRgb)) {
-        return QStringLiteral("its compression %1 at %2 bits per pixel is not supported")
+        return QCoreApplication::translate(
+                   "halvo::io::Load", "its compression %1 at %2 bits per pixel is not supported")
             .arg(h.compression)
             .arg(h.bitsPerPixel);
     }
@@ -146,13 +153,16 @@ std::optional<QString> bmpLayoutProblem(const BmpHeader& h, std::int64_t fileSiz
     const std::int64_t masks = (h.headerSize == 40 && h.compression == kBitFields) ? 12 : 0;
     const std::int64_t dataStart = 14 + h.headerSize + masks + paletteEntries * (core ? 3 : 4);
     if (h.dataOffset < dataStart) {
-        return QStringLiteral("its pixel data would start inside its headers");
+        return QCoreApplication::translate("halvo::io::Load",
+                                           "its pixel data would start inside its headers");
     }
     const std::int64_t end = isRunLength(h)
                                  ? (h.recordedSize > 0 ? h.dataOffset + h.recordedSize : 0)
                                  : h.dataOffset + rowBytes(h) * h.height;
     if (end > fileSize) {
-        return QStringLiteral("the file is cut short: its header promises %1 bytes but it holds %2")
+        return QCoreApplication::translate(
+                   "halvo::io::Load",
+                   "the file is cut short: its header promises %1 bytes but it holds %2")
             .arg(end)
             .arg(fileSize);
     }
@@ -162,7 +172,8 @@ std::optional<QString> bmpLayoutProblem(const BmpHeader& h, std::int64_t fileSiz
 // Follows run-length BMP data as a reader paints it; the first code that does not fit.
 std::optional<QString> runLengthProblem(const QByteArray& file, const BmpHeader& h) {
     if (h.topDown) {
-        return QStringLiteral("a run-length bitmap cannot be stored top-down");
+        return QCoreApplication::translate("halvo::io::Load",
+                                           "a run-length bitmap cannot be stored top-down");
     }
     const bool fourBit = h.compression == kRle4;
     const std::int64_t end =
@@ -180,14 +191,16 @@ std::optional<QString> runLengthProblem(const QByteArray& file, const BmpHeader&
         }
         if (count == 0 && code == 0) {
             if (y >= h.height) {
-                return QStringLiteral("its run-length data has more end-of-line codes than rows");
+                return QCoreApplication::translate(
+                    "halvo::io::Load", "its run-length data has more end-of-line codes than rows");
             }
             x = 0;
             ++y;
             continue;
         }
         if (y >= h.height) {
-            return QStringLiteral("its run-length data goes on past the last row");
+            return QCoreApplication::translate("halvo::io::Load",
+                                               "its run-length data goes on past the last row");
         }
         if (count == 0 && code == 2) {
             const std::int64_t dx = at + 1 < end ? byte(at) : 0;
@@ -196,13 +209,16 @@ std::optional<QString> runLengthProblem(const QByteArray& file, const BmpHeader&
             x += dx;
             y += dy;
             if (x > h.width || y >= h.height) {
-                return QStringLiteral("its run-length data jumps past the picture");
+                return QCoreApplication::translate("halvo::io::Load",
+                                                   "its run-length data jumps past the picture");
             }
             continue;
         }
         const std::int64_t pixels = count != 0 ? count : code;
         if (x + pixels > h.width) {
-            return QStringLiteral("a run-length run of %1 pixels goes past the end of row %2")
+            return QCoreApplication::translate(
+                       "halvo::io::Load",
+                       "a run-length run of %1 pixels goes past the end of row %2")
                 .arg(pixels)
                 .arg(h.height - 1 - y);
         }
@@ -212,7 +228,8 @@ std::optional<QString> runLengthProblem(const QByteArray& file, const BmpHeader&
             at += bytes + bytes % 2;
         }
     }
-    return QStringLiteral("its run-length data stops short of its end");
+    return QCoreApplication::translate("halvo::io::Load",
+                                       "its run-length data stops short of its end");
 }
 
 // ---- Bit fields
@@ -245,13 +262,16 @@ std::optional<QString> bitFieldsProblem(const QByteArray& file, const BmpHeader&
     for (std::size_t i = 0; i < names.size(); ++i) {
         const Channel channel(littleEndian(file, kMasksAt + 4 * static_cast<std::int64_t>(i), 4));
         if (!channel.contiguous()) {
-            return QStringLiteral("its %1 bit field (mask 0x%2) is not one run of bits")
+            return QCoreApplication::translate(
+                       "halvo::io::Load", "its %1 bit field (mask 0x%2) is not one run of bits")
                 .arg(QLatin1String(names[i]))
                 .arg(channel.mask, 8, 16, QLatin1Char('0'));
         }
         const bool pastPixel = h.bitsPerPixel < 32 && (channel.mask >> h.bitsPerPixel) != 0;
         if ((seen & channel.mask) != 0 || pastPixel) {
-            return QStringLiteral("its colour bit fields overlap or lie outside its %1-bit pixels")
+            return QCoreApplication::translate(
+                       "halvo::io::Load",
+                       "its colour bit fields overlap or lie outside its %1-bit pixels")
                 .arg(h.bitsPerPixel);
         }
         seen |= channel.mask;
@@ -289,7 +309,9 @@ std::optional<QString> pngDepthProblem(const QByteArray& file) {
                       (type == 3 && allows({1, 2, 4, 8})) ||
                       ((type == 2 || type == 4 || type == 6) && allows({8, 16}));
     if (!fits) {
-        return QStringLiteral("its bit depth of %1 is not one PNG allows for colour type %2")
+        return QCoreApplication::translate(
+                   "halvo::io::Load",
+                   "its bit depth of %1 is not one PNG allows for colour type %2")
             .arg(depth)
             .arg(type);
     }
@@ -314,7 +336,8 @@ void readPng(png_structp png, png_bytep into, png_size_t count) {
 
 void onPngError(png_structp png, png_const_charp message) {
     auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
-    source->error = QString::fromLatin1(message);
+    // The reader's own "the file is cut short" in the user's language; libpng's own English.
+    source->error = QCoreApplication::translate("halvo::io::Load", message);
     png_longjmp(png, 1);
 }
 
@@ -340,7 +363,9 @@ QString rowsProblem(png_structp png, png_infop info, std::vector<png_byte>& row)
             png_read_row(png, row.data(), nullptr);
             for (png_uint_32 x = 0; indexed && x < width; ++x) {
                 if (row[x] >= colours) {
-                    return QStringLiteral("pixel (%1, %2) uses colour %3 of a palette of %4")
+                    return QCoreApplication::translate(
+                               "halvo::io::Load",
+                               "pixel (%1, %2) uses colour %3 of a palette of %4")
                         .arg(x)
                         .arg(y)
                         .arg(row[x])
@@ -389,7 +414,8 @@ std::optional<QString> pngProblem(const QByteArray& file) {
         const std::int64_t length = bigEndian(file, at, 4);
         const QByteArray type = file.mid(at + 4, 4);
         if (at + 12 + length > file.size()) {
-            return QStringLiteral("the file is cut short inside its %1 chunk")
+            return QCoreApplication::translate("halvo::io::Load",
+                                               "the file is cut short inside its %1 chunk")
                 .arg(QString::fromLatin1(type.toPercentEncoding()));
         }
         if (type == "IEND") {
@@ -397,7 +423,8 @@ std::optional<QString> pngProblem(const QByteArray& file) {
         }
         at += 12 + length;
     }
-    return QStringLiteral("the file is cut short: its IEND chunk is missing");
+    return QCoreApplication::translate("halvo::io::Load",
+                                       "the file is cut short: its IEND chunk is missing");
 }
 
 // ---- JPEG
@@ -428,11 +455,14 @@ std::int64_t leastHuffmanBytes(const QByteArray& file, std::int64_t sof) {
 // The end-of-image mark, and for sequential Huffman JPEGs enough bytes for the size claimed.
 std::optional<QString> jpegProblem(const QByteArray& file) {
     if (!file.endsWith(QByteArray::fromHex("ffd9"))) {
-        return QStringLiteral("the file is cut short: its end-of-image mark is missing");
+        return QCoreApplication::translate(
+            "halvo::io::Load", "the file is cut short: its end-of-image mark is missing");
     }
     for (std::int64_t at = 2; at + 4 <= file.size();) {
         if (static_cast<unsigned char>(file.at(at)) != 0xFF) {
-            return QStringLiteral("its headers are damaged (no marker at byte %1)").arg(at);
+            return QCoreApplication::translate("halvo::io::Load",
+                                               "its headers are damaged (no marker at byte %1)")
+                .arg(at);
         }
         const auto marker = static_cast<unsigned char>(file.at(at + 1));
         if (marker == 0xFF) {
@@ -446,7 +476,8 @@ std::optional<QString> jpegProblem(const QByteArray& file) {
             if (length >= 8 + 3 * components) {
                 const std::int64_t least = leastHuffmanBytes(file, at);
                 if (file.size() < least) {
-                    return QStringLiteral(
+                    return QCoreApplication::translate(
+                               "halvo::io::Load",
                                "the file holds %1 bytes, too few for the %2 x %3 "
                                "pixels it claims (at least %4)")
                         .arg(file.size())
@@ -461,7 +492,8 @@ std::optional<QString> jpegProblem(const QByteArray& file) {
         }
         at += 2 + length;
     }
-    return QStringLiteral("the file is cut short before its image data");
+    return QCoreApplication::translate("halvo::io::Load",
+                                       "the file is cut short before its image data");
 }
 
 // ---- GIF
@@ -481,10 +513,11 @@ int readGif(GifFileType* gif, GifByteType* into, int count) {
 
 QString gifReason(int error) {
     if (error == D_GIF_ERR_READ_FAILED) {
-        return QStringLiteral("the file is cut short");
+        return QCoreApplication::translate("halvo::io::Load", "the file is cut short");
     }
     if (error == D_GIF_ERR_EOF_TOO_SOON || error == D_GIF_ERR_IMAGE_DEFECT) {
-        return QStringLiteral("its image data ends before the image is complete");
+        return QCoreApplication::translate("halvo::io::Load",
+                                           "its image data ends before the image is complete");
     }
     const char* text = GifErrorString(error);
     return text != nullptr ? QString::fromLatin1(text) : QStringLiteral("GIF error %1").arg(error);
@@ -593,7 +626,8 @@ class PnmTokens {
 };
 
 QString sampleTooLarge(std::int64_t value, std::int64_t maximum) {
-    return QStringLiteral("a sample value of %1 is above its maximum of %2")
+    return QCoreApplication::translate("halvo::io::Load",
+                                       "a sample value of %1 is above its maximum of %2")
         .arg(value)
         .arg(maximum);
 }
@@ -608,13 +642,15 @@ std::optional<QString> pnmProblem(const QByteArray& file) {
     const auto height = tokens.next();
     const auto maximum = bitmap ? std::optional<std::int64_t>(1) : tokens.next();
     if (!width || !height || !maximum) {
-        return QStringLiteral("its header is incomplete");
+        return QCoreApplication::translate("halvo::io::Load", "its header is incomplete");
     }
     if (auto problem = sideProblem(*width, *height)) {
         return problem;
     }
     if (*maximum < 1 || *maximum > 65535) {
-        return QStringLiteral("its maximum sample value of %1 is not 1 to 65535").arg(*maximum);
+        return QCoreApplication::translate("halvo::io::Load",
+                                           "its maximum sample value of %1 is not 1 to 65535")
+            .arg(*maximum);
     }
     const std::int64_t perPixel = kind == '3' || kind == '6' ? 3 : 1;
     const std::int64_t samples = *width * *height * perPixel;
@@ -622,7 +658,9 @@ std::optional<QString> pnmProblem(const QByteArray& file) {
         for (std::int64_t i = 0; i < samples; ++i) {
             const auto value = tokens.next();
             if (!value) {
-                return QStringLiteral("the file is cut short: it holds %1 of its %2 samples")
+                return QCoreApplication::translate(
+                           "halvo::io::Load",
+                           "the file is cut short: it holds %1 of its %2 samples")
                     .arg(i)
                     .arg(samples);
             }
@@ -636,7 +674,9 @@ std::optional<QString> pnmProblem(const QByteArray& file) {
     const std::int64_t bytesPerSample = *maximum > 255 ? 2 : 1;
     const std::int64_t needed = bitmap ? (*width + 7) / 8 * *height : samples * bytesPerSample;
     if (start + needed > file.size()) {
-        return QStringLiteral("the file is cut short: its pixels need %1 bytes but it holds %2")
+        return QCoreApplication::translate(
+                   "halvo::io::Load",
+                   "the file is cut short: its pixels need %1 bytes but it holds %2")
             .arg(needed)
             .arg(std::max<std::int64_t>(file.size() - start, 0));
     }
@@ -689,7 +729,8 @@ std::optional<QString> decodedProblem(const QImage& image) {
         const uchar* line = image.constScanLine(y);
         for (int x = 0; x < image.width(); ++x) {
             if (line[x] >= colours) {
-                return QStringLiteral("pixel (%1, %2) uses colour %3 of a palette of %4")
+                return QCoreApplication::translate(
+                           "halvo::io::Load", "pixel (%1, %2) uses colour %3 of a palette of %4")
                     .arg(x)
                     .arg(y)
                     .arg(line[x])

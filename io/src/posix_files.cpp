@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 
@@ -11,26 +13,29 @@ namespace halvo::io::posix {
 QString reasonFor(int error) {
     switch (error) {
         case ENOENT:
-            return QStringLiteral("no such file or folder");
+            return QCoreApplication::translate("halvo::io::Files", "no such file or folder");
         case ENOSPC:
-            return QStringLiteral("no space left on the disk");
+            return QCoreApplication::translate("halvo::io::Files", "no space left on the disk");
         case EDQUOT:
-            return QStringLiteral("the disk quota is used up");
+            return QCoreApplication::translate("halvo::io::Files", "the disk quota is used up");
         case EACCES:
         case EPERM:
-            return QStringLiteral("permission denied");
+            return QCoreApplication::translate("halvo::io::Files", "permission denied");
         case EROFS:
-            return QStringLiteral("the file system is read-only");
+            return QCoreApplication::translate("halvo::io::Files", "the file system is read-only");
         case ELOOP:
-            return QStringLiteral("its symbolic links loop or nest too deeply");
+            return QCoreApplication::translate("halvo::io::Files",
+                                               "its symbolic links loop or nest too deeply");
         case ENOTDIR:
-            return QStringLiteral("a part of its path is not a folder");
+            return QCoreApplication::translate("halvo::io::Files",
+                                               "a part of its path is not a folder");
         case EISDIR:
-            return QStringLiteral("it is a directory");
+            return QCoreApplication::translate("halvo::io::Files", "it is a directory");
         case ENAMETOOLONG:
-            return QStringLiteral("the name is too long");
+            return QCoreApplication::translate("halvo::io::Files", "the name is too long");
         case EIO:
-            return QStringLiteral("the disk reported an input/output error");
+            return QCoreApplication::translate("halvo::io::Files",
+                                               "the disk reported an input/output error");
         default:
             break;
     }
@@ -46,18 +51,18 @@ std::optional<QString> notRegular(mode_t mode) {
         return std::nullopt;
     }
     if (S_ISDIR(mode)) {
-        return QStringLiteral("a directory");
+        return QCoreApplication::translate("halvo::io::Files", "a directory");
     }
     if (S_ISFIFO(mode)) {
-        return QStringLiteral("a FIFO (a named pipe)");
+        return QCoreApplication::translate("halvo::io::Files", "a FIFO (a named pipe)");
     }
     if (S_ISSOCK(mode)) {
-        return QStringLiteral("a socket");
+        return QCoreApplication::translate("halvo::io::Files", "a socket");
     }
     if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return QStringLiteral("a device");
+        return QCoreApplication::translate("halvo::io::Files", "a device");
     }
-    return QStringLiteral("not a regular file");
+    return QCoreApplication::translate("halvo::io::Files", "not a regular file");
 }
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {

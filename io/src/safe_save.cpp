@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -29,11 +30,14 @@ struct Target {
 std::variant<Target, QString> linkTarget(const QByteArray& link) {
     struct stat pointed {};
     if (::stat(link.constData(), &pointed) != 0) {
-        return errno == ENOENT ? QStringLiteral("it is a symbolic link to nothing")
+        return errno == ENOENT ? QCoreApplication::translate("halvo::io::Files",
+                                                             "it is a symbolic link to nothing")
                                : posix::reasonFor(errno);
     }
     if (auto kind = posix::notRegular(pointed.st_mode)) {
-        return QStringLiteral("it is a symbolic link to %1, not to a regular file").arg(*kind);
+        return QCoreApplication::translate("halvo::io::Files",
+                                           "it is a symbolic link to %1, not to a regular file")
+            .arg(*kind);
     }
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(link.constData(), nullptr),
                                                            &std::free);
@@ -46,7 +50,7 @@ std::variant<Target, QString> linkTarget(const QByteArray& link) {
 std::variant<Target, QString> targetOf(const QString& path) {
     const QByteArray bytes = bytesOfName(path);
     if (bytes.isEmpty()) {
-        return QStringLiteral("the name is empty");
+        return QCoreApplication::translate("halvo::io::Files", "the name is empty");
     }
     struct stat entry {};
     if (::lstat(bytes.constData(), &entry) != 0) {
@@ -59,7 +63,8 @@ std::variant<Target, QString> targetOf(const QString& path) {
         return linkTarget(bytes);
     }
     if (auto kind = posix::notRegular(entry.st_mode)) {
-        return QStringLiteral("it is %1, not a regular file").arg(*kind);
+        return QCoreApplication::translate("halvo::io::Files", "it is %1, not a regular file")
+            .arg(*kind);
     }
     return Target{bytes, entry};
 }
@@ -182,7 +187,8 @@ std::variant<StagedFile, QString> stage(const QString& path, const QByteArray& b
 }  // namespace
 
 QString cannotWrite(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot write \"%1\": %2.").arg(shownName(path), reason);
+    return QCoreApplication::translate("halvo::io::Files", "Cannot write \"%1\": %2.")
+        .arg(shownName(path), reason);
 }
 
 std::optional<QString> writeFiles(std::span<const FileBytes> files) {

@@ -32,10 +32,13 @@
 #include "halvo_application.h"
 #include "save_kinds.h"
 #include "scripted_services.h"
+#include "test_files.h"
 #include "test_main.h"
 
+using halvo::app::testing::contents;
 using halvo::app::testing::ImagePrintTarget;
 using halvo::app::testing::WindowFixture;
+using halvo::app::testing::writeFile;
 
 namespace {
 
@@ -61,17 +64,6 @@ class NoDots final : public halvo::DotCountDisplay {
 QString loadMessage(const QString& path) {
     const auto loaded = halvo::io::loadPicture(path);
     return std::get<halvo::io::LoadError>(loaded).message;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // An object whose every event handler fails.
@@ -211,6 +203,15 @@ class WindowIoTest : public QObject {
         QVERIFY(!window().ToolButton1->isDown());
         QTest::mouseClick(window().Button3, Qt::LeftButton);
         QCOMPARE(window().Label13->text(), QStringLiteral("41"));
+    }
+
+    void aFileThatCannotBeOpenedIsToldInJapanese() {
+        fixture_->dialogs->openAnswers = {path("missing.bmp")};
+        fixture_->dialogs->retryAnswers = {false};
+        window().FileOpen1->trigger();
+        QCOMPARE(log(), QStringList({kOpen, QStringLiteral("retry OPenError!: 「%1」を開けません: "
+                                                           "そのようなファイルはありません。")
+                                                .arg(path("missing.bmp"))}));
     }
 
     // A FIFO without a writer would block an ordinary open for ever and freeze the window; it is
@@ -536,26 +537,32 @@ class WindowIoTest : public QObject {
         QCOMPARE(entries(), QStringList());
     }
 
+    // The reasons are the window's own texts, in Japanese like the rest of the window.
     void aFailedSaveTellsWhyAndKeepsTheOldFile_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("a kind Halvo does not write") << "old.xyz";
-        QTest::newRow("a folder of that name") << "folder.png";
-        QTest::newRow("no such folder") << "none/out.png";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a kind Halvo does not write")
+            << "old.xyz"
+            << "「%1」には書き込めません: Halvo が書けるのは PNG、BMP、TIFF、SVG、PDF "
+               "のファイルです。";
+        QTest::newRow("a folder of that name")
+            << "folder.png"
+            << "「%1」に書き込めません: 通常のファイルではなくフォルダーです。";
+        QTest::newRow("no such folder")
+            << "none/out.png"
+            << "「%1」に書き込めません: そのようなファイルやフォルダーはありません。";
     }
     void aFailedSaveTellsWhyAndKeepsTheOldFile() {
         QFETCH(QString, name);
+        QFETCH(QString, message);
         writeFile(path("old.xyz"), "old");
         QVERIFY(dir_.mkdir(QStringLiteral("folder.png")));
         fixture_->dialogs->saveAnswers = {dir_.filePath(name)};
         window().FileSave1->trigger();
 
-        QCOMPARE(log().size(), 2);
-        QVERIFY(log().at(1).startsWith(QStringLiteral("message ")));
-        QVERIFY(log().at(1).contains(dir_.filePath(name)));
-        if (name.endsWith(QStringLiteral(".xyz"))) {
-            QVERIFY(log().at(1).contains(QStringLiteral("書き込めません")));
-            QVERIFY(log().at(1).contains(QStringLiteral("PNG、BMP")));
-        }
+        QCOMPARE(log(),
+                 QStringList({halvo::app::testing::saveDialogEntry(),
+                              QStringLiteral("message ") + message.arg(dir_.filePath(name))}));
         QCOMPARE(contents(path("old.xyz")), QByteArray("old"));
         QCOMPARE(entries(), QStringList({"folder.png", "old.xyz"}));
     }

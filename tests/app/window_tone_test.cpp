@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -278,6 +279,18 @@ class WindowToneTest : public QObject {
         QCOMPARE(panel().recipe().artPath, darker);
         QVERIFY(std::abs(halvo::blackPercent(shownSheet()) - 74.9) < 1.5);
         QCOMPARE(stack().count(), 2);
+    }
+
+    void theExportButtonWritesTheSheetShown() {
+        QTemporaryDir dir;
+        openPanel();
+        spin("toneValueSpin").setValue(45);
+        const halvo::Picture tone = halvo::pictureOf(shownSheet());
+        const QString file = dir.filePath(QStringLiteral("tone.png"));
+        fixture_->dialogs->saveAnswers = {file};
+        control<QPushButton>("toneExport").click();
+        QTRY_VERIFY(QFileInfo::exists(file));
+        QTRY_COMPARE(QImage(file).convertToFormat(QImage::Format_RGB32), halvo::io::toQImage(tone));
     }
 
     void handlersSeeTheToneAsFrame2sPicture() {

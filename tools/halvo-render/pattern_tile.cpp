@@ -70,7 +70,13 @@ Outcome<TileSize> plannedTile(const RenderOptions& options) {
     if (!last) {
         return Outcome<TileSize>::failure("no action drew Frame2");
     }
-    if (std::holds_alternative<ToneAction>(*last)) {
+    if (const auto* screened = std::get_if<ToneAction>(&*last)) {
+        if (screened->kind != ScreenedKind::Tone) {
+            return Outcome<TileSize>::failure(
+                std::string(screened->kind == ScreenedKind::Gradation ? "a gradation"
+                                                                      : "a halftone") +
+                " changes across the sheet, so it has no repeat to tile");
+        }
         return toneTile(*options.tone);
     }
     if (const auto* pattern = std::get_if<const PatternEntry*>(&*last)) {

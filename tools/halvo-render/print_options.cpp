@@ -22,53 +22,6 @@ const QString kTile = QStringLiteral("tile");
 constexpr double kCmPerInch = 2.54;
 const QString kShapeNames = QStringLiteral("round, euclidean, square, diamond, line");
 
-// A decimal number as typed ("60", "-12.5", "133.3"); nullopt for anything else.
-std::optional<double> decimalNumber(const QString& text) {
-    const std::string digits = text.toStdString();
-    const char* first = digits.data();
-    const char* end = first + digits.size();
-    if (first != end && *first == '+') {
-        ++first;
-    }
-    double value = 0;
-    const auto [last, status] = std::from_chars(first, end, value, std::chars_format::fixed);
-    if (digits.empty() || status != std::errc() || last != end || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-struct DecimalRange {
-    double minimum;
-    double maximum;
-};
-
-UsageError outOfRange(const QString& option, const QString& text, const DecimalRange& range) {
-    return {QStringLiteral("--%1: %2 is out of range (%3 to %4)")
-                .arg(option, text)
-                .arg(range.minimum)
-                .arg(range.maximum)};
-}
-
-// Stores a decimal option's value in target when it is given; refuses text that is not a
-// number or lies outside range (bounds inclusive), when a range is given.
-std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QString& option,
-                                      std::optional<DecimalRange> range, double& target) {
-    if (!parser.isSet(option)) {
-        return std::nullopt;
-    }
-    const QString text = parser.value(option);
-    const std::optional<double> value = decimalNumber(text);
-    if (!value) {
-        return UsageError{QStringLiteral("--%1: '%2' is not a number").arg(option, text)};
-    }
-    if (range && (*value < range->minimum || *value > range->maximum)) {
-        return outOfRange(option, text, *range);
-    }
-    target = *value;
-    return std::nullopt;
-}
-
 // The ruling from --lpi, or --lpcm in lines per centimetre; one of the two at most.
 std::optional<UsageError> readRuling(const QCommandLineParser& parser, ToneRequest& request) {
     if (parser.isSet(kLpi) && parser.isSet(kLpcm)) {
@@ -139,7 +92,47 @@ std::optional<UsageError> readSheet(const QCommandLineParser& parser, RenderOpti
     return std::nullopt;
 }
 
+// A decimal number as typed ("60", "-12.5", "133.3"); nullopt for anything else.
+std::optional<double> decimalNumber(const QString& text) {
+    const std::string digits = text.toStdString();
+    const char* first = digits.data();
+    const char* end = first + digits.size();
+    if (first != end && *first == '+') {
+        ++first;
+    }
+    double value = 0;
+    const auto [last, status] = std::from_chars(first, end, value, std::chars_format::fixed);
+    if (digits.empty() || status != std::errc() || last != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+UsageError outOfRange(const QString& option, const QString& text, const DecimalRange& range) {
+    return {QStringLiteral("--%1: %2 is out of range (%3 to %4)")
+                .arg(option, text)
+                .arg(range.minimum)
+                .arg(range.maximum)};
+}
+
 }  // namespace
+
+std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QString& option,
+                                      std::optional<DecimalRange> range, double& target) {
+    if (!parser.isSet(option)) {
+        return std::nullopt;
+    }
+    const QString text = parser.value(option);
+    const std::optional<double> value = decimalNumber(text);
+    if (!value) {
+        return UsageError{QStringLiteral("--%1: '%2' is not a number").arg(option, text)};
+    }
+    if (range && (*value < range->minimum || *value > range->maximum)) {
+        return outOfRange(option, text, *range);
+    }
+    target = *value;
+    return std::nullopt;
+}
 
 void addPrintOptions(QCommandLineParser& parser) {
     parser.addOption(

@@ -8,6 +8,17 @@
 
 namespace halvo::render {
 
+// A range of decimal values, bounds included.
+struct DecimalRange {
+    double minimum;
+    double maximum;
+};
+
+// Stores a decimal option's value ("60", "-12.5", "133.3") in target when it is given; refuses
+// text that is not a number or lies outside range, when a range is given.
+std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QString& option,
+                                      std::optional<DecimalRange> range, double& target);
+
 // The options of print sheets and tones: --sheet, --lpi, --lpcm, --value, --angle, --shape and
 // --tile.
 void addPrintOptions(QCommandLineParser& parser);

@@ -13,12 +13,17 @@
 #include "halvo/io/frame_export.h"
 #include "halvo/version.h"
 #include "print_options.h"
+#include "screened_options.h"
 
 namespace halvo::render {
 namespace {
 
 // The transfers' action names and the tone's; the patterns' come from the registry.
-constexpr const char* kToneName = "tone";
+constexpr std::array<std::pair<const char*, ScreenedKind>, 3> kScreenedNames{{
+    {"tone", ScreenedKind::Tone},
+    {"gradation", ScreenedKind::Gradation},
+    {"halftone", ScreenedKind::Halftone},
+}};
 constexpr std::array<std::pair<const char*, Transfer>, 2> kTransferNames{{
     {"f1-to-f2", Transfer::Frame1ToFrame2},
     {"f2-to-f1", Transfer::Frame2ToFrame1},
@@ -37,8 +42,10 @@ std::optional<Action> actionNamed(const QString& word) {
             return Action{transfer};
         }
     }
-    if (word == QLatin1String(kToneName)) {
-        return Action{ToneAction{}};
+    for (const auto& [name, kind] : kScreenedNames) {
+        if (word == QLatin1String(name)) {
+            return Action{ToneAction{kind}};
+        }
     }
     return std::nullopt;
 }
@@ -87,7 +94,9 @@ QString actionList() {
     for (const auto& [name, transfer] : kTransferNames) {
         names << QString::fromLatin1(name);
     }
-    names << QString::fromLatin1(kToneName);
+    for (const auto& [name, kind] : kScreenedNames) {
+        names << QString::fromLatin1(name);
+    }
     return names.join(QStringLiteral(", "));
 }
 
@@ -96,7 +105,9 @@ void addOptions(QCommandLineParser& parser) {
         QStringLiteral("Draws Halvo's patterns without the window. Each ACTION is a click on the "
                        "window's button of that name (%1), run in the order given on Frame1 "
                        "(200 x 200) and Frame2 (1600 x 1600, or the --sheet); tone redraws Frame2 "
-                       "as a print screen (--lpi, --value, --angle, --shape). Then prints the dot "
+                       "as a print screen (--lpi, --value, --angle, --shape), gradation as a "
+                       "fading one (--from, --to) and "
+                       "halftone as dots that follow the --art. Then prints the dot "
                        "count the window would show.")
             .arg(actionList()));
     parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
@@ -145,6 +156,7 @@ void addOptions(QCommandLineParser& parser) {
                                               "angle of what the last pattern drew; after tone, "
                                               "the measured and asked tone, ruling and angle.")});
     addPrintOptions(parser);
+    addScreenedOptions(parser);
     parser.addPositionalArgument(QStringLiteral("ACTION"),
                                  QStringLiteral("%1, run in the order given.").arg(actionList()),
                                  QStringLiteral("ACTION..."));
@@ -322,6 +334,9 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         return *std::move(error);
     }
     if (auto error = readPrintOptions(parser, options)) {
+        return *std::move(error);
+    }
+    if (auto error = readScreenedOptions(parser, options)) {
         return *std::move(error);
     }
     return options;

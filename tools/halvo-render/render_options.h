@@ -12,6 +12,7 @@
 #include "halvo/patterns/parameters.h"
 #include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/screen.h"
+#include "halvo/patterns/screened_sheet.h"
 #include "halvo/patterns/sheet.h"
 
 namespace halvo::render {
@@ -25,8 +26,13 @@ inline constexpr int kExitBadInput = 2;
 // The two transfer buttons.
 enum class Transfer { Frame1ToFrame2, Frame2ToFrame1 };
 
-// `tone`: Frame2 redrawn as a print screen from the tone options.
+// What a screened action shows on the tone's screen: a flat tone (`tone`), a ramp
+// (`gradation`) or the --art's darkness (`halftone`).
+enum class ScreenedKind { Tone, Gradation, Halftone };
+
+// `tone`, `gradation` or `halftone`: Frame2 redrawn as a print screen from the tone options.
 struct ToneAction {
+    ScreenedKind kind = ScreenedKind::Tone;
     friend bool operator==(ToneAction, ToneAction) = default;
 };
 
@@ -60,6 +66,9 @@ struct RenderOptions {
     std::optional<SheetSize> sheet;  // Frame2's size; kFrame2Side x kFrame2Side when absent
     std::optional<ToneScreen> tone;  // the screen `tone` draws; set when the actions hold one
     bool tile = false;               // write one period of Frame2's pattern, not the whole
+    GradationRequest gradation;      // the ramp `gradation` draws
+    HalftoneRequest halftone;        // how `halftone` turns the art into dots
+    std::optional<QString> art;      // --art: the picture `halftone` follows
 };
 
 // The resolution a run with `tone` works at when --dpi is not given.

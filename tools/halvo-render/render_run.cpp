@@ -17,6 +17,7 @@
 #include "halvo/patterns/shape_log.h"
 #include "halvo/patterns/transfers.h"
 #include "pattern_tile.h"
+#include "screened_action.h"
 #include "tone_action.h"
 #include "tone_report.h"
 
@@ -64,8 +65,9 @@ struct Workbench {
     bool logged;
     ShapeLog shapes2{size2.width, size2.height};
     LoggingCanvas logging2{frame2, shapes2};
-    ToneSheet tone2;                      // Frame2 while it shows a tone
-    std::optional<PatternRuling> ruling;  // of the last pattern run
+    ToneSheet tone2;                         // Frame2 while it shows a tone
+    std::shared_ptr<const ArtDarkness> art;  // what halftone follows
+    std::optional<PatternRuling> ruling;     // of the last pattern run
 };
 
 TileSize frame2Size(const RenderOptions& options) {
@@ -135,8 +137,9 @@ void runAction(const Action& action, const RenderOptions& options, Workbench& be
 // picture, and patterns redraw all of Frame2 over it. The reason when the action fails.
 std::optional<QString> runStep(const Action& action, const RenderOptions& options,
                                Workbench& bench) {
-    if (std::holds_alternative<ToneAction>(action)) {
-        return bench.tone2.draw(*options.tone, bench.size2.width, bench.size2.height);
+    if (const auto* screened = std::get_if<ToneAction>(&action)) {
+        return bench.tone2.draw(*options.tone, bench.size2.width, bench.size2.height,
+                                contentOf(screened->kind, options, bench.art));
     }
     if (const auto* pattern = std::get_if<const PatternEntry*>(&action)) {
         bench.tone2.drop();
@@ -166,6 +169,9 @@ io::EncodedFile frame2File(const RenderOptions& options, Workbench& bench,
     const OutputFile& output = *options.frame2;
     const io::ExportOptions how = exportOptions(options);
     if (const BitPicture* bits = bench.tone2.bits()) {
+        if (!bench.tone2.flat()) {
+            return {output.path, encodeSheetBits(*bits, output.kind, how)};
+        }
         return {output.path, encodeTone(*options.tone, *bits, tile, output.kind, how)};
     }
     if (tile) {
@@ -208,7 +214,7 @@ bool printResults(const RenderOptions& options, Workbench& bench, QTextStream& o
     out << "dot count: " << bench.dots.shown() << '\n';
     if (options.report) {
         if (const BitPicture* bits = bench.tone2.bits()) {
-            out << io::toneSheetLabel(*options.tone, *bits) << '\n';
+            out << io::toneSheetLabel(*options.tone, *bits, bench.tone2.askedPercent()) << '\n';
         } else {
             out << toneLabel(bench.frame2.picture(), options.dpi, bench.ruling) << '\n';
         }
@@ -235,7 +241,14 @@ void noteOverflow(const RenderOptions& options, const Workbench& bench, QTextStr
 
 }  // namespace
 
-int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) {
+int runRender(const RenderOptions& given, QTextStream& out, QTextStream& err) {
+    auto art = loadArt(given);
+    if (const auto* problem = std::get_if<QString>(&art)) {
+        report(err, *problem);
+        return kExitBadInput;
+    }
+    const auto& artDarkness = std::get<std::shared_ptr<const ArtDarkness>>(art);
+    const RenderOptions options = sizedToArt(given, artDarkness.get());
     std::optional<TileSize> tile;
     if (options.tile) {
         const Outcome<TileSize> planned = plannedTile(options);
@@ -246,6 +259,7 @@ int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err) 
         tile = planned.value();
     }
     Workbench bench(options.seed, isVector(options.frame2) && !tile, frame2Size(options));
+    bench.art = artDarkness;
     if (auto problem = prepare(options, bench.frame1)) {
         report(err, *problem);
         return kExitBadInput;

@@ -8,13 +8,17 @@
 namespace halvo::render {
 
 std::optional<QString> ToneSheet::draw(const ToneScreen& screen, std::int32_t width,
-                                       std::int32_t height) {
+                                       std::int32_t height, SheetContent content) {
     bits_.reset();
-    Outcome<BitPicture> drawn = renderTone(screen, width, height);
+    Outcome<ScreenedSheet> sheet = ScreenedSheet::make(screen, width, height, std::move(content));
+    Outcome<BitPicture> drawn =
+        sheet ? sheet.value().render() : Outcome<BitPicture>::failure(sheet.error());
     if (!drawn) {
         return QStringLiteral("tone: %1").arg(QString::fromStdString(drawn.error()));
     }
     bits_ = std::move(drawn).value();
+    flat_ = sheet.value().isFlat();
+    askedPercent_ = sheet.value().askedPercent();
     return std::nullopt;
 }
 
@@ -43,6 +47,14 @@ std::optional<QString> fewLevelsWarning(const ToneScreen& screen) {
         .arg(kFewLevelsCellPixels);
 }
 
+std::variant<QByteArray, QString> encodeSheetBits(const BitPicture& bits, io::FileKind kind,
+                                                  const io::ExportOptions& how) {
+    if (io::writesBilevel(kind, nullptr, how)) {
+        return io::encodeBilevel(bits, kind, how);
+    }
+    return io::encodeFrame(pictureOf(bits), nullptr, kind, how);
+}
+
 std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const BitPicture& bits,
                                              std::optional<TileSize> tile, io::FileKind kind,
                                              const io::ExportOptions& how) {
@@ -54,11 +66,7 @@ std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const Bit
         }
         drawnTile = std::move(drawn).value();
     }
-    const BitPicture& written = drawnTile ? *drawnTile : bits;
-    if (io::writesBilevel(kind, nullptr, how)) {
-        return io::encodeBilevel(written, kind, how);
-    }
-    return io::encodeFrame(pictureOf(written), nullptr, kind, how);
+    return encodeSheetBits(drawnTile ? *drawnTile : bits, kind, how);
 }
 
 }  // namespace halvo::render

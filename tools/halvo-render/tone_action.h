@@ -11,20 +11,27 @@
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/screen.h"
+#include "halvo/patterns/screened_sheet.h"
 #include "halvo/patterns/shape_log.h"
 
 namespace halvo::render {
 
-// Frame2 redrawn as a tone, kept at one bit a pixel: written from these bits, and turned into
-// Frame2's 32-bit picture only when a later action reads or changes Frame2.
+// Frame2 redrawn as a screened sheet (a tone, a gradation or a halftone), kept at one bit a
+// pixel: written from these bits, and turned into Frame2's 32-bit picture only when a later
+// action reads or changes Frame2.
 class ToneSheet {
   public:
-    // Draws the screen over a width x height sheet, in place of any tone before; the reason
-    // when the sheet cannot be made (no memory).
-    std::optional<QString> draw(const ToneScreen& screen, std::int32_t width, std::int32_t height);
+    // Draws the screen over a width x height sheet showing content, in place of any tone
+    // before; the reason when the sheet cannot be made (no memory).
+    std::optional<QString> draw(const ToneScreen& screen, std::int32_t width, std::int32_t height,
+                                SheetContent content = {});
 
     // The tone Frame2 shows, or nullptr while Frame2 shows its own picture.
     const BitPicture* bits() const { return bits_ ? &*bits_ : nullptr; }
+    // Whether it is a flat tone (which repeats, and has dots of its own shape), and the mean
+    // value in percent its content asked for.
+    bool flat() const { return flat_; }
+    double askedPercent() const { return askedPercent_; }
 
     // Hands the tone to frame2's picture (and to log, when given) before an action reads
     // Frame2; nothing when no tone is held.
@@ -34,10 +41,17 @@ class ToneSheet {
 
   private:
     std::optional<BitPicture> bits_;
+    bool flat_ = true;
+    double askedPercent_ = 0;
 };
 
 // The warning that a screen has few levels, or nullopt when it has enough.
 std::optional<QString> fewLevelsWarning(const ToneScreen& screen);
+
+// The bytes of a sheet's bits as kind: one-bit PNG, BMP, TIFF and PDF; SVG embeds the
+// picture. The reason when they cannot be encoded.
+std::variant<QByteArray, QString> encodeSheetBits(const BitPicture& bits, io::FileKind kind,
+                                                  const io::ExportOptions& how);
 
 // The bytes of the tone as kind: bits, or with tile one period of the screen (tile, which
 // repeats over bits) drawn afresh. One-bit PNG, BMP, TIFF and PDF; SVG embeds the picture.

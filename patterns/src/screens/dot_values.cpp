@@ -55,6 +55,33 @@ double GradationRamp::valueAt(SheetPoint point) const {
     return request_.fromPercent + (request_.toPercent - request_.fromPercent) * share;
 }
 
+double meanOfRamp(const GradationRamp& ramp, std::int32_t width, std::int32_t height) {
+    constexpr int kSamples = 512;
+    double sum = 0;
+    for (int row = 0; row < kSamples; ++row) {
+        for (int column = 0; column < kSamples; ++column) {
+            sum +=
+                ramp.valueAt({(column + 0.5) * width / kSamples, (row + 0.5) * height / kSamples});
+        }
+    }
+    return sum / (kSamples * kSamples);
+}
+
+double meanOfArt(const ArtDarkness& art, double gainPoints) {
+    std::vector<std::uint64_t> histogram(65536, 0);
+    for (const std::uint16_t darkness : art.darkness) {
+        ++histogram[darkness];
+    }
+    double sum = 0;
+    for (std::size_t level = 0; level < histogram.size(); ++level) {
+        if (histogram[level] != 0) {
+            sum += static_cast<double>(histogram[level]) *
+                   lessDotGain(static_cast<double>(level) / kFullDarkness, gainPoints);
+        }
+    }
+    return art.darkness.empty() ? 0 : 100 * sum / static_cast<double>(art.darkness.size());
+}
+
 namespace {
 
 // Cell coordinates (u, v) of a sheet point: the dot (i, j) is the nearest whole (u, v).

@@ -32,6 +32,12 @@ class GradationRamp {
     double length_ = 1;  // projections of the corners; radial: 0 and the farthest corner)
 };
 
+// The mean of the ramp over a width x height sheet, in percent, sampled on a fine grid.
+double meanOfRamp(const GradationRamp& ramp, std::int32_t width, std::int32_t height);
+
+// The mean darkness of the art in percent after the dot gain.
+double meanOfArt(const ArtDarkness& art, double gainPoints);
+
 // A value for every dot whose cell holds a pixel of a width x height sheet: the dots of each
 // lattice row j from a first i to a last.
 class DotTable {

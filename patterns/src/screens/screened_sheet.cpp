@@ -231,6 +231,21 @@ std::int32_t ScreenedSheet::height() const {
     return state_->height;
 }
 
+bool ScreenedSheet::isFlat() const {
+    return state_->isFlat();
+}
+
+double ScreenedSheet::askedPercent() const {
+    const State& sheet = *state_;
+    if (sheet.ramp) {
+        return screens::meanOfRamp(*sheet.ramp, sheet.width, sheet.height);
+    }
+    if (const auto* halftone = std::get_if<HalftoneArt>(&sheet.content)) {
+        return screens::meanOfArt(*halftone->art, halftone->how.dotGainPoints);
+    }
+    return sheet.screen.request().valuePercent;
+}
+
 void ScreenedSheet::drawRegion(BitPicture& picture, std::int64_t left, std::int64_t top) const {
     if (picture.empty()) {
         return;

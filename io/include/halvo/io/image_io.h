@@ -38,6 +38,9 @@ struct LoadError {
 // The picture in the file at path, at the file's own size, or why not. Refuses pictures of
 // zero width or height, wider or taller than kMaxPictureSide, and BMP files cut short.
 std::variant<Picture, LoadError> loadPicture(const QString& path);
+// The same checked loading, the image as Qt decoded it (its own format and depth: 16-bit
+// files stay 16-bit).
+std::variant<QImage, LoadError> loadImage(const QString& path);
 
 // Whether a file could be written at path now, without touching it: checks that it is a new
 // name, a regular file or a link to one, and creates and removes a temporary file beside it.

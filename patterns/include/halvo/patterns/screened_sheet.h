@@ -70,6 +70,14 @@ class ScreenedSheet {
     std::int32_t width() const;
     std::int32_t height() const;
 
+    // True for a flat tone, which repeats with the screen's lattice; gradations and halftones
+    // do not repeat.
+    bool isFlat() const;
+
+    // The mean tone value in percent that the content asks for over the sheet: the screen's
+    // value, the ramp's mean, or the art's mean darkness after the dot gain.
+    double askedPercent() const;
+
     // Draws the part of the sheet whose top-left pixel is (left, top) into picture (its own
     // width and height; parts beyond the sheet are white). The same pixels as the whole sheet
     // drawn at once, for any region, any number of workers and any CPU level.

@@ -1,0 +1,406 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja" sourcelanguage="en">
+<context>
+    <name>TSDIAppForm</name>
+    <message>
+        <source>About Halvo</source>
+        <translation>Halvoについて</translation>
+    </message>
+    <message>
+        <source>Halvo %1
+
+Makes black-and-white screen tones.
+From the command line, halvo-render draws them.</source>
+        <translation>Halvo %1
+
+白黒のスクリーントーンを作ります。
+コマンドラインからは halvo-render で描けます。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: Halvo writes %2 files.</source>
+        <translation>「%1」には書き込めません: Halvo が書けるのは %2 のファイルです。</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::app::FrameHistory</name>
+    <message>
+        <source>Undo</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>やり直し</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::app::FrameZoom</name>
+    <message>
+        <source>Zoom In</source>
+        <translation>拡大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>縮小</translation>
+    </message>
+    <message>
+        <source>Actual Size</source>
+        <translation>等倍</translation>
+    </message>
+    <message>
+        <source>Fit to Window</source>
+        <translation>ウィンドウに合わせる</translation>
+    </message>
+    <message>
+        <source>Print Size</source>
+        <translation>印刷サイズ</translation>
+    </message>
+    <message>
+        <source>Reduced Print Proof</source>
+        <translation>縮小印刷の見本</translation>
+    </message>
+    <message>
+        <source>Reduction (%):</source>
+        <translation>縮小率 (%):</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::app::SaveKinds</name>
+    <message>
+        <source>PNG image</source>
+        <translation>PNG 画像</translation>
+    </message>
+    <message>
+        <source>BMP image</source>
+        <translation>BMP 画像</translation>
+    </message>
+    <message>
+        <source>TIFF image</source>
+        <translation>TIFF 画像</translation>
+    </message>
+    <message>
+        <source>SVG drawing</source>
+        <translation>SVG 図形</translation>
+    </message>
+    <message>
+        <source>PDF document</source>
+        <translation>PDF 文書</translation>
+    </message>
+    <message>
+        <source>PNG, BMP, TIFF, SVG, PDF</source>
+        <translation>PNG、BMP、TIFF、SVG、PDF</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::app::ToneExportJob</name>
+    <message>
+        <source>The sheet cannot be made: %1.</source>
+        <translation>シートを作れません: %1。</translation>
+    </message>
+    <message>
+        <source>The export stopped unexpectedly.</source>
+        <translation>書き出しが思わぬところで止まりました。</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>書き出し</translation>
+    </message>
+    <message>
+        <source>Exporting the tone...</source>
+        <translation>トーンを書き出しています...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>The tile cannot be made: %1.</source>
+        <translation>タイルを作れません: %1。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: tones are written as PNG, TIFF, PDF or SVG files.</source>
+        <translation>「%1」には書き込めません: トーンを書き出せるのは PNG、TIFF、PDF、SVG のファイルです。</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::io::Files</name>
+    <message>
+        <source>no such file or folder</source>
+        <translation>そのようなファイルやフォルダーはありません</translation>
+    </message>
+    <message>
+        <source>no space left on the disk</source>
+        <translation>ディスクに空きがありません</translation>
+    </message>
+    <message>
+        <source>the disk quota is used up</source>
+        <translation>ディスクの割り当てを使い切りました</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>アクセスが許可されていません</translation>
+    </message>
+    <message>
+        <source>the file system is read-only</source>
+        <translation>ファイルシステムが読み取り専用です</translation>
+    </message>
+    <message>
+        <source>its symbolic links loop or nest too deeply</source>
+        <translation>シンボリックリンクが循環しているか、入れ子が深すぎます</translation>
+    </message>
+    <message>
+        <source>a part of its path is not a folder</source>
+        <translation>パスの途中にフォルダーでないものがあります</translation>
+    </message>
+    <message>
+        <source>it is a directory</source>
+        <translation>フォルダーです</translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation>名前が長すぎます</translation>
+    </message>
+    <message>
+        <source>the disk reported an input/output error</source>
+        <translation>ディスクが入出力エラーを報告しました</translation>
+    </message>
+    <message>
+        <source>a directory</source>
+        <translation>フォルダー</translation>
+    </message>
+    <message>
+        <source>a FIFO (a named pipe)</source>
+        <translation>FIFO (名前付きパイプ)</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ソケット</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>デバイス</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではないもの</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to nothing</source>
+        <translation>リンク先のないシンボリックリンクです</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to %1, not to a regular file</source>
+        <translation>通常のファイルではなく%1へのシンボリックリンクです</translation>
+    </message>
+    <message>
+        <source>the name is empty</source>
+        <translation>名前が空です</translation>
+    </message>
+    <message>
+        <source>it is %1, not a regular file</source>
+        <translation>通常のファイルではなく%1です</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2.</source>
+        <translation>「%1」に書き込めません: %2。</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::io::Load</name>
+    <message>
+        <source>Cannot open &quot;%1&quot;: %2.</source>
+        <translation>「%1」を開けません: %2。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a picture Halvo can load: %2.</source>
+        <translation>「%1」は Halvo が読み込める画像ではありません: %2。</translation>
+    </message>
+    <message>
+        <source>it is %1, not a regular file</source>
+        <translation>通常のファイルではなく%1です</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>そのようなファイルはありません</translation>
+    </message>
+    <message>
+        <source>the file is %1 bytes, more than any picture Halvo loads needs</source>
+        <translation>ファイルが %1 バイトあり、Halvo が読み込むどの画像よりも大きすぎます</translation>
+    </message>
+    <message>
+        <source>the file grew past any picture&apos;s size while read</source>
+        <translation>読み込み中にファイルがどの画像よりも大きくなりました</translation>
+    </message>
+    <message>
+        <source>it has no pixels (%1 x %2)</source>
+        <translation>画素がありません (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>it is %1 x %2 pixels, larger than the limit of %3 x %3</source>
+        <translation>%1 x %2 画素あり、上限の %3 x %3 を超えています</translation>
+    </message>
+    <message>
+        <source>it holds no picture of a kind Halvo reads (BMP, PNG, JPEG, GIF, PBM, PGM, PPM)</source>
+        <translation>Halvo が読める種類 (BMP、PNG、JPEG、GIF、PBM、PGM、PPM) の画像が入っていません</translation>
+    </message>
+    <message>
+        <source>Halvo does not read %1 files, whose damage Qt&apos;s reader does not report (it reads BMP, PNG, JPEG, GIF, PBM, PGM and PPM)</source>
+        <translation>Halvo は %1 ファイルを読みません。Qt の読み込みが破損を報告しないためです (読めるのは BMP、PNG、JPEG、GIF、PBM、PGM、PPM です)</translation>
+    </message>
+    <message>
+        <source>its decoder reports damage: %1</source>
+        <translation>デコーダーが破損を報告しました: %1</translation>
+    </message>
+    <message>
+        <source>its bit depth of %1 bits per pixel is not one BMP files have</source>
+        <translation>1 画素 %1 ビットという深さは BMP ファイルにはありません</translation>
+    </message>
+    <message>
+        <source>its compression %1 at %2 bits per pixel is not supported</source>
+        <translation>1 画素 %2 ビットでの圧縮方式 %1 には対応していません</translation>
+    </message>
+    <message>
+        <source>its pixel data would start inside its headers</source>
+        <translation>画素データがヘッダーの中から始まることになっています</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its header promises %1 bytes but it holds %2</source>
+        <translation>ファイルが途中で切れています: ヘッダーでは %1 バイトですが、%2 バイトしかありません</translation>
+    </message>
+    <message>
+        <source>a run-length bitmap cannot be stored top-down</source>
+        <translation>ランレングス圧縮のビットマップは上から下への並びでは格納できません</translation>
+    </message>
+    <message>
+        <source>its run-length data has more end-of-line codes than rows</source>
+        <translation>ランレングスデータの行末コードが行数より多くあります</translation>
+    </message>
+    <message>
+        <source>its run-length data goes on past the last row</source>
+        <translation>ランレングスデータが最後の行を越えて続いています</translation>
+    </message>
+    <message>
+        <source>its run-length data jumps past the picture</source>
+        <translation>ランレングスデータが画像の外へ飛んでいます</translation>
+    </message>
+    <message>
+        <source>a run-length run of %1 pixels goes past the end of row %2</source>
+        <translation>%1 画素のランが %2 行目の終わりを越えています</translation>
+    </message>
+    <message>
+        <source>its run-length data stops short of its end</source>
+        <translation>ランレングスデータが終わりの前で途切れています</translation>
+    </message>
+    <message>
+        <source>its %1 bit field (mask 0x%2) is not one run of bits</source>
+        <translation>%1 のビットフィールド (マスク 0x%2) が連続したビットではありません</translation>
+    </message>
+    <message>
+        <source>its colour bit fields overlap or lie outside its %1-bit pixels</source>
+        <translation>色のビットフィールドが重なっているか、%1 ビットの画素の外にあります</translation>
+    </message>
+    <message>
+        <source>its bit depth of %1 is not one PNG allows for colour type %2</source>
+        <translation>ビット深度 %1 は、PNG の色の種類 %2 では使えません</translation>
+    </message>
+    <message>
+        <source>pixel (%1, %2) uses colour %3 of a palette of %4</source>
+        <translation>画素 (%1, %2) が %4 色のパレットの %3 番の色を使っています</translation>
+    </message>
+    <message>
+        <source>the file is cut short inside its %1 chunk</source>
+        <translation>ファイルが %1 チャンクの途中で切れています</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its IEND chunk is missing</source>
+        <translation>ファイルが途中で切れています: IEND チャンクがありません</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its end-of-image mark is missing</source>
+        <translation>ファイルが途中で切れています: 画像の終わりの印がありません</translation>
+    </message>
+    <message>
+        <source>its headers are damaged (no marker at byte %1)</source>
+        <translation>ヘッダーが壊れています (%1 バイト目にマーカーがありません)</translation>
+    </message>
+    <message>
+        <source>the file holds %1 bytes, too few for the %2 x %3 pixels it claims (at least %4)</source>
+        <translation>ファイルは %1 バイトで、示されている %2 x %3 画素には足りません (少なくとも %4 バイト)</translation>
+    </message>
+    <message>
+        <source>the file is cut short before its image data</source>
+        <translation>ファイルが画像データの前で切れています</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>ファイルが途中で切れています</translation>
+    </message>
+    <message>
+        <source>its image data ends before the image is complete</source>
+        <translation>画像が完成する前に画像データが終わっています</translation>
+    </message>
+    <message>
+        <source>a sample value of %1 is above its maximum of %2</source>
+        <translation>サンプル値 %1 が最大値 %2 を超えています</translation>
+    </message>
+    <message>
+        <source>its header is incomplete</source>
+        <translation>ヘッダーが不完全です</translation>
+    </message>
+    <message>
+        <source>its maximum sample value of %1 is not 1 to 65535</source>
+        <translation>最大サンプル値 %1 が 1 から 65535 の範囲にありません</translation>
+    </message>
+    <message>
+        <source>the file is cut short: it holds %1 of its %2 samples</source>
+        <translation>ファイルが途中で切れています: %2 個のサンプルのうち %1 個しかありません</translation>
+    </message>
+    <message>
+        <source>the file is cut short: its pixels need %1 bytes but it holds %2</source>
+        <translation>ファイルが途中で切れています: 画素に %1 バイト必要ですが、%2 バイトしかありません</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::io::Save</name>
+    <message>
+        <source>%1 dpi is out of range (%2 to %3)</source>
+        <translation>%1 dpi は範囲 (%2 から %3) の外です</translation>
+    </message>
+    <message>
+        <source>only PNG one-bit files hold transparency</source>
+        <translation>透明を持てる 1 ビットのファイルは PNG だけです</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels</source>
+        <translation>画像に画素がありません</translation>
+    </message>
+    <message>
+        <source>TIFF files cannot hold transparency</source>
+        <translation>TIFF ファイルは透明を持てません</translation>
+    </message>
+    <message>
+        <source>BMP files cannot hold transparency</source>
+        <translation>BMP ファイルは透明を持てません</translation>
+    </message>
+    <message>
+        <source>TIFF files hold black-and-white pictures only</source>
+        <translation>TIFF ファイルに入るのは白黒の画像だけです</translation>
+    </message>
+    <message>
+        <source>unknown file kind</source>
+        <translation>不明なファイルの種類です</translation>
+    </message>
+    <message>
+        <source>the page size is not one a PDF can have</source>
+        <translation>PDF では使えないページの大きさです</translation>
+    </message>
+    <message>
+        <source>the PDF could not be started</source>
+        <translation>PDF を書き始められませんでした</translation>
+    </message>
+    <message>
+        <source>the PDF could not be finished</source>
+        <translation>PDF を書き終えられませんでした</translation>
+    </message>
+</context>
+</TS>

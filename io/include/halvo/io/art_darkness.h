@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <variant>
+
+#include "halvo/io/image_io.h"
+#include "halvo/patterns/screened_sheet.h"
+
+namespace halvo::io {
+
+// The darkness of an image at 16 bits: 1 - luma, the luma taken with the Rec. 709 weights
+// (0.2126, 0.7152, 0.0722) on the stored, gamma-encoded values; grey images give 1 - grey.
+// Alpha is ignored. A null image gives 0 x 0 art.
+ArtDarkness artDarknessOf(const QImage& image);
+
+// The art in the file at path, loaded as loadPicture loads (the same formats and limits,
+// damaged files refused), as darkness; or why not.
+std::variant<ArtDarkness, LoadError> loadArtDarkness(const QString& path);
+
+}  // namespace halvo::io
