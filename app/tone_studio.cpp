@@ -27,8 +27,11 @@ namespace {
 constexpr QSize kButtonSize(23, 22);
 constexpr int kIconSide = 16;
 
-const FileFilter kArtFilter{QStringLiteral("画像 (*.png *.jpg *.jpeg *.tif *.tiff *.bmp)"),
-                            QStringLiteral("*.png *.jpg *.jpeg *.tif *.tiff *.bmp")};
+// The picture files offered as art.
+FileFilter artFilter() {
+    const QString patterns = QStringLiteral("*.png *.jpg *.jpeg *.tif *.tiff *.bmp");
+    return {TonePanel::tr("画像 (%1)").arg(patterns), patterns};
+}
 
 // The tool button's picture: dots of a tone growing from light to dark.
 QIcon toneIcon() {
@@ -209,7 +212,7 @@ void ToneStudio::readOut() {
 }
 
 void ToneStudio::askForArt() {
-    if (const std::optional<QString> path = parts_.dialogs.openFile(&window_, kArtFilter)) {
+    if (const std::optional<QString> path = parts_.dialogs.openFile(&window_, artFilter())) {
         takeArtFile(*path);
     }
 }
