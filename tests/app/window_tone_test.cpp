@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -181,6 +182,11 @@ class WindowToneTest : public QObject {
         QVERIFY(shownSheet() == expected);
         QCOMPARE(window().Image2->frameSize(), QSize(6071, 8598));
         QCOMPARE(window().Image2->pictureDpi(), 600.0);
+        // At print size a sheet pixel is 1/600 inch on the screen, not the patterns' 1/96.
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier);
+        const QScreen& screen = *window().Image2->screen();
+        QCOMPARE(window().Image2->zoom(),
+                 screen.physicalDotsPerInch() * window().Image2->devicePixelRatioF() / 600.0);
     }
 
     void reducedViewsShowTheToneAsItsGrey() {
