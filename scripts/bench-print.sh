@@ -58,8 +58,10 @@ timed "halvo-render tone B4 1200 dpi -> 1-bit PNG" "$work/t.png" \
     "$render" "${tone[@]}" --frame2 "$work/t.png"
 timed "halvo-render tone B4 1200 dpi -> G4 TIFF" "$work/t.tif" \
     "$render" "${tone[@]}" --frame2 "$work/t.tif"
-timed "halvo-render tone B4 1200 dpi -> PDF" "$work/t.pdf" \
+timed "halvo-render tone B4 1200 dpi -> vector PDF" "$work/t.pdf" \
     "$render" "${tone[@]}" --frame2 "$work/t.pdf"
+timed "halvo-render tone B4 1200 dpi -> vector SVG" "$work/t.svg" \
+    "$render" "${tone[@]}" --frame2 "$work/t.svg"
 timed "halvo-render simple spacing 1 sizes 20 random 40, B4" "$work/s.png" \
     "$render" --sheet b4 --dpi 1200 --spacing 1 --size1 20 --random 40 --seed 1 simple \
     --frame2 "$work/s.png"
@@ -104,4 +106,25 @@ PYTHON
         /usr/bin/python3 "$work/dots.py" "$width" "$height" "$work/p.png"
 else
     echo "Pillow: python3-pil is not installed"
+fi
+
+# Gradations and halftones on the same sheet: a 4000 x 6000 grey picture (ImageMagick's plasma,
+# seeded, so every run halftones the same art) stretched to B4 at 1200 dpi, beside ImageMagick
+# resizing it to the sheet and ordered-dithering the result.
+if command -v convert > /dev/null; then
+    MAGICK_CONFIGURE_PATH="$work/policy" convert -seed 1 -size 4000x6000 plasma:fractal \
+        -colorspace Gray -depth 8 "$work/art.png"
+    timed "halvo-render gradation B4 1200 dpi -> 1-bit PNG" "$work/g.png" \
+        "$render" --sheet b4 --dpi 1200 gradation --lpi 60 --direction 90 --frame2 "$work/g.png"
+    timed "halvo-render halftone 4000x6000 art, B4 1200 dpi -> 1-bit PNG" "$work/h.png" \
+        "$render" --sheet b4 --dpi 1200 halftone --lpi 60 --art "$work/art.png" \
+        --frame2 "$work/h.png"
+    timed "halvo-render halftone, --keep-solid 10 --dot-gain 12" "$work/h.png" \
+        "$render" --sheet b4 --dpi 1200 halftone --lpi 60 --art "$work/art.png" \
+        --keep-solid 10 --dot-gain 12 --frame2 "$work/h.png"
+    timed "ImageMagick -resize + -ordered-dither h8x8a, B4 -> PNG" "$work/m.png" \
+        env MAGICK_CONFIGURE_PATH="$work/policy" convert "$work/art.png" \
+        -resize "${width}x${height}!" -ordered-dither h8x8a -depth 1 -type bilevel "$work/m.png"
+else
+    echo "halftone: ImageMagick's convert is not installed to make the art"
 fi

@@ -104,8 +104,9 @@ TEST(ScreenedSheet, AFlatSheetIsTheTone) {
 }
 
 TEST(ScreenedSheet, AnyRegionIsThatPartOfTheWholeSheetAndWhiteBeyondIt) {
-    for (const double angle : {30.0, -60.0}) {
-        const ToneScreen screen = screenFor(47, angle, 35, SpotShape::Euclidean);
+    // Cells of 12.8 pixels, and of 3.5, whose gradations are counted run by run, not tabled.
+    for (const auto& [lpi, angle] : {std::pair{47.0, 30.0}, {47.0, -60.0}, {171.0, 20.0}}) {
+        const ToneScreen screen = screenFor(lpi, angle, 35, SpotShape::Euclidean);
         const auto art = artOf(150, 90, [](std::int32_t x, std::int32_t y) {
             return static_cast<std::uint16_t>((x * 400 + y * 300) % 65536);
         });
@@ -144,8 +145,9 @@ TEST(ScreenedSheet, AnyRegionIsThatPartOfTheWholeSheetAndWhiteBeyondIt) {
                         wrong += part.black(x, y) != expected;
                     }
                 }
-                EXPECT_EQ(wrong, 0) << "content " << c << ", region at " << region.left << ", "
-                                    << region.top << ", " << angle << " degrees";
+                EXPECT_EQ(wrong, 0)
+                    << "content " << c << ", region at " << region.left << ", " << region.top
+                    << ", " << lpi << " lpi at " << angle << " degrees";
             }
         }
     }
@@ -168,6 +170,10 @@ TEST(ScreenedSheet, GradationFromAValueToItselfAndFlatArtAreTheToneDotForDot) {
                     tone);
         EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, GradationRequest{value, value, 0, true})) ==
                     tone);
+        const ToneScreen fine = screenFor(171, 45, value, shape);
+        EXPECT_TRUE(drawn(sheetOf(fine, 257, 190, GradationRequest{value, value, 33, false})) ==
+                    renderTone(fine, 257, 190).value())
+            << "cells under 4 pixels";
     }
 }
 

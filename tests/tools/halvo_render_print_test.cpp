@@ -396,23 +396,6 @@ TEST_F(HalvoRenderPrintTest, FilesAreTheSameForAnyNumberOfThreads) {
     }
 }
 
-// A tone PDF is a raster page of the sheet's physical size that renders back to the tone.
-TEST_F(HalvoRenderPrintTest, TonePdfIsTheSheetAtItsPhysicalSize) {
-    HALVO_REQUIRE_PROGRAM("pdftocairo");
-    const Finished run =
-        runRender({"--sheet", "600x450px", "--dpi", "300", "tone", "--frame2", path("t.pdf")});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(readFile(path("t.pdf")).contains("/MediaBox [0 0 144.000000 108.000000]"));
-    const QString base = path("t.rendered");
-    const QImage rendered = halvo::testing::renderedPng(
-        QStringLiteral("pdftocairo"),
-        {"-png", "-singlefile", "-antialias", "none", "-r", "300", path("t.pdf"), base},
-        base + QStringLiteral(".png"));
-    const auto screen = screenFor(300, 60, 45, 20, SpotShape::Round);
-    EXPECT_TRUE(samePicture(pictureOf(renderTone(screen, 600, 450).value()),
-                            halvo::testing::inkOfRendering(rendered, false)));
-}
-
 TEST_F(HalvoRenderPrintTest, CoarseScreensDrawWithAWarning) {
     const Finished run = runRender({"tone", "--lpi", "110", "--frame2", path("t.png")});
     EXPECT_EQ(run.exitCode, 0);

@@ -135,7 +135,8 @@ void addOptions(QCommandLineParser& parser) {
     parser.addOption({kFrame2,
                       QStringLiteral("After the actions, write Frame2 to FILE (.png, .bmp, .svg, "
                                      ".pdf, .tif; SVG and PDF hold the shapes drawn since Frame2 "
-                                     "was last cleared, or the picture a transfer left). A "
+                                     "was last cleared, a tone's dots as paths, or the picture "
+                                     "a transfer left). A "
                                      "black-and-white frame is written at one bit a pixel; "
                                      "TIFF (CCITT Group 4) holds only such frames."),
                       QStringLiteral("FILE")});

@@ -229,8 +229,18 @@ QString standardOutputFailure(int error) {
         .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// A vector Frame2 whose log overflowed holds the picture, not the shapes: say so.
-void noteOverflow(const RenderOptions& options, const Workbench& bench, QTextStream& err) {
+// A vector Frame2 whose log overflowed, or whose tone has too many dots, holds the picture,
+// not the shapes: say so.
+void noteOverflow(const RenderOptions& options, const Workbench& bench,
+                  std::optional<TileSize> tile, QTextStream& err) {
+    if (const BitPicture* bits = bench.tone2.bits();
+        bits != nullptr && bench.tone2.flat() && options.frame2) {
+        const TileSize written = tile.value_or(TileSize{bits->width(), bits->height()});
+        if (auto note = toneEmbedNote(*options.tone, written, options.frame2->kind)) {
+            report(err, QStringLiteral("note: --frame2: '%1': %2")
+                            .arg(io::shownName(options.frame2->path), *note));
+        }
+    }
     if (bench.log2() != nullptr && bench.log2()->overflowed()) {
         report(err, QStringLiteral("note: --frame2: more than %1 shapes were drawn, so '%2' "
                                    "embeds Frame2's picture in their place")
@@ -287,7 +297,7 @@ int runRender(const RenderOptions& given, QTextStream& out, QTextStream& err) {
         report(err, *problem);
         return kExitWriteFailed;
     }
-    noteOverflow(options, bench, err);
+    noteOverflow(options, bench, tile, err);
     errno = 0;
     if (!printResults(options, bench, out)) {
         report(err, standardOutputFailure(errno));

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "halvo/io/bilevel_save.h"
+#include "halvo/io/tone_vector_files.h"
 #include "halvo/patterns/bilevel_conversion.h"
 
 namespace halvo::render {
@@ -10,6 +11,7 @@ namespace halvo::render {
 std::optional<QString> ToneSheet::draw(const ToneScreen& screen, std::int32_t width,
                                        std::int32_t height, SheetContent content) {
     bits_.reset();
+    sheet_.reset();
     Outcome<ScreenedSheet> sheet = ScreenedSheet::make(screen, width, height, std::move(content));
     Outcome<BitPicture> drawn =
         sheet ? sheet.value().render() : Outcome<BitPicture>::failure(sheet.error());
@@ -17,8 +19,7 @@ std::optional<QString> ToneSheet::draw(const ToneScreen& screen, std::int32_t wi
         return QStringLiteral("tone: %1").arg(QString::fromStdString(drawn.error()));
     }
     bits_ = std::move(drawn).value();
-    flat_ = sheet.value().isFlat();
-    askedPercent_ = sheet.value().askedPercent();
+    sheet_ = std::move(sheet).value();
     return std::nullopt;
 }
 
@@ -66,7 +67,23 @@ std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const Bit
         }
         drawnTile = std::move(drawn).value();
     }
-    return encodeSheetBits(drawnTile ? *drawnTile : bits, kind, how);
+    const BitPicture& written = drawnTile ? *drawnTile : bits;
+    if (kind == io::FileKind::Svg || kind == io::FileKind::Pdf) {
+        return io::encodeToneVector(screen, written, kind, how);
+    }
+    return encodeSheetBits(written, kind, how);
+}
+
+std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written,
+                                     io::FileKind kind) {
+    if ((kind != io::FileKind::Svg && kind != io::FileKind::Pdf) ||
+        io::toneFitsVectors(screen, written.width, written.height)) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+               "the tone has more than %1 dots, so it embeds the tone's picture in "
+               "their place")
+        .arg(io::kMaxToneMarks);
 }
 
 }  // namespace halvo::render

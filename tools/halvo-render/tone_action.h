@@ -30,8 +30,8 @@ class ToneSheet {
     const BitPicture* bits() const { return bits_ ? &*bits_ : nullptr; }
     // Whether it is a flat tone (which repeats, and has dots of its own shape), and the mean
     // value in percent its content asked for.
-    bool flat() const { return flat_; }
-    double askedPercent() const { return askedPercent_; }
+    bool flat() const { return !sheet_ || sheet_->isFlat(); }
+    double askedPercent() const { return sheet_ ? sheet_->askedPercent() : 0; }
 
     // Hands the tone to frame2's picture (and to log, when given) before an action reads
     // Frame2; nothing when no tone is held.
@@ -41,8 +41,7 @@ class ToneSheet {
 
   private:
     std::optional<BitPicture> bits_;
-    bool flat_ = true;
-    double askedPercent_ = 0;
+    std::optional<ScreenedSheet> sheet_;  // what the bits were drawn from
 };
 
 // The warning that a screen has few levels, or nullopt when it has enough.
@@ -54,10 +53,15 @@ std::variant<QByteArray, QString> encodeSheetBits(const BitPicture& bits, io::Fi
                                                   const io::ExportOptions& how);
 
 // The bytes of the tone as kind: bits, or with tile one period of the screen (tile, which
-// repeats over bits) drawn afresh. One-bit PNG, BMP, TIFF and PDF; SVG embeds the picture.
-// The reason when it cannot be encoded.
+// repeats over bits) drawn afresh: one-bit PNG, BMP and TIFF; SVG and PDF hold the dots as
+// vectors, or past io::kMaxToneMarks of them the picture at one bit. The reason when it cannot
+// be encoded.
 std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const BitPicture& bits,
                                              std::optional<TileSize> tile, io::FileKind kind,
                                              const io::ExportOptions& how);
+
+// Why a vector file of kind embeds the tone's picture of the written size in place of its dots
+// (too many of them), or nullopt when it holds the dots or is no vector file.
+std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written, io::FileKind kind);
 
 }  // namespace halvo::render

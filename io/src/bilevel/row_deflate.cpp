@@ -70,19 +70,12 @@ DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last) {
 
 }  // namespace
 
-std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form) {
-    const std::size_t lineBytes = picture.rowBytes() + (form.filterBytePrefix ? 1 : 0);
-    const auto rowsPerBand =
-        static_cast<std::int64_t>(std::max<std::size_t>(1, kBandBytes / lineBytes));
-    const std::int64_t height = picture.height();
-    const std::int64_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
+std::vector<std::uint8_t> deflateBands(
+    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input) {
     std::vector<DeflatedBand> bands(static_cast<std::size_t>(bandCount));
     forEachBand(bandCount, 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t band = begin; band < end; ++band) {
-            const std::int64_t firstRow = band * rowsPerBand;
-            const std::int64_t endRow = std::min(height, firstRow + rowsPerBand);
-            bands[static_cast<std::size_t>(band)] =
-                deflateBand(bandInput(picture, form, firstRow, endRow), band + 1 == bandCount);
+            bands[static_cast<std::size_t>(band)] = deflateBand(input(band), band + 1 == bandCount);
         }
     });
     std::vector<std::uint8_t> stream{0x78, 0x9C};
@@ -93,6 +86,17 @@ std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm fo
     }
     appendBigEndian(stream, static_cast<std::uint32_t>(adler));
     return stream;
+}
+
+std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form) {
+    const std::size_t lineBytes = picture.rowBytes() + (form.filterBytePrefix ? 1 : 0);
+    const auto rowsPerBand =
+        static_cast<std::int64_t>(std::max<std::size_t>(1, kBandBytes / lineBytes));
+    const std::int64_t height = picture.height();
+    return deflateBands((height + rowsPerBand - 1) / rowsPerBand, [&](std::int64_t band) {
+        const std::int64_t firstRow = band * rowsPerBand;
+        return bandInput(picture, form, firstRow, std::min(height, firstRow + rowsPerBand));
+    });
 }
 
 std::string badPictureOrDpi(const BitPicture& picture, double dpi) {

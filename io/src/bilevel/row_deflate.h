@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct RowBytesForm {
 // deflated on every worker, each band ended by a sync flush and the last by the stream's end,
 // then joined with their Adler-32 sums combined; the same bytes for any number of workers.
 std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form);
+
+// One zlib stream of bandCount bands (at least 1), band i's bytes made by input(i) on a worker
+// and deflated there, the bands joined as deflateRows joins them.
+std::vector<std::uint8_t> deflateBands(
+    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input);
 
 // The reason an encoder refuses this picture and dpi, or empty.
 std::string badPictureOrDpi(const BitPicture& picture, double dpi);

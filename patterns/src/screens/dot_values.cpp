@@ -158,22 +158,29 @@ DotTable::DotTable(const ToneScreen& screen, std::int32_t width, std::int32_t he
         start_[row + 1] = start_[row] + (lastI_[row] - firstI_[row] + 1);
     }
     values_.resize(static_cast<std::size_t>(start_[rows]));
-    forEachBand(static_cast<std::int64_t>(rows), 8, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t row = begin; row < end; ++row) {
-            const auto r = static_cast<std::size_t>(row);
-            for (std::int64_t i = firstI_[r]; i <= lastI_[r]; ++i) {
-                values_[static_cast<std::size_t>(start_[r] + i - firstI_[r])] =
-                    count({i, firstJ_ + row});
+    // A band's rows a few dots at a time, so that neighbouring dots, which read neighbouring
+    // parts of the art, are counted together.
+    constexpr std::int64_t kRowsPerBlock = 8;
+    constexpr std::int64_t kDotsPerBlock = 32;
+    forEachBand(
+        static_cast<std::int64_t>(rows), kRowsPerBlock, [&](std::int64_t begin, std::int64_t end) {
+            std::int64_t from = std::numeric_limits<std::int64_t>::max();
+            std::int64_t to = std::numeric_limits<std::int64_t>::min();
+            for (auto r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r) {
+                from = std::min(from, firstI_[r]);
+                to = std::max(to, lastI_[r]);
             }
-        }
-    });
-}
-
-std::uint32_t DotTable::at(DotIndex dot) const {
-    const auto row = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        dot.j - firstJ_, 0, static_cast<std::int64_t>(firstI_.size()) - 1));
-    const std::int64_t i = std::clamp(dot.i, firstI_[row], lastI_[row]);
-    return values_[static_cast<std::size_t>(start_[row] + i - firstI_[row])];
+            for (std::int64_t block = from; block <= to; block += kDotsPerBlock) {
+                for (std::int64_t row = begin; row < end; ++row) {
+                    const auto r = static_cast<std::size_t>(row);
+                    const std::int64_t last = std::min(lastI_[r], block + kDotsPerBlock - 1);
+                    for (std::int64_t i = std::max(block, firstI_[r]); i <= last; ++i) {
+                        values_[static_cast<std::size_t>(start_[r] + i - firstI_[r])] =
+                            count({i, firstJ_ + row});
+                    }
+                }
+            }
+        });
 }
 
 ArtSums::ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t sheetHeight)
@@ -181,14 +188,18 @@ ArtSums::ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t s
       height_(art.height),
       toArtX_(static_cast<double>(art.width) / sheetWidth),
       toArtY_(static_cast<double>(art.height) / sheetHeight),
-      sums_(static_cast<std::size_t>((width_ + 1) * (height_ + 1)), 0) {
+      // NOLINTNEXTLINE(modernize-avoid-c-arrays): a buffer the bands write once, not cleared
+      sums_(std::make_unique_for_overwrite<std::uint64_t[]>(
+          static_cast<std::size_t>((width_ + 1) * (height_ + 1)))) {
     const auto stride = static_cast<std::size_t>(width_ + 1);
+    std::fill_n(sums_.get(), stride, 0);
     // Each row's running sums, then each column's, every band on its own rows or columns.
     forEachBand(height_, 64, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = begin; y < end; ++y) {
             const std::uint16_t* in = art.darkness.data() + y * width_;
-            std::uint64_t* out = sums_.data() + static_cast<std::size_t>(y + 1) * stride;
+            std::uint64_t* out = sums_.get() + static_cast<std::size_t>(y + 1) * stride;
             std::uint64_t running = 0;
+            out[0] = 0;
             for (std::int64_t x = 0; x < width_; ++x) {
                 running += in[x];
                 out[x + 1] = running;
@@ -197,7 +208,7 @@ ArtSums::ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t s
     });
     forEachBand(width_ + 1, 256, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = 1; y <= height_; ++y) {
-            std::uint64_t* row = sums_.data() + static_cast<std::size_t>(y) * stride;
+            std::uint64_t* row = sums_.get() + static_cast<std::size_t>(y) * stride;
             const std::uint64_t* above = row - stride;
             for (std::int64_t x = begin; x < end; ++x) {
                 row[x] += above[x];
@@ -216,7 +227,7 @@ double ArtSums::sumTo(double artX, double artY) const {
     const double fx = x - static_cast<double>(x0);
     const double fy = y - static_cast<double>(y0);
     const auto stride = static_cast<std::size_t>(width_ + 1);
-    const std::uint64_t* top = sums_.data() + static_cast<std::size_t>(y0) * stride;
+    const std::uint64_t* top = sums_.get() + static_cast<std::size_t>(y0) * stride;
     const std::uint64_t* bottom = top + stride;
     const auto at = [](const std::uint64_t* row, std::int64_t column) {
         return static_cast<double>(row[column]);
@@ -251,16 +262,18 @@ DotTable halftoneCounts(const ToneScreen& screen, std::int32_t width, std::int32
     const double half = std::max(screen.cellSide() / 2, 0.5);
     const auto w = static_cast<double>(width);
     const auto h = static_cast<double>(height);
-    return DotTable(screen, width, height, [&](DotIndex dot) {
-        // A dot whose centre lies off the sheet takes the box about the nearest pixel centre.
-        const SheetPoint centre = screen.dotCentre(dot);
-        const double cx = std::clamp(centre.x, 0.5, w - 0.5);
-        const double cy = std::clamp(centre.y, 0.5, h - 0.5);
-        const double mean = sums.meanOver(std::max(0.0, cx - half), std::max(0.0, cy - half),
-                                          std::min(w, cx + half), std::min(h, cy + half));
-        const double share = lessDotGain(mean / kFullDarkness, how.dotGainPoints);
-        return static_cast<std::uint32_t>(blackCountFor(screen, share * 100));
-    });
+    return {screen, width, height, [&](DotIndex dot) {
+                // A dot whose centre lies off the sheet takes the box about the nearest pixel
+                // centre.
+                const SheetPoint centre = screen.dotCentre(dot);
+                const double cx = std::clamp(centre.x, 0.5, w - 0.5);
+                const double cy = std::clamp(centre.y, 0.5, h - 0.5);
+                const double mean =
+                    sums.meanOver(std::max(0.0, cx - half), std::max(0.0, cy - half),
+                                  std::min(w, cx + half), std::min(h, cy + half));
+                const double share = lessDotGain(mean / kFullDarkness, how.dotGainPoints);
+                return static_cast<std::uint32_t>(blackCountFor(screen, share * 100));
+            }};
 }
 
 ArtStretch::Taps ArtStretch::tapsFor(std::int32_t artSide, std::int32_t sheetSide) {
@@ -310,7 +323,8 @@ void ArtStretch::row(std::int64_t x0, std::int64_t y, std::int64_t count,
     const std::int32_t fromColumn = across_.first[static_cast<std::size_t>(x0)];
     const std::int32_t toColumn =
         across_.first[last] + (across_.start[last + 1] - across_.start[last]) - 1;
-    scratch.assign(static_cast<std::size_t>(toColumn - fromColumn + 1), 0.0);
+    scratch.assign(static_cast<std::size_t>(toColumn) - static_cast<std::size_t>(fromColumn) + 1,
+                   0.0);
     const auto yy = static_cast<std::size_t>(y);
     for (std::int32_t t = down_.start[yy]; t < down_.start[yy + 1]; ++t) {
         const double weight = down_.weights[static_cast<std::size_t>(t)];

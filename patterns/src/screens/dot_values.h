@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +48,12 @@ class DotTable {
              const std::function<std::uint32_t(DotIndex)>& count);
 
     // The value of a dot; a dot outside the table takes the nearest one of the table.
-    std::uint32_t at(DotIndex dot) const;
+    std::uint32_t at(DotIndex dot) const {
+        const auto row = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            dot.j - firstJ_, 0, static_cast<std::int64_t>(firstI_.size()) - 1));
+        const std::int64_t i = std::clamp(dot.i, firstI_[row], lastI_[row]);
+        return values_[static_cast<std::size_t>(start_[row] + i - firstI_[row])];
+    }
 
   private:
     std::int64_t firstJ_ = 0;
@@ -74,7 +80,9 @@ class ArtSums {
     std::int64_t height_;
     double toArtX_;
     double toArtY_;
-    std::vector<std::uint64_t> sums_;  // (width + 1) x (height + 1), sums_[0][*] = 0
+    // (width + 1) x (height + 1), row 0 and column 0 all 0; written by the bands, never
+    // cleared first.
+    std::unique_ptr<std::uint64_t[]> sums_;  // NOLINT(modernize-avoid-c-arrays)
 };
 
 // The value in percent of each dot of a halftone: the mean darkness over its cell (a box of

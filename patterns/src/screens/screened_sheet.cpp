@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "dot_values.h"
 #include "halvo/patterns/parallel_bands.h"
@@ -11,6 +12,9 @@ namespace halvo {
 namespace {
 
 constexpr std::int64_t kRowsPerBand = 32;
+// From cells this many pixels wide a gradation's counts are worked out once a dot, in a table
+// (a sixteenth of the sheet's pixels at most); below, again for each run of pixels.
+constexpr double kTabledCellSide = 4;
 
 bool within(double value, double low, double high) {
     return std::isfinite(value) && value >= low && value <= high;
@@ -32,28 +36,59 @@ class DotWalk {
         const std::int64_t n = screen.pixelCount();
         stepU_ = 2 * k * side.x;
         stepV_ = -2 * k * side.y;
+        perStepU_ = stepU_ == 0 ? 0 : 1.0 / static_cast<double>(std::abs(stepU_));
+        perStepV_ = stepV_ == 0 ? 0 : 1.0 / static_cast<double>(std::abs(stepV_));
         restU_ = floorMod(k * (side.x * (2 * x + 1) + side.y * (2 * y + 1)) + n - 1, twoN_);
         restV_ = floorMod(k * (side.x * (2 * y + 1) - side.y * (2 * x + 1)) + n - 1, twoN_);
     }
 
     const DotIndex& dot() const { return dot_; }
 
-    void next() {
-        step(restU_, stepU_, dot_.i);
-        step(restV_, stepV_, dot_.j);
+    // How many pixels from this one on lie in its dot along the row (at least 1).
+    std::int64_t pixelsInDot() const {
+        return std::min(pixelsBeforeCarry(restU_, stepU_, perStepU_),
+                        pixelsBeforeCarry(restV_, stepV_, perStepV_));
+    }
+
+    // Moves on by pixels, no more than pixelsInDot().
+    void skip(std::int64_t pixels) {
+        carry(restU_, stepU_ * pixels, dot_.i);
+        carry(restV_, stepV_ * pixels, dot_.j);
     }
 
   private:
     std::int64_t twoN_;
     std::int64_t stepU_ = 0;
     std::int64_t stepV_ = 0;
+    double perStepU_ = 0;  // 1 / |step|
+    double perStepV_ = 0;
     std::int64_t restU_ = 0;
     std::int64_t restV_ = 0;
     DotIndex dot_;
 
-    // One pixel on along a cell axis: the doubled coordinate's rest within its dot, carried
+    // The steps by `by` from rest (in [0, 2N)) until it leaves [0, 2N): the smallest s with
+    // rest + s by outside, estimated in floating point and then made exact.
+    std::int64_t pixelsBeforeCarry(std::int64_t rest, std::int64_t by, double perStep) const {
+        if (by == 0) {
+            return std::numeric_limits<std::int64_t>::max();
+        }
+        const std::int64_t room = by > 0 ? twoN_ - rest : rest + 1;
+        const std::int64_t stride = by > 0 ? by : -by;
+        // The smallest s >= 1 with s x stride >= room.
+        auto s = std::max<std::int64_t>(
+            1, static_cast<std::int64_t>(static_cast<double>(room) * perStep));
+        while (s * stride < room) {
+            ++s;
+        }
+        while (s > 1 && (s - 1) * stride >= room) {
+            --s;
+        }
+        return s;
+    }
+
+    // The doubled coordinate's rest within its dot moved by `by` (at most one dot), carried
     // into the dot's index when it leaves it.
-    void step(std::int64_t& rest, std::int64_t by, std::int64_t& index) const {
+    void carry(std::int64_t& rest, std::int64_t by, std::int64_t& index) const {
         rest += by;
         if (rest >= twoN_) {
             rest -= twoN_;
@@ -67,32 +102,60 @@ class DotWalk {
 
 void setBit(std::uint8_t* row, std::int64_t x, bool black) {
     const auto mask = static_cast<std::uint8_t>(0x80U >> static_cast<unsigned>(x % 8));
-    auto& byte = row[x / 8];
-    byte = static_cast<std::uint8_t>(black ? (byte | mask) : (byte & ~mask));
+    const std::uint8_t byte = row[x / 8];
+    row[x / 8] = static_cast<std::uint8_t>(black ? (byte | mask) : (byte & ~mask));
 }
 
-// Pixels [x, x + count) of sheet row y into row from bit `at`: black where the pixel's rank
-// lies below its dot's count (countOf(dot), asked again only where the dot changes).
+// Bits [at, at + count) of row (all white) black where ranks[n] < counts[n]: the bits before
+// the first whole byte one at a time, then eight at a time.
+void packBelow(const std::int32_t* ranks, const std::int32_t* counts, std::int64_t count,
+               std::uint8_t* row, std::int64_t at) {
+    std::int64_t n = 0;
+    for (; n < count && ((at + n) & 7) != 0; ++n) {
+        if (ranks[n] < counts[n]) {
+            setBit(row, at + n, true);
+        }
+    }
+    for (; n + 8 <= count; n += 8) {
+        unsigned byte = 0;
+        for (unsigned m = 0; m < 8; ++m) {
+            byte |= static_cast<unsigned>(ranks[n + m] < counts[n + m]) << (7 - m);
+        }
+        row[(at + n) / 8] = static_cast<std::uint8_t>(byte);
+    }
+    for (; n < count; ++n) {
+        if (ranks[n] < counts[n]) {
+            setBit(row, at + n, true);
+        }
+    }
+}
+
+// Pixels [x, x + count) of sheet row y into row (all white) from bit `at`: black where the
+// pixel's rank lies below its dot's count, countOf(dot), asked once a run of pixels in one dot.
+// The row's ranks and counts are laid out first, so that the comparison runs straight through.
 template <class CountOf>
 void drawDots(const ToneScreen& screen, std::int64_t x, std::int64_t y, std::int64_t count,
               std::uint8_t* row, std::int64_t at, const CountOf& countOf) {
+    thread_local std::vector<std::int32_t> ranks;
+    thread_local std::vector<std::int32_t> counts;
+    ranks.resize(static_cast<std::size_t>(count));
+    counts.resize(static_cast<std::size_t>(count));
     const ToneScreen::RankRun run = screen.rankRun(x, y);
     const std::int64_t period = screen.latticeRepeat();
-    std::int64_t column = run.column;
-    DotWalk walk(screen, x, y);
-    DotIndex counted = walk.dot();
-    std::int64_t black = countOf(counted);
-    for (std::int64_t n = 0; n < count; ++n) {
-        if (!(walk.dot() == counted)) {
-            counted = walk.dot();
-            black = countOf(counted);
-        }
-        if (run.ranks[column] < black) {
-            setBit(row, at + n, true);
-        }
-        column = column + 1 == period ? 0 : column + 1;
-        walk.next();
+    for (std::int64_t n = 0, column = run.column; n < count;) {
+        const std::int64_t pixels = std::min(count - n, period - column);
+        std::copy_n(run.ranks + column, pixels, ranks.data() + n);
+        n += pixels;
+        column = 0;
     }
+    DotWalk walk(screen, x, y);
+    for (std::int64_t n = 0; n < count;) {
+        const std::int64_t pixels = std::min(count - n, walk.pixelsInDot());
+        std::fill_n(counts.data() + n, pixels, static_cast<std::int32_t>(countOf(walk.dot())));
+        n += pixels;
+        walk.skip(pixels);
+    }
+    packBelow(ranks.data(), counts.data(), count, row, at);
 }
 
 }  // namespace
@@ -126,10 +189,11 @@ struct ScreenedSheet::State {
     std::int32_t height;
     SheetContent content;
     std::optional<screens::GradationRamp> ramp;
-    std::optional<screens::DotTable> dots;     // a halftone's counts
-    std::optional<screens::ArtStretch> solid;  // a halftone's kept solids
-    double solidBelow = 0;                     // darkness under this stays white
-    double solidAbove = 0;                     // and over this black
+    std::optional<screens::DotTable> rampCounts;  // the ramp's counts, where dots are few
+    std::optional<screens::DotTable> dots;        // a halftone's counts
+    std::optional<screens::ArtStretch> solid;     // a halftone's kept solids
+    double solidBelow = 0;                        // darkness under this stays white
+    double solidAbove = 0;                        // and over this black
 
     bool isFlat() const { return std::holds_alternative<std::monostate>(content); }
     void drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
@@ -140,7 +204,11 @@ struct ScreenedSheet::State {
 
 void ScreenedSheet::State::drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x,
                                    std::int64_t y, std::int64_t count) const {
-    if (ramp) {
+    if (rampCounts) {
+        drawDots(screen, x, y, count, row, at, [&](const DotIndex& dot) {
+            return static_cast<std::int64_t>(rampCounts->at(dot));
+        });
+    } else if (ramp) {
         drawDots(screen, x, y, count, row, at, [&](const DotIndex& dot) {
             return screens::blackCountFor(screen, ramp->valueAt(screen.dotCentre(dot)));
         });
@@ -196,10 +264,18 @@ Outcome<ScreenedSheet> ScreenedSheet::make(ToneScreen screen, std::int32_t sheet
             return Outcome<ScreenedSheet>::failure("the art holds no picture");
         }
     }
-    auto state = std::make_unique<State>(
-        State{std::move(screen), sheetWidth, sheetHeight, std::move(content), {}, {}, {}, 0, 0});
+    auto state = std::make_unique<State>(State{
+        std::move(screen), sheetWidth, sheetHeight, std::move(content), {}, {}, {}, {}, 0, 0});
     if (const auto* gradation = std::get_if<GradationRequest>(&state->content)) {
         state->ramp.emplace(*gradation, sheetWidth, sheetHeight);
+        if (state->screen.cellSide() >= kTabledCellSide) {
+            const ToneScreen& snapped = state->screen;
+            const screens::GradationRamp& ramp = *state->ramp;
+            state->rampCounts.emplace(snapped, sheetWidth, sheetHeight, [&](DotIndex dot) {
+                return static_cast<std::uint32_t>(
+                    screens::blackCountFor(snapped, ramp.valueAt(snapped.dotCentre(dot))));
+            });
+        }
     }
     if (const auto* halftone = std::get_if<HalftoneArt>(&state->content)) {
         state->dots.emplace(screens::halftoneCounts(state->screen, sheetWidth, sheetHeight,

@@ -87,8 +87,8 @@ class ScreenedSheet {
     Outcome<BitPicture> render() const;
 
     ~ScreenedSheet();
-    ScreenedSheet(ScreenedSheet&&) noexcept;
-    ScreenedSheet& operator=(ScreenedSheet&&) noexcept;
+    ScreenedSheet(ScreenedSheet&& other) noexcept;
+    ScreenedSheet& operator=(ScreenedSheet&& other) noexcept;
 
   private:
     struct State;

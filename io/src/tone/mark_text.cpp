@@ -1,0 +1,74 @@
+#include "mark_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace halvo::io::tone {
+
+namespace {
+
+constexpr double kPerPixel = 1000;
+
+}  // namespace
+
+std::int64_t milli(double pixels) {
+    return std::llround(pixels * kPerPixel);
+}
+
+Milli milli(SheetPoint p) {
+    return {milli(p.x), milli(p.y)};
+}
+
+Milli offsetOf(const ToneMarks& marks, CellPoint p) {
+    return milli(SheetPoint{p.u * marks.axisU.x + p.v * marks.axisV.x,
+                            p.u * marks.axisU.y + p.v * marks.axisV.y});
+}
+
+std::int64_t radiusOf(const ToneMarks& marks, double cells) {
+    return milli(cells * std::hypot(marks.axisU.x, marks.axisU.y));
+}
+
+void appendMilli(std::string& out, std::int64_t v) {
+    if (v < 0) {
+        out += '-';
+        v = -v;
+    }
+    std::array<char, 24> digits{};
+    const auto whole = std::to_chars(digits.data(), digits.data() + digits.size(), v / 1000);
+    out.append(digits.data(), whole.ptr);
+    std::int64_t fraction = v % 1000;
+    if (fraction == 0) {
+        return;
+    }
+    out += '.';
+    for (std::int64_t unit = 100; fraction != 0; unit /= 10) {
+        out += static_cast<char>('0' + fraction / unit);
+        fraction %= unit;
+    }
+}
+
+void appendPoint(std::string& out, Milli p, char separator) {
+    appendMilli(out, p.x);
+    out += separator;
+    appendMilli(out, p.y);
+}
+
+std::string millimetres(std::int32_t pixels, double dpi) {
+    constexpr double kTenThousandthsPerInch = 254'000;
+    const auto length = static_cast<std::int64_t>(
+                            std::ceil(static_cast<double>(pixels) * kTenThousandthsPerInch / dpi)) -
+                        1;
+    std::string text = std::to_string(length / 10'000);
+    std::int64_t fraction = length % 10'000;
+    if (fraction != 0) {
+        text += '.';
+        for (std::int64_t unit = 1000; fraction != 0; unit /= 10) {
+            text += static_cast<char>('0' + fraction / unit);
+            fraction %= unit;
+        }
+    }
+    return text + "mm";
+}
+
+}  // namespace halvo::io::tone

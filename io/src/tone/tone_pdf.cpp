@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "../bilevel/pdf_file.h"
+#include "../bilevel/row_deflate.h"
+#include "halvo/io/tone_vector_files.h"
+#include "mark_text.h"
+
+namespace halvo::io {
+
+namespace {
+
+using tone::Milli;
+
+// The outline's points as offsets from a mark's place, its arcs as cubics: "x y m" and then
+// "x1 y1 x2 y2 x y c" or "x y l" for each piece, from a place at from.
+std::string outlinePath(const ToneMarks& marks, const std::vector<CurvePiece>& curves, Milli from) {
+    const auto at = [&](CellPoint p) {
+        const Milli offset = tone::offsetOf(marks, p);
+        return Milli{from.x + offset.x, from.y + offset.y};
+    };
+    std::string path;
+    tone::appendPoint(path, at(marks.outline.start));
+    path += " m";
+    for (const CurvePiece& piece : curves) {
+        path += ' ';
+        if (piece.curve) {
+            tone::appendPoint(path, at(piece.c1));
+            path += ' ';
+            tone::appendPoint(path, at(piece.c2));
+            path += ' ';
+        }
+        tone::appendPoint(path, at(piece.to));
+        path += piece.curve ? " c" : " l";
+    }
+    return path + " h";
+}
+
+// The pieces with the first side split at its middle when all are straight: renderers (and
+// Acrobat) snap a path of four straight sides that lie along the axes to whole device pixels,
+// which would change the tone of square dots and lines by up to a pixel a side.
+std::vector<CurvePiece> unsnapped(std::vector<CurvePiece> pieces, CellPoint start) {
+    const bool straight = std::none_of(pieces.begin(), pieces.end(),
+                                       [](const CurvePiece& piece) { return piece.curve; });
+    if (straight && !pieces.empty()) {
+        const CellPoint end = pieces.front().to;
+        const CellPoint middle{(start.u + end.u) / 2, (start.v + end.v) / 2};
+        pieces.insert(pieces.begin(), CurvePiece{middle, middle, middle, false});
+    }
+    return pieces;
+}
+
+// The page's drawing in pixel units, y downward: a pixel is 72 / dpi points, written to twelve
+// decimals so that the drawing stays on its pixels across the widest sheet.
+std::string pixelSpace(std::int32_t height, double dpi) {
+    std::array<char, 64> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), kPointsPerInch / dpi,
+                                       std::chars_format::fixed, 12);
+    const std::string scale(text.data(), written.ptr);
+    return "q " + scale + " 0 0 -" + scale + " 0 " + points(height * kPointsPerInch / dpi) +
+           " cm\n";
+}
+
+std::string groundRect(std::int32_t width, std::int32_t height) {
+    return "0 0 " + std::to_string(width) + " " + std::to_string(height) + " re";
+}
+
+// Marks a band of the content stream draws: some 250 KB of text, enough for deflate to find
+// its repeats.
+constexpr std::size_t kMarksPerBand = 1000;
+
+// The content stream in bands, made and deflated on every worker: the first sets up the page
+// (the ground and the marks' colour), each after it draws the next kMarksPerBand marks, each a
+// path of its own moved to its place (or, with holes on a transparent black ground, all of them
+// and the page one even-odd path), and the last ends the drawing.
+class Content {
+  public:
+    Content(const ToneMarks& marks, std::int32_t width, std::int32_t height, double dpi,
+            bool transparent)
+        : marks_(marks),
+          curves_(unsnapped(curvePieces(marks.outline), marks.outline.start)),
+          oneRegion_(marks.blackGround && transparent),
+          opening_(pixelSpace(height, dpi)),
+          closing_(oneRegion_ ? "f*\nQ\n" : "Q\n") {
+        if (marks.blackGround) {
+            opening_ += "0 g " + groundRect(width, height) + (oneRegion_ ? "\n" : " f\n");
+        }
+        if (!oneRegion_) {
+            opening_ += marks.blackGround ? "1 g\n" : "0 g\n";
+            mark_ = " cm " + outlinePath(marks, curves_, {}) + " f Q\n";
+        }
+    }
+
+    std::int64_t bandCount() const {
+        return 1 + static_cast<std::int64_t>((marks_.places.size() + kMarksPerBand - 1) /
+                                             kMarksPerBand);
+    }
+
+    std::vector<std::uint8_t> band(std::int64_t index) const {
+        std::string text = index == 0 ? opening_ : std::string();
+        if (index > 0) {
+            const std::size_t first = static_cast<std::size_t>(index - 1) * kMarksPerBand;
+            const std::size_t end = std::min(marks_.places.size(), first + kMarksPerBand);
+            for (std::size_t i = first; i < end; ++i) {
+                appendMark(text, marks_.places[i]);
+            }
+        }
+        if (index + 1 == bandCount()) {
+            text += closing_;
+        }
+        return {text.begin(), text.end()};
+    }
+
+  private:
+    void appendMark(std::string& text, SheetPoint place) const {
+        if (oneRegion_) {
+            text += outlinePath(marks_, curves_, tone::milli(place)) + '\n';
+            return;
+        }
+        text += "q 1 0 0 1 ";
+        tone::appendPoint(text, tone::milli(place));
+        text += mark_;
+    }
+
+    const ToneMarks& marks_;
+    std::vector<CurvePiece> curves_;
+    bool oneRegion_;
+    std::string opening_;
+    std::string closing_;
+    std::string mark_;
+};
+
+}  // namespace
+
+Outcome<FileBytes> encodeTonePdf(const ToneMarks& marks, std::int32_t width, std::int32_t height,
+                                 double dpi, bool transparent) {
+    if (width < 1 || height < 1 || !std::isfinite(dpi) || dpi <= 0) {
+        return Outcome<FileBytes>::failure("PDF: the page needs pixels and a resolution above 0");
+    }
+    const Content content(marks, width, height, dpi, transparent);
+    FileBytes compressed;
+    try {
+        compressed = deflateBands(content.bandCount(),
+                                  [&](std::int64_t band) { return content.band(band); });
+    } catch (const std::exception& error) {
+        return Outcome<FileBytes>::failure(std::string("PDF: ") + error.what());
+    }
+    PdfFile pdf;
+    beginPage(pdf, points(width * kPointsPerInch / dpi), points(height * kPointsPerInch / dpi), "",
+              4);
+    pdf.beginObject();
+    pdf.stream("/Filter /FlateDecode", compressed);
+    return pdf.finish();
+}
+
+}  // namespace halvo::io

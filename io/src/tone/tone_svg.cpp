@@ -1,0 +1,145 @@
+#include <QByteArray>
+
+#include <cmath>
+#include <string>
+
+#include "halvo/io/tone_vector_files.h"
+#include "mark_text.h"
+
+namespace halvo::io {
+
+namespace {
+
+using tone::Milli;
+
+const std::string kBlack = "#000000";
+const std::string kWhite = "#ffffff";
+
+std::string badPage(std::int64_t width, std::int64_t height, double dpi) {
+    if (width < 1 || height < 1) {
+        return "the page has no pixels";
+    }
+    if (!std::isfinite(dpi) || dpi <= 0) {
+        return "the resolution must be above 0 dpi";
+    }
+    return {};
+}
+
+std::string header(std::int32_t width, std::int32_t height, double dpi) {
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
+           tone::millimetres(width, dpi) + "\" height=\"" + tone::millimetres(height, dpi) +
+           "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+}
+
+std::string pageRect(std::int32_t width, std::int32_t height, const std::string& colour) {
+    return "<rect width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" fill=\"" + colour + "\"/>\n";
+}
+
+// The outline after its first point as relative commands, each step the difference of two
+// rounded points so that the path closes exactly; then where it starts from a mark's place.
+struct RelativeOutline {
+    std::string steps;
+    Milli start;
+};
+
+RelativeOutline relativeOutline(const ToneMarks& marks) {
+    RelativeOutline relative{{}, tone::offsetOf(marks, marks.outline.start)};
+    Milli at = relative.start;
+    for (const OutlinePiece& piece : marks.outline.pieces) {
+        const Milli to = tone::offsetOf(marks, piece.to);
+        const Milli step{to.x - at.x, to.y - at.y};
+        if (piece.arc) {
+            const double cells =
+                std::hypot(piece.to.u - piece.centre.u, piece.to.v - piece.centre.v);
+            const std::int64_t r = tone::radiusOf(marks, cells);
+            relative.steps += 'a';
+            tone::appendPoint(relative.steps, {r, r});
+            relative.steps += piece.positive ? " 0 0 1 " : " 0 0 0 ";
+        } else {
+            relative.steps += 'l';
+        }
+        tone::appendPoint(relative.steps, step);
+        at = to;
+    }
+    relative.steps += 'z';
+    return relative;
+}
+
+// Appends "M" and the mark's first point at place, then its steps.
+void appendMark(std::string& out, const RelativeOutline& relative, SheetPoint place) {
+    const Milli p = tone::milli(place);
+    out += 'M';
+    tone::appendPoint(out, {p.x + relative.start.x, p.y + relative.start.y});
+    out += relative.steps;
+}
+
+void appendMarks(std::string& out, const ToneMarks& marks, std::int32_t width, std::int32_t height,
+                 bool transparent) {
+    const RelativeOutline relative = relativeOutline(marks);
+    constexpr std::size_t kPlaceAndTags = 40;
+    out.reserve(out.size() + marks.places.size() * (relative.steps.size() + kPlaceAndTags));
+    if (marks.blackGround && transparent) {
+        out += "<path fill=\"" + kBlack + "\" fill-rule=\"evenodd\" d=\"M0 0H" +
+               std::to_string(width) + "V" + std::to_string(height) + "H0z";
+        for (const SheetPoint place : marks.places) {
+            appendMark(out, relative, place);
+        }
+        out += "\"/>\n";
+        return;
+    }
+    out += "<g fill=\"" + (marks.blackGround ? kWhite : kBlack) + "\">\n";
+    for (const SheetPoint place : marks.places) {
+        out += "<path d=\"";
+        appendMark(out, relative, place);
+        out += "\"/>\n";
+    }
+    out += "</g>\n";
+}
+
+}  // namespace
+
+Outcome<FileBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, std::int32_t height,
+                                 double dpi, bool transparent) {
+    if (const std::string why = badPage(width, height, dpi); !why.empty()) {
+        return Outcome<FileBytes>::failure("SVG: " + why);
+    }
+    std::string out = header(width, height, dpi);
+    if (marks.blackGround && !transparent) {
+        out += pageRect(width, height, kBlack);
+    } else if (!transparent) {
+        out += pageRect(width, height, kWhite);
+    }
+    if (!marks.places.empty()) {
+        appendMarks(out, marks, width, height, transparent);
+    } else if (marks.blackGround && transparent) {
+        out += pageRect(width, height, kBlack);
+    }
+    out += "</svg>\n";
+    return FileBytes(out.begin(), out.end());
+}
+
+Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent) {
+    const Outcome<FileBytes> png = encodeBilevelPng(bits, dpi, transparent);
+    if (!png) {
+        return Outcome<FileBytes>::failure("SVG: " + png.error());
+    }
+    const QByteArray base64 =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(png.value().data()),
+                                static_cast<qsizetype>(png.value().size()))
+            .toBase64();
+    std::string out = header(bits.width(), bits.height(), dpi);
+    out += "<image x=\"0\" y=\"0\" width=\"" + std::to_string(bits.width()) + "\" height=\"" +
+           std::to_string(bits.height()) +
+           "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
+           "xlink:href=\"data:image/png;base64,";
+    out.append(base64.constData(), static_cast<std::size_t>(base64.size()));
+    out += "\"/>\n</svg>\n";
+    return FileBytes(out.begin(), out.end());
+}
+
+}  // namespace halvo::io

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcessEnvironment>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "halvo/io/art_darkness.h"
+#include "halvo/io/image_io.h"
+#include "halvo/patterns/bilevel_conversion.h"
+#include "halvo/patterns/screen.h"
+#include "halvo/patterns/screened_sheet.h"
+#include "picture_checks.h"
+#include "render_process.h"
+#include "temp_folder.h"
+
+namespace halvo {
+namespace {
+
+using halvo::testing::Finished;
+using halvo::testing::loaded;
+using halvo::testing::readFile;
+using halvo::testing::runRender;
+using halvo::testing::samePicture;
+
+using HalvoRenderScreenedTest = halvo::testing::TempFolderTest;
+
+bool holdsBothColours(const Picture& picture) {
+    const auto& p = picture.pixels();
+    return std::find(p.begin(), p.end(), kBlack) != p.end() &&
+           std::find(p.begin(), p.end(), kWhite) != p.end();
+}
+
+void save(const QImage& image, const QString& path) {
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+}
+
+ArtDarkness artFrom(const QString& path) {
+    auto loaded = io::loadArtDarkness(path);
+    if (const auto* error = std::get_if<io::LoadError>(&loaded)) {
+        ADD_FAILURE() << error->message.toStdString();
+        return {};
+    }
+    return std::get<ArtDarkness>(std::move(loaded));
+}
+
+std::uint16_t darknessOf(double luma16) {
+    return static_cast<std::uint16_t>(65535 - std::lround(luma16));
+}
+
+// The engine's sheet for the screen and content, as a picture to compare with a file.
+Picture engineSheet(const ToneRequest& request, std::int32_t width, std::int32_t height,
+                    SheetContent content) {
+    const ToneScreen screen = ToneScreen::make(request).value();
+    auto sheet = ScreenedSheet::make(screen, width, height, std::move(content));
+    EXPECT_TRUE(sheet.ok()) << sheet.error();
+    return pictureOf(sheet.value().render().value());
+}
+
+// Darkness is 1 - Rec. 709 luma of the stored values, at the file's own depth: 16-bit levels
+// that 8 bits cannot hold survive, in grey and in colour.
+TEST_F(HalvoRenderScreenedTest, ArtDarknessIsOneLessLumaAtTheFilesOwnDepth) {
+    struct Case {
+        QImage::Format format;
+        const char* name;
+    };
+    const QRgba64 colour16 = QRgba64::fromRgba64(12345, 40001, 777, 65535);
+    for (const Case c :
+         {Case{QImage::Format_Grayscale16, "g16.png"}, Case{QImage::Format_RGBX64, "c16.png"},
+          Case{QImage::Format_Grayscale8, "g8.png"}, Case{QImage::Format_RGB32, "c8.png"}}) {
+        QImage image(3, 2, c.format);
+        image.fill(Qt::white);
+        const bool deep =
+            c.format == QImage::Format_Grayscale16 || c.format == QImage::Format_RGBX64;
+        const bool grey =
+            c.format == QImage::Format_Grayscale16 || c.format == QImage::Format_Grayscale8;
+        if (c.format == QImage::Format_Grayscale16) {
+            reinterpret_cast<quint16*>(image.scanLine(0))[1] = 12345;
+        } else if (deep) {
+            reinterpret_cast<QRgba64*>(image.scanLine(0))[1] = colour16;
+        } else {
+            image.setPixelColor(1, 0, grey ? QColor(70, 70, 70) : QColor(200, 30, 90));
+        }
+        image.setPixelColor(2, 1, Qt::black);
+        save(image, path(c.name));
+        const ArtDarkness art = artFrom(path(c.name));
+        ASSERT_EQ(art.width, 3);
+        ASSERT_EQ(art.height, 2);
+        std::uint16_t expected = 0;
+        if (deep) {
+            expected =
+                grey ? 65535 - 12345 : darknessOf(0.2126 * 12345 + 0.7152 * 40001 + 0.0722 * 777);
+        } else {
+            expected = grey ? (255 - 70) * 257
+                            : darknessOf(257 * (0.2126 * 200 + 0.7152 * 30 + 0.0722 * 90));
+        }
+        EXPECT_EQ(art.darkness[1], expected) << c.name;
+        EXPECT_EQ(art.darkness[0], 0) << c.name;
+        EXPECT_EQ(art.darkness[5], 65535) << c.name;
+    }
+}
+
+// A flat grey art halftoned, a gradation from a value to itself and the tone at that value are
+// the same dots, at the art's own size and stretched to a sheet.
+TEST_F(HalvoRenderScreenedTest, ToneGradationAndHalftoneLineUpDotForDot) {
+    QImage grey(211, 157, QImage::Format_Grayscale8);
+    grey.fill(QColor(175, 175, 175));  // darkness 80 / 255
+    save(grey, path("grey.png"));
+    const QString value = QString::number(80.0 / 255 * 100, 'g', 17);
+    const QStringList screen{"--lpi", "53", "--angle", "30", "--shape", "euclidean"};
+    const auto run = [&](const QStringList& arguments, const QString& out) {
+        const Finished done = runRender(screen + arguments + QStringList{"--frame2", path(out)});
+        EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+        return loaded(path(out));
+    };
+    const Picture tone = run({"tone", "--value", value, "--sheet", "211x157px"}, "t.png");
+    ASSERT_TRUE(holdsBothColours(tone));
+    EXPECT_TRUE(samePicture(tone, run({"halftone", "--art", path("grey.png")}, "h.png")));
+    EXPECT_TRUE(samePicture(
+        tone, run({"gradation", "--from", value, "--to", value, "--sheet", "211x157px"}, "g.png")));
+    const Picture wideTone = run({"tone", "--value", value, "--sheet", "640x300px"}, "tw.png");
+    EXPECT_TRUE(samePicture(
+        wideTone, run({"halftone", "--art", path("grey.png"), "--sheet", "640x300px"}, "hw.png")));
+}
+
+// Every option reaches the engine: the files are the engine's sheets for the same settings.
+TEST_F(HalvoRenderScreenedTest, FilesAreTheEnginesSheetsForEachSetting) {
+    QImage art(120, 90, QImage::Format_RGBX64);
+    for (int y = 0; y < art.height(); ++y) {
+        for (int x = 0; x < art.width(); ++x) {
+            art.setPixelColor(x, y,
+                              QColor::fromRgba64(QRgba64::fromRgba64(
+                                  static_cast<quint16>(x * 500), static_cast<quint16>(y * 700),
+                                  static_cast<quint16>((x * y * 9) % 65536), 65535)));
+        }
+    }
+    for (int x = 0; x < art.width(); ++x) {
+        art.setPixelColor(x, 45, Qt::black);
+    }
+    save(art, path("art.png"));
+    const auto darkness = std::make_shared<const ArtDarkness>(artFrom(path("art.png")));
+    const ToneRequest screen{70, 300, 15, 20, SpotShape::Round};
+    struct Case {
+        QStringList arguments;
+        std::int32_t width;
+        std::int32_t height;
+        SheetContent content;
+    };
+    const std::vector<Case> cases{
+        {{"gradation", "--from", "12", "--to", "77", "--direction", "200"},
+         300,
+         200,
+         GradationRequest{12, 77, 200, false}},
+        {{"gradation", "--radial", "--from", "90", "--to", "5"},
+         300,
+         200,
+         GradationRequest{90, 5, 90, true}},
+        {{"halftone", "--art", path("art.png"), "--dot-gain", "9.5", "--keep-solid", "12"},
+         300,
+         200,
+         HalftoneArt{darkness, {9.5, 12}}},
+        {{"halftone", "--art", path("art.png"), "--keep-solid", "3"},
+         120,
+         90,
+         HalftoneArt{darkness, {0, 3}}},
+    };
+    for (const Case& c : cases) {
+        QStringList arguments =
+            c.arguments +
+            QStringList{"--lpi", "70", "--angle", "15", "--dpi", "300", "--frame2", path("s.png")};
+        if (c.width != 120) {
+            arguments << "--sheet"
+                      << "300x200px";
+        }
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Finished run = runRender(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const Picture expected = engineSheet(screen, c.width, c.height, c.content);
+        ASSERT_TRUE(holdsBothColours(expected));
+        EXPECT_TRUE(samePicture(expected, loaded(path("s.png"))));
+    }
+}
+
+TEST_F(HalvoRenderScreenedTest, ReportGivesTheMeasuredToneAndVectorFilesEmbedThePicture) {
+    const Finished run = runRender({"gradation", "--sheet", "a6x", "--report"});
+    EXPECT_EQ(run.exitCode, 2);
+    const Finished report =
+        runRender({"gradation", "--sheet", "600x400px", "--report", "--frame2", path("g.svg")});
+    ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
+    const QStringList lines = report.out.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("tone: "))) << lines[1].toStdString();
+    EXPECT_TRUE(
+        lines[1].contains(QLatin1String("% measured, 50.0 % asked, 60.0 lpi at 45.0 degrees")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QLatin1String("600 dpi, 600 x 400 px (25.4 x 16.9 mm)")))
+        << lines[1].toStdString();
+    const QByteArray svg = readFile(path("g.svg"));
+    EXPECT_TRUE(svg.contains("data:image/png;base64,"));
+    EXPECT_FALSE(svg.contains("<path"));
+}
+
+TEST_F(HalvoRenderScreenedTest, FilesAreTheSameForAnyNumberOfThreads) {
+    QImage art(500, 700, QImage::Format_Grayscale8);
+    for (int y = 0; y < art.height(); ++y) {
+        for (int x = 0; x < art.width(); ++x) {
+            art.setPixelColor(x, y, QColor::fromHsv(0, 0, (x * 3 + y) % 256));
+        }
+    }
+    save(art, path("art.png"));
+    QProcessEnvironment one;
+    one.insert(QStringLiteral("HALVO_THREADS"), QStringLiteral("1"));
+    for (const QStringList& arguments :
+         {QStringList{"gradation", "--direction", "30"},
+          QStringList{"halftone", "--art", path("art.png"), "--keep-solid", "10"}}) {
+        const QStringList common = arguments + QStringList{"--sheet", "a5", "--dpi", "400"};
+        ASSERT_EQ(runRender(common + QStringList{"--frame2", path("one.png")}, one).exitCode, 0);
+        ASSERT_EQ(runRender(common + QStringList{"--frame2", path("all.png")}).exitCode, 0);
+        EXPECT_FALSE(readFile(path("one.png")).isEmpty());
+        EXPECT_EQ(readFile(path("one.png")), readFile(path("all.png")))
+            << arguments[0].toStdString();
+    }
+}
+
+// Each bad input: a one-line error, exit status 2, and no file.
+TEST_F(HalvoRenderScreenedTest, BadInputIsRefusedWithOneLineAndNoFile) {
+    QImage grey(20, 20, QImage::Format_Grayscale8);
+    grey.fill(QColor(128, 128, 128));
+    save(grey, path("grey.png"));
+    QByteArray cut = readFile(path("grey.png"));
+    cut.chop(cut.size() / 3);
+    halvo::testing::writeFile(path("cut.png"), cut);
+    QImage wide(io::kMaxPictureSide + 1, 1, QImage::Format_Grayscale8);
+    wide.fill(0);
+    save(wide, path("wide.png"));
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("folder.png")));
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {{"halftone"}, "no --art"},
+        {{"halftone", "--art", path("none.png")}, "--art:"},
+        {{"halftone", "--art", path("folder.png")}, "--art:"},
+        {{"halftone", "--art", path("cut.png")}, "--art:"},
+        {{"halftone", "--art", path("wide.png")}, "larger than the limit"},
+        {{"gradation", "--from", "-1"}, "--from: -1 is out of range (0 to 100)"},
+        {{"gradation", "--to", "100.5"}, "--to: 100.5 is out of range"},
+        {{"gradation", "--from", "ten"}, "--from: 'ten' is not a number"},
+        {{"halftone", "--art", path("grey.png"), "--dot-gain", "30.5"}, "--dot-gain: 30.5 is out"},
+        {{"halftone", "--art", path("grey.png"), "--dot-gain", "-2"}, "--dot-gain: -2 is out"},
+        {{"halftone", "--art", path("grey.png"), "--keep-solid", "26"}, "--keep-solid: 26 is out"},
+        {{"gradation", "--direction", "45", "--radial"}, "--direction and --radial"},
+        {{"gradation", "--tile"}, "--tile: a gradation changes across the sheet"},
+        {{"halftone", "--art", path("grey.png"), "--tile"}, "--tile: a halftone changes"},
+    };
+    for (const auto& c : cases) {
+        const QStringList arguments = c.arguments + QStringList{"--frame2", path("out.png")};
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Finished run = runRender(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QLatin1String("halvo-render: "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(QFile::exists(path("out.png")));
+    }
+}
+
+}  // namespace
+}  // namespace halvo
