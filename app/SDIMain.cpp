@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -33,6 +34,8 @@
 #include "parameter_scroll_bar.h"
 #include "print_image.h"
 #include "save_kinds.h"
+#include "tone_export.h"
+#include "tone_studio.h"
 
 TSDIAppForm* SDIAppForm = nullptr;
 
@@ -256,11 +259,24 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     buildStripMenu();
     wireHandlers();
     setFocusOrder();
-    new halvo::app::FrameZoom(*Image2, *scroller_, *this);
+    auto* zoom = new halvo::app::FrameZoom(*Image2, *scroller_, *this);
+    constexpr int kToneButtonLeft = 51;  // after ToolButton1 and ToolButton18
+    tone_ = new halvo::app::ToneStudio({frame2_, frame2Story_, *Image2, *zoom, *services_.dialogs},
+                                       *this, *middle_, *strip_, kToneButtonLeft);
+    showLongHint(tone_->ToolButtonTone, tone_->ToneShow->statusTip());
+    connect(tone_, &halvo::app::ToneStudio::exportRequested, this,
+            [this](std::shared_ptr<const halvo::ScreenedSheet> sheet, bool tile) {
+                halvo::app::exportSheet(this, *services_.dialogs, std::move(sheet), tile);
+            });
     history_ = new halvo::app::FrameHistory(
         {frame1_, frame2_, frame2Story_, [this] { return Label13->text(); },
-         [this](const QString& dots) { setCaption(Label13, dots); }, [this] { showFrames(); }},
+         [this](const QString& dots) { setCaption(Label13, dots); }, [this] { showFrames(); },
+         [this] { return tone_->tone(); },
+         [this](const std::shared_ptr<const halvo::app::ToneRecipe>& tone) {
+             tone_->showTone(tone);
+         }},
         *this);
+    tone_->setHistory(history_);
 }
 
 TSDIAppForm::~TSDIAppForm() = default;
@@ -294,7 +310,10 @@ void TSDIAppForm::buildWindow() {
     content_->setObjectName(QStringLiteral("contentArea"));
     content_->setFixedSize(kContentWidth, kStatusTop - kStripHeight);
     scroller_->setWidget(content_);
-    layout->addWidget(scroller_, 1);
+    middle_ = new QHBoxLayout;
+    middle_->setSpacing(0);
+    middle_->addWidget(scroller_, 1);
+    layout->addLayout(middle_, 1);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(kStatusHeight);
@@ -499,13 +518,38 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
 // unwinds through Qt's own frames.
 void TSDIAppForm::runShowingFrames(Handler handler, QObject* sender) {
     try {
-        history_->record([this, handler, sender] { (this->*handler)(sender); });
+        history_->record([this, handler, sender] {
+            tone_->runHandler(frame2UseOf(handler),
+                              [this, handler, sender] { (this->*handler)(sender); });
+        });
     } catch (const std::exception& error) {
         showFrames();
         ReportError(QString::fromUtf8(error.what()));
         return;
     }
     showFrames();
+}
+
+// How a handler uses Frame2: the pattern buttons redraw all of it, "F1->F2" changes it, "F2->F1",
+// the copy, the print and the save only read it, the rest leave it alone.
+halvo::app::Frame2Use TSDIAppForm::frame2UseOf(Handler handler) {
+    using halvo::app::Frame2Use;
+    const std::array redraws{&TSDIAppForm::Button2Click, &TSDIAppForm::Button3Click,
+                             &TSDIAppForm::Button6Click, &TSDIAppForm::Button7Click,
+                             &TSDIAppForm::Button9Click};
+    const std::array changes{&TSDIAppForm::Button1Click};
+    const std::array reads{&TSDIAppForm::Button5Click, &TSDIAppForm::Button4Click,
+                           &TSDIAppForm::ToolButton18Click, &TSDIAppForm::FileSave1Execute};
+    const auto among = [handler](const auto& handlers) {
+        return std::find(handlers.begin(), handlers.end(), handler) != handlers.end();
+    };
+    if (among(redraws)) {
+        return Frame2Use::Redraws;
+    }
+    if (among(changes)) {
+        return Frame2Use::Changes;
+    }
+    return among(reads) ? Frame2Use::ReadsOnly : Frame2Use::None;
 }
 
 void TSDIAppForm::showFrames() const {

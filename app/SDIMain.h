@@ -17,7 +17,10 @@
 class QAction;
 namespace halvo::app {
 class FrameHistory;
-}
+class ToneStudio;
+enum class Frame2Use;
+}  // namespace halvo::app
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -161,6 +164,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     void showLongHint(QWidget* control, const QString& hint);
     void runShowingFrames(Handler handler, QObject* sender);
     void showFrames() const;
+    static halvo::app::Frame2Use frame2UseOf(Handler handler);
 
     halvo::PatternParameters readParameters() const;
     bool openOnce();
@@ -179,6 +183,8 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     QWidget* content_ = nullptr;
     QToolButton* stripMenu_ = nullptr;
     halvo::app::FrameHistory* history_ = nullptr;
+    QHBoxLayout* middle_ = nullptr;
+    halvo::app::ToneStudio* tone_ = nullptr;
 };
 
 // The one main window, set by start-up.

@@ -111,8 +111,23 @@ void StoredFrame::restoreInto(Frame& frame) const {
 // One change to the frames: the window's state before and after it.
 class FrameStep final : public QUndoCommand {
   public:
-    FrameStep(FrameHistory& history, WindowState before, WindowState after)
-        : history_(history), before_(std::move(before)), after_(std::move(after)) {}
+    FrameStep(FrameHistory& history, WindowState before, WindowState after, int control, bool joins)
+        : history_(history),
+          before_(std::move(before)),
+          after_(std::move(after)),
+          control_(control),
+          joins_(joins) {}
+
+    // Steps of one tone control join; the others (-1) never do.
+    int id() const override { return control_; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const FrameStep*>(other);
+        if (!next->joins_) {
+            return false;
+        }
+        after_ = next->after_;
+        return true;
+    }
 
     void undo() override { history_.restore(before_); }
     void redo() override {
@@ -134,6 +149,8 @@ class FrameStep final : public QUndoCommand {
     FrameHistory& history_;
     WindowState before_;
     WindowState after_;
+    int control_;
+    bool joins_;
     bool pushed_ = false;
 };
 
@@ -161,19 +178,29 @@ FrameHistory::~FrameHistory() {
 WindowState FrameHistory::capture() const {
     return {shared(StoredFrame::of(parts_.frame1), latest_.frame1),
             shared(StoredFrame::of(parts_.frame2), latest_.frame2), parts_.frame2Story,
-            parts_.readDotCount()};
+            parts_.readDotCount(), parts_.readTone()};
 }
 
 void FrameHistory::record(const std::function<void()>& change) {
+    recordAs(-1, change);
+}
+
+void FrameHistory::recordTone(int control, const std::function<void()>& change) {
+    recordAs(control, change);
+}
+
+void FrameHistory::recordAs(int control, const std::function<void()>& change) {
     WindowState before = latest_;
-    const auto push = [this, &before] {
+    const auto push = [this, &before, control] {
         WindowState after = capture();
         if (after.frame1 == before.frame1 && after.frame2 == before.frame2 &&
-            after.dotCount == before.dotCount) {
+            after.dotCount == before.dotCount && after.tone == before.tone) {
             return;
         }
         latest_ = after;
-        stack_.push(new FrameStep(*this, std::move(before), std::move(after)));
+        const bool joins = control >= 0 && control == lastToneControl_;
+        lastToneControl_ = control;
+        stack_.push(new FrameStep(*this, std::move(before), std::move(after), control, joins));
     };
     try {
         change();
@@ -189,7 +216,9 @@ void FrameHistory::restore(const WindowState& state) {
     state.frame2->restoreInto(parts_.frame2);
     parts_.frame2Story = state.frame2Story;
     parts_.showDotCount(state.dotCount);
+    parts_.showTone(state.tone);
     latest_ = state;
+    lastToneControl_ = -1;
     parts_.showFrames();
 }
 

@@ -28,7 +28,72 @@ QImage pictureOrWhiteOf(const Frame& frame) {
 
 FrameView::FrameView(const Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {}
 
+namespace {
+
+constexpr double kFramePictureDpi = 96.0;  // as kPatternDpi
+
+// The sheet's bits as a two-colour Qt image, without a copy.
+QImage imageOfSheet(const BitPicture& sheet) {
+    QImage image(sheet.row(0).data(), sheet.width(), sheet.height(),
+                 static_cast<qsizetype>(sheet.strideBytes()), QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    return image;
+}
+
+// The device pixels an exposed part of the control covers, at the scale factor.
+QRect exposedDevicePixels(const QRect& exposed, double ratio) {
+    return QRectF(QPointF(exposed.topLeft()) * ratio,
+                  QPointF(exposed.bottomRight() + QPoint(1, 1)) * ratio)
+        .toAlignedRect();
+}
+
+}  // namespace
+
+void FrameView::showSheet(const BitPicture* sheet, double dpi) {
+    sheet_ = sheet != nullptr && !sheet->empty() ? sheet : nullptr;
+    sheetDpi_ = dpi;
+    refresh();
+}
+
+QSize FrameView::frameSize() const {
+    if (sheet_ != nullptr) {
+        return {sheet_->width(), sheet_->height()};
+    }
+    return {frame_.width(), frame_.height()};
+}
+
+double FrameView::pictureDpi() const {
+    return sheet_ != nullptr ? sheetDpi_ : kFramePictureDpi;
+}
+
+void FrameView::repaintRows(std::int32_t top, std::int32_t bottom) {
+    const double scale = zoom_ / devicePixelRatioF();
+    const int from = static_cast<int>(std::floor(top * scale));
+    const int to = static_cast<int>(std::ceil(bottom * scale));
+    update(QRect(0, from, width(), to - from + 1));
+}
+
+QRect FrameView::visiblePictureRect() const {
+    const QRect seen = visibleRegion().boundingRect();
+    if (seen.isEmpty()) {
+        return {};
+    }
+    const double scale = devicePixelRatioF() / zoom_;
+    const QSize whole = frameSize();
+    const int left = static_cast<int>(std::floor(seen.left() * scale));
+    const int top = static_cast<int>(std::floor(seen.top() * scale));
+    const int right = static_cast<int>(std::ceil((seen.right() + 1) * scale));
+    const int bottom = static_cast<int>(std::ceil((seen.bottom() + 1) * scale));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(QPoint(0, 0), whole);
+}
+
 void FrameView::refresh() {
+    if (sheet_ != nullptr) {
+        image_ = imageOfSheet(*sheet_);
+        reduced_ = QImage();
+        update();
+        return;
+    }
     const Picture* picture = frame_.pictureIfAny();
     image_ = picture != nullptr ? io::viewOf(*picture) : QImage();
     reduced_ = QImage();
@@ -43,8 +108,9 @@ void FrameView::setZoom(double zoom) {
 
 QSize FrameView::zoomedSize() const {
     const double scale = zoom_ / devicePixelRatioF();
-    return {static_cast<int>(std::ceil(frame_.width() * scale - 1e-9)),
-            static_cast<int>(std::ceil(frame_.height() * scale - 1e-9))};
+    const QSize whole = frameSize();
+    return {static_cast<int>(std::ceil(whole.width() * scale - 1e-9)),
+            static_cast<int>(std::ceil(whole.height() * scale - 1e-9))};
 }
 
 const QImage& FrameView::scaledImage() {
@@ -68,6 +134,10 @@ void FrameView::paintEvent(QPaintEvent* event) {
         paintEnlarged(painter, event->rect());
         return;
     }
+    if (zoom_ < 1.0 && sheet_ != nullptr) {
+        paintReducedSheet(painter, event->rect());
+        return;
+    }
     // The exposed part in device pixels, drawn at the screen's scale factor so that each image
     // pixel covers one device pixel.
     const double ratio = devicePixelRatioF();
@@ -89,10 +159,7 @@ void FrameView::paintEnlarged(QPainter& painter, const QRect& exposed) {
     const double ratio = devicePixelRatioF();
     const QRect shown(0, 0, static_cast<int>(std::ceil(image_.width() * zoom_)),
                       static_cast<int>(std::ceil(image_.height() * zoom_)));
-    const QRect device = QRectF(QPointF(exposed.topLeft()) * ratio,
-                                QPointF(exposed.bottomRight() + QPoint(1, 1)) * ratio)
-                             .toAlignedRect() &
-                         shown;
+    const QRect device = exposedDevicePixels(exposed, ratio) & shown;
     if (device.isEmpty()) {
         return;
     }
@@ -103,15 +170,35 @@ void FrameView::paintEnlarged(QPainter& painter, const QRect& exposed) {
     for (int x = 0; x < device.width(); ++x) {
         columns[static_cast<std::size_t>(x)] = sourceOf(device.left() + x, image_.width() - 1);
     }
+    // The picture pixels under the part, as 32-bit pixels (a sheet's are one bit).
+    const int firstColumn = columns.front();
+    const int firstRow = sourceOf(device.top(), image_.height() - 1);
+    const QRect under(QPoint(firstColumn, firstRow),
+                      QPoint(columns.back(), sourceOf(device.bottom(), image_.height() - 1)));
+    const QImage source = image_.copy(under).convertToFormat(QImage::Format_RGB32);
     QImage piece(device.size(), QImage::Format_RGB32);
     for (int y = 0; y < device.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(
-            image_.constScanLine(sourceOf(device.top() + y, image_.height() - 1)));
+            source.constScanLine(sourceOf(device.top() + y, image_.height() - 1) - firstRow));
         auto* to = reinterpret_cast<QRgb*>(piece.scanLine(y));
         for (std::size_t x = 0; x < columns.size(); ++x) {
-            to[x] = from[columns[x]];
+            to[x] = from[columns[x] - firstColumn];
         }
     }
+    piece.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(device.topLeft()) / ratio, piece);
+}
+
+// A reduced sheet: each device pixel of the exposed part is the mean of the sheet's pixels
+// under it, averaged straight from the bits so that no image of the whole sheet is made.
+void FrameView::paintReducedSheet(QPainter& painter, const QRect& exposed) {
+    const double ratio = devicePixelRatioF();
+    const QRect shown(QPoint(0, 0), zoomedSize() * ratio);
+    const QRect device = exposedDevicePixels(exposed, ratio) & shown;
+    if (device.isEmpty()) {
+        return;
+    }
+    QImage piece = areaAverage(*sheet_, device, zoom_);
     piece.setDevicePixelRatio(ratio);
     painter.drawImage(QPointF(device.topLeft()) / ratio, piece);
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/frame.h"
 
 namespace halvo::app {
@@ -31,8 +32,21 @@ class FrameView final : public QWidget {
     // none.
     const QImage& shownImage() const { return image_; }
 
-    // The frame's control size, width x height, in picture pixels.
-    QSize frameSize() const { return {frame_.width(), frame_.height()}; }
+    // Shows `sheet` (which must outlive its showing) in place of the frame's picture, whole and
+    // at `dpi` dots per inch on paper; nullptr shows the frame again. Repaints; the control's
+    // size follows the sheet on the next resize to zoomedSize().
+    void showSheet(const BitPicture* sheet, double dpi);
+    const BitPicture* sheet() const { return sheet_; }
+    // Repaints the rows [top, bottom) of the sheet or picture shown.
+    void repaintRows(std::int32_t top, std::int32_t bottom);
+    // The part of the picture in sight, in picture pixels (empty when none is).
+    QRect visiblePictureRect() const;
+
+    // The frame's control size, width x height, in picture pixels; the sheet's size while one
+    // is shown.
+    QSize frameSize() const;
+    // Dots per inch of the picture shown on paper: the sheet's, else kPatternDpi's 96.
+    double pictureDpi() const;
     // Device pixels a picture pixel takes, any positive value. Above 1 each device pixel shows
     // the picture pixel it falls in, so whole zooms repeat every pixel evenly.
     double zoom() const { return zoom_; }
@@ -51,7 +65,11 @@ class FrameView final : public QWidget {
     const QImage& scaledImage();
     void paintEnlarged(QPainter& painter, const QRect& exposed);
 
+    void paintReducedSheet(QPainter& painter, const QRect& exposed);
+
     const Frame& frame_;
+    const BitPicture* sheet_ = nullptr;
+    double sheetDpi_ = 0;
     QImage image_;
     double zoom_ = 1.0;
     QImage reduced_;

@@ -100,9 +100,9 @@ void FrameZoom::zoomToFit() {
 
 namespace {
 
-// Device pixels a picture pixel takes on `view`'s screen for the frame's size on paper.
-double printSizeZoom(const QWidget& view) {
-    return view.screen()->physicalDotsPerInch() * view.devicePixelRatioF() / kPatternDpi;
+// Device pixels a picture pixel takes on `view`'s screen for the picture's size on paper.
+double printSizeZoom(const FrameView& view) {
+    return view.screen()->physicalDotsPerInch() * view.devicePixelRatioF() / view.pictureDpi();
 }
 
 }  // namespace
@@ -135,6 +135,11 @@ void FrameZoom::zoomAbout(double zoom, QPointF anchor) {
     const QPoint anchorInContent = view_.pos() + (anchor * grown).toPoint();
     scroller_.horizontalScrollBar()->setValue(anchorInContent.x() - onViewport.x());
     scroller_.verticalScrollBar()->setValue(anchorInContent.y() - onViewport.y());
+}
+
+void FrameZoom::fitViewToFrame() {
+    view_.resize(view_.zoomedSize());
+    fitContentToChildren();
 }
 
 // The middle of the part of the view in sight, in the view's coordinates.

@@ -16,7 +16,8 @@ namespace halvo::app {
 // The zoom steps of Frame2's view, in device pixels a picture pixel: 12.5 % to 800 %.
 inline constexpr double kZoomSteps[] = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
 
-// The resolution of the five patterns' frames: one picture pixel is 1/96 inch on paper.
+// The resolution of the five patterns' frames: one picture pixel is 1/96 inch on paper. A
+// tone sheet has its own (FrameView::pictureDpi).
 inline constexpr double kPatternDpi = 96.0;
 
 // The next step above (direction > 0) or below (< 0) zoom; zoom itself at either end.
@@ -50,6 +51,8 @@ class FrameZoom final : public QObject {
     void zoomToReducedPrint(int percent);
     // Asks for the percentage (80 at first) and shows the reduced print.
     void askForReducedPrint();
+    // Sizes the view to its frame (or sheet) at the zoom in use, after that changed size.
+    void fitViewToFrame();
     // Sets the zoom, keeping the picture point under `anchor` (in the view's own
     // coordinates) where it is on the screen.
     void zoomAbout(double zoom, QPointF anchor);

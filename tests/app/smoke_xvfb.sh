@@ -3,7 +3,8 @@
 # screenshots, as a user would see it: the wheel over an unfocused parameter bar scrolls the
 # content and leaves the bar; the arrow keys step a focused bar up and down; "Simple" draws
 # black dots into Frame2; zooming to fit shows Frame2 reduced (greys where the dots average);
-# undo empties Frame2 again and redo brings the dots back.
+# undo empties Frame2 again and redo brings the dots back; Ctrl+T opens the tone panel, a
+# step of its tone value redraws Frame2 as a tone of that share, and undo takes it back.
 # Usage: smoke_xvfb.sh PATH_TO_HALVO [FOLDER_TO_KEEP_SCREENSHOTS_IN]
 set -euo pipefail
 
@@ -183,5 +184,24 @@ press ctrl+shift+z
 retry 10 shot_until redo same_box actual redo "${box[@]}" ||
     fail "redo does not bring back the dots of Simple"
 
+# The tone panel opens right of the frames with the focus on the tone value (20 %). Page Up
+# raises it to 30 %: Frame2 shows the tone, 30 % of its pixels black at 100 %. Undo brings the
+# dots of Simple back.
+tone_box=(180 280 $((X + 240)) $((Y + 80)))
+panel_box=(200 300 $((X + 480)) $((Y + 60)))
+press ctrl+t
+retry 10 shot_until panel differ_box redo panel "${panel_box[@]}" || fail "Ctrl+T shows no tone panel"
+press Page_Up
+tone_is_30() {
+    local black
+    black=$(black_pixels "$work/$1.png" "${tone_box[@]}")
+    ((black * 100 >= 28 * 180 * 280 && black * 100 <= 32 * 180 * 280))
+}
+retry 10 shot_until tone tone_is_30 tone ||
+    fail "Frame2 does not show a 30 % tone after the tone value was raised"
+press ctrl+z
+retry 10 shot_until tone_undo same_box panel tone_undo "${tone_box[@]}" ||
+    fail "undo does not bring back the dots of Simple after a tone change"
+
 kill -0 "$app_pid" 2>/dev/null || fail "halvo exited"
-echo "smoke_xvfb: Frame2 shows $after black pixels after Simple; bars, zoom and undo work"
+echo "smoke_xvfb: Frame2 shows $after black pixels after Simple; bars, zoom, undo and the tone panel work"

@@ -450,7 +450,9 @@ class WindowTest : public QObject {
             }
         }
         withTooltips.sort();
-        QCOMPARE(withTooltips, QStringList({"ToolButton18=Frame2を印刷", "ToolButton1=開く"}));
+        // The tone panel's button follows the window's own two.
+        QCOMPARE(withTooltips, QStringList({"ToolButton18=Frame2を印刷", "ToolButton1=開く",
+                                            "ToolButtonTone=トーン"}));
         QCOMPARE(window().toolTip(), QString());
     }
 

@@ -247,6 +247,50 @@ class WindowZoomTest : public QObject {
         QCOMPARE(reduced.pixel(1, 0), qRgb(170, 200, 170));
         QVERIFY(halvo::app::areaAverage(QImage(), QSize(1, 1)).isNull());
     }
+
+    // A one-bit sheet averaged straight from its bits, for any part of the view, gives the
+    // greys the image's own averaging gives.
+    void sheetsAverageFromTheirBitsAsImagesDo_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("5 %") << 0.05;
+        QTest::newRow("12.5 %") << 0.125;
+        QTest::newRow("30 %") << 0.3;
+        QTest::newRow("55 %") << 0.55;
+    }
+    void sheetsAverageFromTheirBitsAsImagesDo() {
+        QFETCH(double, zoom);
+        constexpr int kWidth = 400;
+        constexpr int kHeight = 240;
+        halvo::BitPicture bits = halvo::BitPicture::blank(kWidth, kHeight).value();
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        std::uint32_t state = 12345;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                state = state * 1103515245U + 12345U;
+                const bool black = ((state >> 16) % 3) == 0 || (x / 7 + y / 5) % 4 == 0;
+                bits.setBlack(x, y, black);
+                image.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            }
+        }
+        const QSize size(static_cast<int>(std::lround(kWidth * zoom)),
+                         static_cast<int>(std::lround(kHeight * zoom)));
+        const QImage expected = halvo::app::areaAverage(image, size);
+        const QImage whole = halvo::app::areaAverage(bits, QRect(QPoint(0, 0), size), zoom);
+        const QRect part(size.width() / 3, size.height() / 4, size.width() / 2, size.height() / 2);
+        const QImage piece = halvo::app::areaAverage(bits, part, zoom);
+        int greys = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int want = qGray(expected.pixel(x, y));
+                QVERIFY(std::abs(qGray(whole.pixel(x, y)) - want) <= 1);
+                greys += want > 0 && want < 255 ? 1 : 0;
+                if (part.contains(x, y)) {
+                    QCOMPARE(piece.pixel(x - part.left(), y - part.top()), whole.pixel(x, y));
+                }
+            }
+        }
+        QVERIFY(greys > size.width() * size.height() / 2);
+    }
 };
 
 HALVO_APP_TEST_MAIN(WindowZoomTest)

@@ -10,6 +10,7 @@
 #include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
+#include "halvo/io/tone_report.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
@@ -223,7 +224,7 @@ bool printResults(const RenderOptions& options, Workbench& bench, QTextStream& o
     out << "dot count: " << bench.dots.shown() << '\n';
     if (options.report) {
         if (const BitPicture* bits = bench.tone2.bits()) {
-            out << toneSheetLabel(*options.tone, *bits, bench.tone2.askedPercent()) << '\n';
+            out << io::toneSheetLabel(*options.tone, *bits, bench.tone2.askedPercent()) << '\n';
         } else {
             out << toneLabel(bench.frame2.picture(), options.dpi, bench.ruling) << '\n';
         }

@@ -1,5 +1,7 @@
 #include "tone_report.h"
 
+#include "halvo/io/tone_report.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,12 +9,10 @@
 namespace halvo::render {
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 constexpr double kCmPerInch = 2.54;
 
-// value to one decimal, rounded half up: "12.3".
 QString tenths(double value) {
-    return QString::number(std::floor(value * 10 + 0.5) / 10, 'f', 1);
+    return io::oneDecimal(value);
 }
 
 // The share of a frequency (cycles a pixel) that a solid disc of the radius keeps: its Fourier
@@ -98,23 +98,6 @@ QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
                      .arg(*dpi);
     }
     return label;
-}
-
-QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
-                       std::optional<double> askedPercent) {
-    const ToneRequest& asked = screen.request();
-    const double mmPerPixel = kMmPerInch / asked.dpi;
-    return QStringLiteral(
-               "tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 "
-               "degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm)")
-        .arg(tenths(blackPercent(sheet)), tenths(askedPercent.value_or(asked.valuePercent)),
-             tenths(screen.achievedLpi()), tenths(screen.achievedAngleDegrees()), tenths(asked.lpi),
-             tenths(asked.angleDegrees))
-        .arg(screen.levels())
-        .arg(asked.dpi)
-        .arg(sheet.width())
-        .arg(sheet.height())
-        .arg(tenths(sheet.width() * mmPerPixel), tenths(sheet.height() * mmPerPixel));
 }
 
 }  // namespace halvo::render

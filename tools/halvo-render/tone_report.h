@@ -37,11 +37,4 @@ PatternRuling rulingOf(std::string_view pattern, const PatternParameters& p);
 QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
                   std::optional<PatternRuling> ruling);
 
-// The report of a tone sheet: "tone: M % measured, P % asked, L' lpi at A' degrees (L lpi,
-// A degrees asked), N levels, D dpi, W x H px (w x h mm)", figures to one decimal, the ruling
-// and angle being the snapped screen's and the asked ones. The asked value is the screen's, or
-// askedPercent when given (a gradation's or a halftone's mean).
-QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
-                       std::optional<double> askedPercent = std::nullopt);
-
 }  // namespace halvo::render

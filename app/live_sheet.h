@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "halvo/patterns/bit_picture.h"
+#include "halvo/patterns/screened_sheet.h"
+
+namespace halvo::app {
+
+// A screened sheet drawn for the window, one bit a pixel, the part in sight first: show()
+// draws the rows asked for at once and the rest in slices of a few milliseconds whenever the
+// event loop is idle, so a slider dragged over the panel shows each new tone as it moves.
+// The sheet is drawn in bands of kBandRows rows across its whole width.
+class LiveSheet final : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr std::int32_t kBandRows = 64;
+
+    explicit LiveSheet(QObject* parent = nullptr);
+
+    // Takes sheet as the one shown and draws its rows [first, last] (clamped to the sheet) at
+    // once, the others later. The reason when the sheet's bits cannot be had (no memory).
+    std::optional<QString> show(std::shared_ptr<const ScreenedSheet> sheet, std::int32_t first,
+                                std::int32_t last);
+    // Draws every row not yet drawn, at once.
+    void finish();
+    // Forgets the sheet and its bits.
+    void clear();
+
+    // The sheet shown and its bits (whole size; rows not yet drawn hold an older picture), or
+    // nullptr while none is shown.
+    const ScreenedSheet* sheet() const { return sheet_.get(); }
+    std::shared_ptr<const ScreenedSheet> sharedSheet() const { return sheet_; }
+    const BitPicture* bits() const { return sheet_ ? &bits_ : nullptr; }
+    // True when every row of the sheet shown is drawn.
+    bool complete() const { return sheet_ && undrawn_ == 0; }
+
+  signals:
+    // Rows [top, bottom) of bits() now show the sheet.
+    void rowsDrawn(std::int32_t top, std::int32_t bottom);
+    // The last row is drawn: bits() is the whole sheet.
+    void completed();
+
+  private:
+    void drawBands(std::int32_t firstBand, std::int32_t endBand);
+    void drawRowsThroughScratch(std::int32_t top, std::int32_t bottom);
+    void drawSlice();
+    std::int32_t bandCount() const;
+
+    std::shared_ptr<const ScreenedSheet> sheet_;
+    BitPicture bits_;
+    BitPicture scratch_;
+    std::vector<bool> drawn_;
+    std::int32_t undrawn_ = 0;
+    std::int32_t nextBand_ = 0;
+    QTimer idle_;
+};
+
+}  // namespace halvo::app

@@ -1,0 +1,407 @@
+#include "tone_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "halvo/io/frame_export.h"
+
+namespace halvo::app {
+namespace {
+
+constexpr double kCmPerInch = 2.54;
+constexpr std::string_view kLandscape = "-landscape";
+constexpr int kPanelWidth = 280;
+
+struct ShapeEntry {
+    SpotShape shape;
+    const char* caption;
+};
+
+const std::array kShapes{
+    ShapeEntry{SpotShape::Round, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "丸")},
+    ShapeEntry{SpotShape::Euclidean, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "ユークリッド")},
+    ShapeEntry{SpotShape::Square, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "四角")},
+    ShapeEntry{SpotShape::Diamond, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "ひし形")},
+    ShapeEntry{SpotShape::Line, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "線")},
+};
+
+struct SheetEntry {
+    const char* name;
+    const char* caption;
+};
+
+// The sheets offered: Frame2's own size first, then the papers halvo-render knows.
+const std::array kSheets{
+    SheetEntry{"1600x1600px",
+               QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Frame2 (1600 x 1600 px)")},
+    SheetEntry{"a3", "A3"},
+    SheetEntry{"a4", "A4"},
+    SheetEntry{"a5", "A5"},
+    SheetEntry{"b4", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B4 (JIS)")},
+    SheetEntry{"b5", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B5 (JIS)")},
+    SheetEntry{"letter", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "レター")},
+    SheetEntry{"legal", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "リーガル")},
+    SheetEntry{"tabloid", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "タブロイド")},
+};
+
+QString panelText(const char* source) {
+    return TonePanel::tr(source);
+}
+
+}  // namespace
+
+SliderField::SliderField(const char* name, double minimum, double maximum, int decimals,
+                         QWidget* parent)
+    : QWidget(parent),
+      slider_(new QSlider(Qt::Horizontal, this)),
+      spin_(new QDoubleSpinBox(this)),
+      scale_(std::pow(10.0, decimals)) {
+    setObjectName(QLatin1String(name));
+    slider_->setObjectName(QLatin1String(name) + QStringLiteral("Slider"));
+    spin_->setObjectName(QLatin1String(name) + QStringLiteral("Spin"));
+    spin_->setDecimals(decimals);
+    spin_->setKeyboardTracking(false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(slider_, 1);
+    layout->addWidget(spin_);
+    // The arrow keys step by one whole unit, Page Up and Down and a click in the track by ten.
+    slider_->setSingleStep(static_cast<int>(scale_));
+    slider_->setPageStep(static_cast<int>(10 * scale_));
+    setRange(minimum, maximum);
+    connect(slider_, &QSlider::valueChanged, this, [this](int position) {
+        const double value = position / scale_;
+        if (std::abs(value - spin_->value()) * scale_ >= 0.5) {
+            spin_->setValue(value);
+        }
+    });
+    connect(spin_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        const QSignalBlocker quiet(slider_);
+        slider_->setValue(static_cast<int>(std::lround(value * scale_)));
+        emit valueChanged(value);
+    });
+}
+
+double SliderField::value() const {
+    return spin_->value();
+}
+
+void SliderField::showValue(double value) {
+    const QSignalBlocker quietSpin(spin_);
+    const QSignalBlocker quietSlider(slider_);
+    spin_->setValue(value);
+    slider_->setValue(static_cast<int>(std::lround(spin_->value() * scale_)));
+}
+
+void SliderField::setRange(double minimum, double maximum) {
+    const QSignalBlocker quietSpin(spin_);
+    const QSignalBlocker quietSlider(slider_);
+    spin_->setRange(minimum, maximum);
+    slider_->setRange(static_cast<int>(std::lround(minimum * scale_)),
+                      static_cast<int>(std::lround(maximum * scale_)));
+    slider_->setValue(static_cast<int>(std::lround(spin_->value() * scale_)));
+}
+
+TonePanel::TonePanel(QWidget* parent) : QDockWidget(panelText("トーン"), parent) {
+    setObjectName(QStringLiteral("TonePanel"));
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(buildScreenBox());
+    layout->addWidget(buildSheetBox());
+    layout->addWidget(buildContentBox());
+    tile_ = new QCheckBox(panelText("継ぎ目のないタイルだけ"));
+    tile_->setObjectName(QStringLiteral("toneExportTile"));
+    export_ = new QPushButton(panelText("書き出し…"));
+    export_->setObjectName(QStringLiteral("toneExport"));
+    auto* exportRow = new QHBoxLayout;
+    exportRow->addWidget(tile_, 1);
+    exportRow->addWidget(export_);
+    layout->addLayout(exportRow);
+    readout_ = new QLabel;
+    readout_->setObjectName(QStringLiteral("toneReadout"));
+    readout_->setWordWrap(true);
+    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(readout_);
+    layout->addStretch(1);
+    auto* scroller = new QScrollArea;
+    scroller->setWidget(body);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(scroller);
+    setMinimumWidth(kPanelWidth);
+    showRecipe(recipe_);
+    wire();
+    for (QAbstractSpinBox* field : findChildren<QAbstractSpinBox*>()) {
+        field->installEventFilter(this);
+    }
+    for (QLineEdit* text : findChildren<QLineEdit*>()) {
+        text->installEventFilter(this);
+    }
+}
+
+QWidget* TonePanel::buildScreenBox() {
+    auto* box = new QGroupBox(panelText("網点"));
+    auto* form = new QFormLayout(box);
+    ruling_ = new SliderField("toneRuling", kMinLpi, kMaxLpi, 1, box);
+    rulingUnit_ = new QComboBox;
+    rulingUnit_->setObjectName(QStringLiteral("toneRulingUnit"));
+    rulingUnit_->addItems({panelText("線/インチ (lpi)"), panelText("線/cm")});
+    form->addRow(panelText("線数"), ruling_);
+    form->addRow(panelText("線数の単位"), rulingUnit_);
+    value_ = new SliderField("toneValue", 0, 100, 1, box);
+    value_->spinBox()->setSuffix(QStringLiteral(" %"));
+    form->addRow(panelText("濃度"), value_);
+    angle_ = new SliderField("toneAngle", -180, 180, 1, box);
+    angle_->spinBox()->setSuffix(QStringLiteral(" °"));
+    form->addRow(panelText("角度"), angle_);
+    shape_ = new QComboBox;
+    shape_->setObjectName(QStringLiteral("toneShape"));
+    for (const ShapeEntry& entry : kShapes) {
+        shape_->addItem(panelText(entry.caption));
+    }
+    form->addRow(panelText("網点の形"), shape_);
+    return box;
+}
+
+QWidget* TonePanel::buildSheetBox() {
+    auto* box = new QGroupBox(panelText("用紙"));
+    auto* form = new QFormLayout(box);
+    sheet_ = new QComboBox;
+    sheet_->setObjectName(QStringLiteral("toneSheet"));
+    for (const SheetEntry& entry : kSheets) {
+        sheet_->addItem(panelText(entry.caption), QString::fromLatin1(entry.name));
+    }
+    form->addRow(panelText("大きさ"), sheet_);
+    landscape_ = new QCheckBox(panelText("横向き"));
+    landscape_->setObjectName(QStringLiteral("toneLandscape"));
+    form->addRow(QString(), landscape_);
+    dpi_ = new QSpinBox;
+    dpi_->setObjectName(QStringLiteral("toneDpi"));
+    dpi_->setRange(io::kMinDpi, io::kMaxDpi);
+    dpi_->setSuffix(QStringLiteral(" dpi"));
+    dpi_->setKeyboardTracking(false);
+    form->addRow(panelText("解像度"), dpi_);
+    return box;
+}
+
+QWidget* TonePanel::buildContentBox() {
+    auto* box = new QGroupBox(panelText("内容"));
+    auto* layout = new QVBoxLayout(box);
+    content_ = new QComboBox;
+    content_->setObjectName(QStringLiteral("toneContent"));
+    content_->addItems({panelText("平網"), panelText("グラデーション"), panelText("画像を網点に")});
+    layout->addWidget(content_);
+    contentPages_ = new QStackedWidget;
+    contentPages_->addWidget(new QWidget);
+    contentPages_->addWidget(buildGradationPage());
+    contentPages_->addWidget(buildHalftonePage());
+    layout->addWidget(contentPages_);
+    return box;
+}
+
+QWidget* TonePanel::buildGradationPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    form->setContentsMargins(0, 0, 0, 0);
+    from_ = new SliderField("toneFrom", 0, 100, 1, page);
+    from_->spinBox()->setSuffix(QStringLiteral(" %"));
+    form->addRow(panelText("始めの濃度"), from_);
+    to_ = new SliderField("toneTo", 0, 100, 1, page);
+    to_->spinBox()->setSuffix(QStringLiteral(" %"));
+    form->addRow(panelText("終わりの濃度"), to_);
+    direction_ = new SliderField("toneDirection", -180, 360, 1, page);
+    direction_->spinBox()->setSuffix(QStringLiteral(" °"));
+    form->addRow(panelText("向き (時計回り)"), direction_);
+    radial_ = new QCheckBox(panelText("中心から放射状に"));
+    radial_->setObjectName(QStringLiteral("toneRadial"));
+    form->addRow(QString(), radial_);
+    return page;
+}
+
+QWidget* TonePanel::buildHalftonePage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    form->setContentsMargins(0, 0, 0, 0);
+    artButton_ = new QPushButton(panelText("画像を開く…"));
+    artButton_->setObjectName(QStringLiteral("toneArt"));
+    artName_ = new QLabel(panelText("(画像をウィンドウにドロップしても選べます)"));
+    artName_->setObjectName(QStringLiteral("toneArtName"));
+    artName_->setWordWrap(true);
+    form->addRow(artButton_);
+    form->addRow(artName_);
+    dotGain_ = new SliderField("toneDotGain", 0, 30, 1, page);
+    form->addRow(panelText("ドットゲイン"), dotGain_);
+    keepSolid_ = new SliderField("toneKeepSolid", 0, 25, 1, page);
+    keepSolid_->spinBox()->setSuffix(QStringLiteral(" %"));
+    form->addRow(panelText("ベタと白を残す"), keepSolid_);
+    return page;
+}
+
+void TonePanel::wire() {
+    const std::array<std::pair<SliderField*, ToneControl>, 8> fields{
+        std::pair{ruling_, ToneControl::Ruling},   std::pair{value_, ToneControl::Value},
+        std::pair{angle_, ToneControl::Angle},     std::pair{from_, ToneControl::From},
+        std::pair{to_, ToneControl::To},           std::pair{direction_, ToneControl::Direction},
+        std::pair{dotGain_, ToneControl::DotGain}, std::pair{keepSolid_, ToneControl::KeepSolid}};
+    for (const auto& [field, control] : fields) {
+        connect(field, &SliderField::valueChanged, this, [this, c = control] { change(c); });
+    }
+    const std::array<std::pair<QComboBox*, ToneControl>, 4> combos{
+        std::pair{rulingUnit_, ToneControl::RulingUnit}, std::pair{shape_, ToneControl::Shape},
+        std::pair{sheet_, ToneControl::Sheet}, std::pair{content_, ToneControl::Content}};
+    for (const auto& [combo, control] : combos) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, c = control] { change(c); });
+    }
+    connect(landscape_, &QCheckBox::toggled, this, [this] { change(ToneControl::Landscape); });
+    connect(radial_, &QCheckBox::toggled, this, [this] { change(ToneControl::Radial); });
+    connect(dpi_, &QSpinBox::valueChanged, this, [this] { change(ToneControl::Dpi); });
+    connect(artButton_, &QPushButton::clicked, this, &TonePanel::artAsked);
+    connect(export_, &QPushButton::clicked, this, &TonePanel::exportAsked);
+}
+
+void TonePanel::change(ToneControl control) {
+    if (showing_) {
+        return;
+    }
+    readControls(control);
+    if (control == ToneControl::RulingUnit || control == ToneControl::Content ||
+        control == ToneControl::Sheet || control == ToneControl::Radial) {
+        showRecipe(recipe_);
+    }
+    emit recipeChanged(control);
+}
+
+// The recipe from the controls as they stand; the ruling is kept in lines per inch, and a
+// change of its unit keeps the ruling (the field still shows it in the old unit).
+void TonePanel::readControls(ToneControl changed) {
+    if (changed != ToneControl::RulingUnit) {
+        const double ruling = ruling_->value();
+        recipe_.tone.lpi =
+            std::clamp(recipe_.linesPerCm ? ruling * kCmPerInch : ruling, kMinLpi, kMaxLpi);
+    }
+    recipe_.linesPerCm = rulingUnit_->currentIndex() == 1;
+    recipe_.tone.valuePercent = value_->value();
+    recipe_.tone.angleDegrees = angle_->value();
+    recipe_.tone.shape = kShapes.at(static_cast<std::size_t>(shape_->currentIndex())).shape;
+    recipe_.tone.dpi = dpi_->value();
+    const bool sized = sheet_->currentIndex() == 0;
+    recipe_.sheet = sheet_->currentData().toString().toStdString();
+    if (!sized && landscape_->isChecked()) {
+        recipe_.sheet += kLandscape;
+    }
+    recipe_.content = static_cast<ToneContent>(content_->currentIndex());
+    recipe_.gradation = {from_->value(), to_->value(), direction_->value(), radial_->isChecked()};
+    recipe_.halftone = {dotGain_->value(), keepSolid_->value()};
+}
+
+void TonePanel::showRulingUnit() {
+    const bool perCm = recipe_.linesPerCm;
+    const double scale = perCm ? 1 / kCmPerInch : 1.0;
+    ruling_->setRange(kMinLpi * scale, kMaxLpi * scale);
+    ruling_->showValue(recipe_.tone.lpi * scale);
+    ruling_->spinBox()->setSuffix(perCm ? panelText(" 線/cm") : QStringLiteral(" lpi"));
+}
+
+void TonePanel::showRecipe(const ToneRecipe& recipe) {
+    showing_ = true;
+    recipe_ = recipe;
+    rulingUnit_->setCurrentIndex(recipe.linesPerCm ? 1 : 0);
+    showRulingUnit();
+    value_->showValue(recipe.tone.valuePercent);
+    angle_->showValue(recipe.tone.angleDegrees);
+    for (std::size_t i = 0; i < kShapes.size(); ++i) {
+        if (kShapes.at(i).shape == recipe.tone.shape) {
+            shape_->setCurrentIndex(static_cast<int>(i));
+        }
+    }
+    std::string sheet = recipe.sheet;
+    const bool landscape = sheet.ends_with(kLandscape);
+    if (landscape) {
+        sheet.resize(sheet.size() - kLandscape.size());
+    }
+    sheet_->setCurrentIndex(std::max(0, sheet_->findData(QString::fromStdString(sheet))));
+    landscape_->setChecked(landscape);
+    landscape_->setEnabled(sheet_->currentIndex() != 0);
+    dpi_->setValue(static_cast<int>(std::lround(recipe.tone.dpi)));
+    content_->setCurrentIndex(static_cast<int>(recipe.content));
+    showContentPage(static_cast<int>(recipe.content));
+    from_->showValue(recipe.gradation.fromPercent);
+    to_->showValue(recipe.gradation.toPercent);
+    direction_->showValue(recipe.gradation.directionDegrees);
+    direction_->setEnabled(!recipe.gradation.radial);
+    radial_->setChecked(recipe.gradation.radial);
+    dotGain_->showValue(recipe.halftone.dotGainPoints);
+    keepSolid_->showValue(recipe.halftone.keepSolidPercent);
+    if (!recipe.artPath.isEmpty()) {
+        artName_->setText(QFileInfo(recipe.artPath).fileName());
+    }
+    showing_ = false;
+}
+
+// Shows the page of one kind of content, the panel only as tall as that page needs.
+void TonePanel::showContentPage(int index) {
+    for (int i = 0; i < contentPages_->count(); ++i) {
+        const auto policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        contentPages_->widget(i)->setSizePolicy(policy, policy);
+    }
+    contentPages_->setCurrentIndex(index);
+    contentPages_->adjustSize();
+}
+
+// Undo and redo chords go to the window's history, not to the text of a focused number field.
+bool TonePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence chord(key->keyCombination());
+        if (chord == QKeySequence(Qt::CTRL | Qt::Key_Z) ||
+            chord == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void TonePanel::setReadout(const QString& text) {
+    readout_->setText(text);
+}
+
+void TonePanel::takeArt(const QString& path, std::shared_ptr<const ArtDarkness> art) {
+    recipe_.artPath = path;
+    recipe_.art = std::move(art);
+    recipe_.content = ToneContent::Halftone;
+    showRecipe(recipe_);
+    emit recipeChanged(ToneControl::Art);
+}
+
+void TonePanel::focusValue() {
+    value_->slider()->setFocus();
+}
+
+bool TonePanel::exportsTile() const {
+    return tile_->isChecked();
+}
+
+}  // namespace halvo::app

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QDockWidget>
+
+#include "tone_recipe.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+
+namespace halvo::app {
+
+// The controls of the tone panel, each one step of the undo history while it is changed
+// without another control changed between.
+enum class ToneControl {
+    Ruling,
+    RulingUnit,
+    Value,
+    Angle,
+    Shape,
+    Sheet,
+    Landscape,
+    Dpi,
+    Content,
+    From,
+    To,
+    Direction,
+    Radial,
+    Art,
+    DotGain,
+    KeepSolid,
+};
+
+// A number set by a slider and a spin box side by side, the two kept together; `decimals`
+// places, from `minimum` to `maximum`.
+class SliderField final : public QWidget {
+    Q_OBJECT
+
+  public:
+    SliderField(const char* name, double minimum, double maximum, int decimals, QWidget* parent);
+
+    double value() const;
+    // Sets the value without a valueChanged.
+    void showValue(double value);
+    void setRange(double minimum, double maximum);
+    QSlider* slider() const { return slider_; }
+    QDoubleSpinBox* spinBox() const { return spin_; }
+
+  signals:
+    void valueChanged(double value);
+
+  private:
+    QSlider* slider_;
+    QDoubleSpinBox* spin_;
+    double scale_;
+};
+
+// The tone panel: a dock of its own, right of the frames, that sets a tone recipe: ruling (lpi
+// or lines/cm), tone value, angle, shape, sheet and dpi, and what the sheet shows (a flat
+// tone, a gradation from / to along a direction or radial, or art turned into dots), with
+// halvo-render's defaults and ranges. Below them a readout of the sheet drawn and the export
+// button. The panel only edits the recipe; the window draws it.
+class TonePanel final : public QDockWidget {
+    Q_OBJECT
+
+  public:
+    explicit TonePanel(QWidget* parent = nullptr);
+
+    // The recipe the controls show.
+    const ToneRecipe& recipe() const { return recipe_; }
+    // Shows `recipe` in the controls, without recipeChanged.
+    void showRecipe(const ToneRecipe& recipe);
+    // The text under the controls.
+    void setReadout(const QString& text);
+    // Takes art as the picture halftoned, as if chosen in the panel.
+    void takeArt(const QString& path, std::shared_ptr<const ArtDarkness> art);
+    // Whether the export asks for one seamless tile rather than the whole sheet.
+    bool exportsTile() const;
+
+    // Gives the tone value's slider the keyboard focus.
+    void focusValue();
+
+    QLabel* readout() const { return readout_; }
+
+  signals:
+    // The user changed `control`; recipe() holds the new recipe.
+    void recipeChanged(halvo::app::ToneControl control);
+    // The art button was clicked.
+    void artAsked();
+    // The export button was clicked.
+    void exportAsked();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* buildScreenBox();
+    QWidget* buildSheetBox();
+    QWidget* buildContentBox();
+    QWidget* buildGradationPage();
+    QWidget* buildHalftonePage();
+    void wire();
+    void change(ToneControl control);
+    void readControls(ToneControl changed);
+    void showRulingUnit();
+    void showContentPage(int index);
+
+    ToneRecipe recipe_;
+    bool showing_ = false;
+    SliderField* ruling_ = nullptr;
+    QComboBox* rulingUnit_ = nullptr;
+    SliderField* value_ = nullptr;
+    SliderField* angle_ = nullptr;
+    QComboBox* shape_ = nullptr;
+    QComboBox* sheet_ = nullptr;
+    QCheckBox* landscape_ = nullptr;
+    QSpinBox* dpi_ = nullptr;
+    QComboBox* content_ = nullptr;
+    QStackedWidget* contentPages_ = nullptr;
+    SliderField* from_ = nullptr;
+    SliderField* to_ = nullptr;
+    SliderField* direction_ = nullptr;
+    QCheckBox* radial_ = nullptr;
+    QPushButton* artButton_ = nullptr;
+    QLabel* artName_ = nullptr;
+    SliderField* dotGain_ = nullptr;
+    SliderField* keepSolid_ = nullptr;
+    QCheckBox* tile_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QLabel* readout_ = nullptr;
+};
+
+}  // namespace halvo::app

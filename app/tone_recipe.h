@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "halvo/patterns/outcome.h"
+#include "halvo/patterns/picture.h"
+#include "halvo/patterns/screen.h"
+#include "halvo/patterns/screened_sheet.h"
+
+namespace halvo::app {
+
+// What the tone panel shows on the sheet.
+enum class ToneContent { Flat, Gradation, Halftone };
+
+// Everything that redraws a tone sheet: the screen, the sheet's size and what it shows. Small
+// enough to keep one for every step of the undo history; the art is shared, never copied.
+struct ToneRecipe {
+    ToneRequest tone;
+    // The ruling is shown in lines per centimetre rather than per inch; drawing is the same.
+    bool linesPerCm = false;
+    // A sheet as parseSheetSize reads it ("1600x1600px", "a4", "b4-landscape", ...).
+    std::string sheet = "1600x1600px";
+    ToneContent content = ToneContent::Flat;
+    GradationRequest gradation;
+    HalftoneRequest halftone;
+    // The art file halftoned, and its darkness (null while no art is chosen).
+    QString artPath;
+    std::shared_ptr<const ArtDarkness> art;
+
+    friend bool operator==(const ToneRecipe& a, const ToneRecipe& b);
+};
+
+// The screened sheet the recipe draws, or the one-line reason why there is none (a screen or
+// sheet out of range, halftone without art).
+Outcome<ScreenedSheet> screenedSheetOf(const ToneRecipe& recipe);
+
+// The darkness of a picture, 1 - luma by the Rec. 709 weights on its stored values, 0 white
+// to 65535 black; an empty picture gives 0 x 0 art.
+std::shared_ptr<const ArtDarkness> darknessOf(const Picture& picture);
+
+}  // namespace halvo::app

@@ -1,0 +1,269 @@
+#include "tone_studio.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMetaMethod>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <QUrl>
+
+#include <utility>
+#include <variant>
+
+#include "frame_history.h"
+#include "frame_view.h"
+#include "frame_zoom.h"
+#include "halvo/io/image_io.h"
+#include "halvo/io/tone_report.h"
+#include "halvo/patterns/bilevel_conversion.h"
+
+namespace halvo::app {
+namespace {
+
+constexpr QSize kButtonSize(23, 22);
+constexpr int kIconSide = 16;
+
+// The picture files offered as art.
+FileFilter artFilter() {
+    const QString patterns = QStringLiteral("*.png *.jpg *.jpeg *.tif *.tiff *.bmp");
+    return {TonePanel::tr("画像 (%1)").arg(patterns), patterns};
+}
+
+// The tool button's picture: dots of a tone growing from light to dark.
+QIcon toneIcon() {
+    QPixmap pixmap(kIconSide, kIconSide);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const double radius = 0.5 + 0.45 * (row + column);
+            painter.drawEllipse(QPointF(2 + column * 4, 2 + row * 4), radius, radius);
+        }
+    }
+    return QIcon(pixmap);
+}
+
+// The local file dropped or dragged, empty when the data holds none.
+QString droppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
+        return {};
+    }
+    const QUrl url = data->urls().constFirst();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+ToneStudio::ToneStudio(Parts parts, QWidget& window, QBoxLayout& row, QWidget& strip,
+                       int buttonLeft)
+    : QObject(&window), parts_(std::move(parts)), window_(window) {
+    setObjectName(QStringLiteral("toneStudio"));
+    panel_ = new TonePanel(&window);
+    row.addWidget(panel_);
+    panel_->hide();
+    buildToggle(window, strip, buttonLeft);
+    connect(panel_, &TonePanel::recipeChanged, this, &ToneStudio::changeTone);
+    connect(panel_, &TonePanel::artAsked, this, &ToneStudio::askForArt);
+    connect(panel_, &TonePanel::exportAsked, this, &ToneStudio::askForExport);
+    connect(&live_, &LiveSheet::rowsDrawn, this, [this](std::int32_t top, std::int32_t bottom) {
+        parts_.view.repaintRows(top, bottom);
+    });
+    // Measuring the whole sheet waits until the view has shown the new tone.
+    connect(&live_, &LiveSheet::completed, this, &ToneStudio::readOut, Qt::QueuedConnection);
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
+}
+
+void ToneStudio::buildToggle(QWidget& window, QWidget& strip, int buttonLeft) {
+    ToneShow = new QAction(toneIcon(), TonePanel::tr("トーン"), this);
+    ToneShow->setObjectName(QStringLiteral("ToneShow"));
+    ToneShow->setCheckable(true);
+    ToneShow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    ToneShow->setToolTip(TonePanel::tr("トーン"));
+    ToneShow->setStatusTip(TonePanel::tr("トーンパネルを開く・閉じる"));
+    window.addAction(ToneShow);
+    connect(ToneShow, &QAction::toggled, this, [this](bool open) {
+        panel_->setVisible(open);
+        if (open) {
+            panel_->focusValue();
+        }
+    });
+    connect(panel_, &QDockWidget::visibilityChanged, this, [this](bool) {
+        const QSignalBlocker quiet(ToneShow);
+        ToneShow->setChecked(!panel_->isHidden());
+    });
+    ToolButtonTone = new QToolButton(&strip);
+    ToolButtonTone->setObjectName(QStringLiteral("ToolButtonTone"));
+    ToolButtonTone->setDefaultAction(ToneShow);
+    ToolButtonTone->setGeometry(QRect(QPoint(buttonLeft, 2), kButtonSize));
+    ToolButtonTone->setIconSize(QSize(kIconSide, kIconSide));
+    ToolButtonTone->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolButtonTone->setAutoRaise(true);
+    ToolButtonTone->setFocusPolicy(Qt::NoFocus);
+}
+
+void ToneStudio::changeTone(ToneControl control) {
+    auto tone = std::make_shared<const ToneRecipe>(panel_->recipe());
+    const auto change = [this, &tone] {
+        if (draw(tone)) {
+            tone_ = tone;
+        }
+    };
+    if (history_ != nullptr) {
+        // Each picture taken is a step of its own; moves of one control in a row are one.
+        history_->recordTone(control == ToneControl::Art ? -1 : static_cast<int>(control), change);
+    } else {
+        change();
+    }
+}
+
+// Draws tone into the view, the part in sight at once; false, with the reason in the
+// readout, when it cannot be drawn.
+bool ToneStudio::draw(const std::shared_ptr<const ToneRecipe>& tone) {
+    Outcome<ScreenedSheet> made = screenedSheetOf(*tone);
+    if (!made) {
+        panel_->setReadout(
+            TonePanel::tr("描けません: %1").arg(QString::fromStdString(made.error())));
+        return false;
+    }
+    auto sheet = std::make_shared<const ScreenedSheet>(std::move(made).value());
+    QRect seen = parts_.view.visiblePictureRect();
+    if (seen.isEmpty()) {
+        seen = QRect(0, 0, 1, 1);
+    }
+    if (const std::optional<QString> failure = live_.show(sheet, seen.top(), seen.bottom())) {
+        panel_->setReadout(TonePanel::tr("描けません: %1").arg(*failure));
+        return false;
+    }
+    const QSize before = parts_.view.frameSize();
+    parts_.view.showSheet(live_.bits(), tone->tone.dpi);
+    if (parts_.view.frameSize() != before) {
+        parts_.zoom.fitViewToFrame();
+    }
+    return true;
+}
+
+void ToneStudio::showNoTone() {
+    tone_.reset();
+    live_.clear();
+    const QSize before = parts_.view.frameSize();
+    parts_.view.showSheet(nullptr, 0);
+    if (parts_.view.frameSize() != before) {
+        parts_.zoom.fitViewToFrame();
+    }
+}
+
+void ToneStudio::showTone(const std::shared_ptr<const ToneRecipe>& tone) {
+    if (tone == tone_) {
+        return;
+    }
+    if (!tone) {
+        showNoTone();
+        return;
+    }
+    panel_->showRecipe(*tone);
+    if (draw(tone)) {
+        tone_ = tone;
+    }
+}
+
+void ToneStudio::handSheetToFrame2() {
+    live_.finish();
+    parts_.frame2.replacePicture(pictureOf(*live_.bits()));
+}
+
+void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler) {
+    if (!tone_ || use == Frame2Use::None) {
+        handler();
+        return;
+    }
+    if (use == Frame2Use::ReadsOnly) {
+        const StoredFrame before = StoredFrame::of(parts_.frame2);
+        handSheetToFrame2();
+        try {
+            handler();
+        } catch (...) {
+            before.restoreInto(parts_.frame2);
+            throw;
+        }
+        before.restoreInto(parts_.frame2);
+        return;
+    }
+    if (use == Frame2Use::Changes) {
+        handSheetToFrame2();
+        parts_.frame2Story.forget();
+    }
+    showNoTone();
+    handler();
+}
+
+void ToneStudio::readOut() {
+    if (live_.sheet() != nullptr && live_.complete()) {
+        panel_->setReadout(io::toneSheetLabel(live_.sheet()->screen(), *live_.bits(),
+                                              live_.sheet()->askedPercent()));
+    }
+}
+
+void ToneStudio::askForArt() {
+    if (const std::optional<QString> path = parts_.dialogs.openFile(&window_, artFilter())) {
+        takeArtFile(*path);
+    }
+}
+
+void ToneStudio::takeArtFile(const QString& path) {
+    auto loaded = io::loadPicture(path);
+    if (const auto* error = std::get_if<io::LoadError>(&loaded)) {
+        parts_.dialogs.showMessage(&window_, error->message);
+        return;
+    }
+    panel_->takeArt(path, darknessOf(std::get<Picture>(loaded)));
+    panel_->show();
+}
+
+void ToneStudio::askForExport() {
+    std::shared_ptr<const ScreenedSheet> sheet = live_.sharedSheet();
+    if (!sheet) {
+        Outcome<ScreenedSheet> made = screenedSheetOf(panel_->recipe());
+        if (!made) {
+            parts_.dialogs.showMessage(
+                &window_,
+                TonePanel::tr("描けません: %1").arg(QString::fromStdString(made.error())));
+            return;
+        }
+        sheet = std::make_shared<const ScreenedSheet>(std::move(made).value());
+    }
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ToneStudio::exportRequested))) {
+        parts_.dialogs.showMessage(&window_, TonePanel::tr("書き出しはまだ使えません。"));
+        return;
+    }
+    emit exportRequested(std::move(sheet), panel_->exportsTile());
+}
+
+bool ToneStudio::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::DragEnter) {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!droppedFile(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    }
+    if (watched == &window_ && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = droppedFile(drop->mimeData());
+        if (!path.isEmpty()) {
+            drop->acceptProposedAction();
+            takeArtFile(path);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace halvo::app

@@ -1,0 +1,328 @@
+// The tone panel in the window: closed at start-up and opened by its tool button and Ctrl+T;
+// each change of a control redraws Frame2's view with the tone's share, the part in sight
+// first; the readout gives the sheet's report; tone changes are undone and redone, a drag of
+// one control as one step; the window's handlers see the tone as Frame2's picture.
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "frame_history.h"
+#include "halvo/io/image_io.h"
+#include "halvo/io/tone_report.h"
+#include "halvo/patterns/bilevel_conversion.h"
+#include "scripted_services.h"
+#include "test_main.h"
+#include "tone_panel.h"
+#include "tone_studio.h"
+
+using halvo::app::FrameHistory;
+using halvo::app::TonePanel;
+using halvo::app::ToneStudio;
+using halvo::app::testing::WindowFixture;
+
+namespace {
+
+// The sheet a recipe draws, whole.
+halvo::BitPicture sheetOf(const halvo::app::ToneRecipe& recipe) {
+    halvo::Outcome<halvo::ScreenedSheet> sheet = halvo::app::screenedSheetOf(recipe);
+    if (!sheet) {
+        return {};
+    }
+    halvo::Outcome<halvo::BitPicture> bits = sheet.value().render();
+    return bits ? std::move(bits).value() : halvo::BitPicture();
+}
+
+// Rows [top, bottom) of two pictures of one width are the same.
+bool sameRows(const halvo::BitPicture& a, const halvo::BitPicture& b, int top, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+        if (!std::equal(a.row(y).begin(), a.row(y).end(), b.row(y).begin())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+class WindowToneTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<WindowFixture> fixture_;
+    TSDIAppForm& window() { return *fixture_->window; }
+    ToneStudio& studio() { return *window().findChild<ToneStudio*>(); }
+    TonePanel& panel() { return *window().findChild<TonePanel*>(); }
+    const QUndoStack& stack() { return window().findChild<FrameHistory*>()->stack(); }
+    template <class T>
+    T& control(const char* name) {
+        T* found = panel().findChild<T*>(QLatin1String(name));
+        if (found == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return *found;
+    }
+    QDoubleSpinBox& spin(const char* name) { return control<QDoubleSpinBox>(name); }
+    // The bits shown once the whole sheet is drawn.
+    const halvo::BitPicture& shownSheet() {
+        [&] { QTRY_VERIFY(studio().sheet().complete()); }();
+        return *studio().sheet().bits();
+    }
+    void openPanel() {
+        QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(panel().isVisible());
+    }
+
+  private slots:
+    void init() {
+        fixture_ = std::make_unique<WindowFixture>();
+        window().show();
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+    }
+    void cleanup() { fixture_.reset(); }
+
+    void closedAtStartAndOpenedByItsButtonAndCtrlT() {
+        QVERIFY(!panel().isVisible());
+        QToolButton& button = *studio().ToolButtonTone;
+        QCOMPARE(button.geometry(), QRect(51, 2, 23, 22));
+        QVERIFY(button.geometry().right() < window().Button3->geometry().left());
+        button.click();
+        QVERIFY(panel().isVisible());
+        QVERIFY(panel().geometry().left() >=
+                window().findChild<QScrollArea*>()->geometry().right());
+        QVERIFY(button.isChecked());
+        button.click();
+        QVERIFY(!panel().isVisible());
+        openPanel();
+        QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(!panel().isVisible());
+        QVERIFY(!button.isChecked());
+        // Opening it draws nothing: Frame2 is as it was.
+        openPanel();
+        QVERIFY(!window().frame2().hasPicture());
+        QVERIFY(studio().sheet().bits() == nullptr);
+        QCOMPARE(stack().count(), 0);
+    }
+
+    void aChangeRedrawsFrame2WithTheToneAndItsReadout_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<double>("angle");
+        QTest::newRow("round 30 %") << 30.0 << 0 << 45.0;
+        QTest::newRow("euclidean 50 %") << 50.0 << 1 << 45.0;
+        QTest::newRow("line 72.5 % at 15 degrees") << 72.5 << 4 << 15.0;
+    }
+    void aChangeRedrawsFrame2WithTheToneAndItsReadout() {
+        QFETCH(double, value);
+        QFETCH(int, shape);
+        QFETCH(double, angle);
+        openPanel();
+        control<QComboBox>("toneShape").setCurrentIndex(shape);
+        spin("toneAngleSpin").setValue(angle);
+        spin("toneValueSpin").setValue(value);
+        const halvo::app::ToneRecipe& recipe = panel().recipe();
+        QCOMPARE(recipe.tone.valuePercent, value);
+        const halvo::BitPicture expected = sheetOf(recipe);
+        QCOMPARE(expected.width(), 1600);
+        const halvo::BitPicture& shown = shownSheet();
+        QVERIFY(shown == expected);
+        QVERIFY(std::abs(halvo::blackPercent(shown) - value) < 0.5);
+        QVERIFY(window().Image2->sheet() == &shown);
+        // What the view paints at 100 % is the sheet, pixel for pixel.
+        const QImage painted = window().Image2->grab(QRect(0, 0, 120, 90)).toImage();
+        int black = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                const bool dark = qGray(painted.pixel(x, y)) < 128;
+                QCOMPARE(dark, expected.black(x, y));
+                black += dark ? 1 : 0;
+            }
+        }
+        QVERIFY(black > 0 && black < painted.width() * painted.height());
+        halvo::Outcome<halvo::ScreenedSheet> sheet = halvo::app::screenedSheetOf(recipe);
+        QTRY_COMPARE(panel().readout()->text(),
+                     halvo::io::toneSheetLabel(sheet.value().screen(), expected));
+        QVERIFY(panel().readout()->text().startsWith(
+            QStringLiteral("tone: %1 % measured").arg(halvo::io::oneDecimal(value))));
+    }
+
+    void theRowsInSightAreDrawnAtOnceAndTheRestWhileIdle() {
+        openPanel();
+        control<QComboBox>("toneSheet")
+            .setCurrentIndex(control<QComboBox>("toneSheet").findData(QStringLiteral("b4")));
+        QTRY_VERIFY(studio().sheet().complete());
+        spin("toneValueSpin").setValue(35);
+        QVERIFY(!studio().sheet().complete());
+        const halvo::BitPicture expected = sheetOf(panel().recipe());
+        QCOMPARE(expected.width(), 6071);
+        const QRect seen = window().Image2->visiblePictureRect();
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(sameRows(*studio().sheet().bits(), expected, seen.top(), seen.bottom() + 1));
+        QVERIFY(shownSheet() == expected);
+        QCOMPARE(window().Image2->frameSize(), QSize(6071, 8598));
+        QCOMPARE(window().Image2->pictureDpi(), 600.0);
+        // At print size a sheet pixel is 1/600 inch on the screen, not the patterns' 1/96.
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier);
+        const QScreen& screen = *window().Image2->screen();
+        QCOMPARE(window().Image2->zoom(),
+                 screen.physicalDotsPerInch() * window().Image2->devicePixelRatioF() / 600.0);
+    }
+
+    void reducedViewsShowTheToneAsItsGrey() {
+        openPanel();
+        spin("toneValueSpin").setValue(40);
+        QTest::keyClick(&window(), Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(&window(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(window().Image2->zoom(), 0.25);
+        QCOMPARE(window().Image2->zoomedSize(), QSize(400, 400));
+        const QImage painted = window().Image2->grab(QRect(0, 0, 100, 100)).toImage();
+        double grey = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                grey += qGray(painted.pixel(x, y));
+            }
+        }
+        grey /= painted.width() * painted.height();
+        QVERIFY2(std::abs(grey - 255 * 0.6) < 4, qPrintable(QString::number(grey)));
+    }
+
+    void aDragIsOneStepAndUndoAndRedoPutTonesBack() {
+        window().Button3->click();
+        const halvo::Picture dots = *window().frame2().pictureIfAny();
+        openPanel();
+        QSlider& value = control<QSlider>("toneValueSlider");
+        for (int position = 210; position <= 300; position += 10) {
+            value.setValue(position);
+        }
+        QCOMPARE(panel().recipe().tone.valuePercent, 30.0);
+        spin("toneAngleSpin").setValue(10);
+        spin("toneAngleSpin").setValue(20);
+        QCOMPARE(stack().count(), 3);
+        const halvo::BitPicture thirtyAt20 = shownSheet();
+
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(spin("toneAngleSpin").value(), 45.0);
+        QCOMPARE(spin("toneValueSpin").value(), 30.0);
+        QVERIFY(shownSheet() == sheetOf(panel().recipe()));
+        QVERIFY(std::abs(halvo::blackPercent(shownSheet()) - 30) < 0.5);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(window().Image2->sheet() == nullptr);
+        QVERIFY(*window().frame2().pictureIfAny() == dots);
+        QCOMPARE(window().Image2->shownImage(), halvo::io::toQImage(dots));
+
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(spin("toneAngleSpin").value(), 20.0);
+        QVERIFY(shownSheet() == thirtyAt20);
+        // After an undo, the same control starts a step of its own.
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        spin("toneAngleSpin").setValue(30);
+        QCOMPARE(stack().count(), 3);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(spin("toneAngleSpin").value(), 45.0);
+    }
+
+    void undoReachesTheWindowFromAFocusedNumberField() {
+        openPanel();
+        QDoubleSpinBox& angle = spin("toneAngleSpin");
+        angle.setFocus();
+        angle.setValue(30);
+        QCOMPARE(stack().count(), 1);
+        angle.setValue(35);
+        QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stack().index(), 0);
+        QVERIFY(window().Image2->sheet() == nullptr);
+        QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(angle.value(), 35.0);
+        QVERIFY(window().Image2->sheet() != nullptr);
+    }
+
+    void artOpenedOrDroppedIsTurnedIntoDots() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("grey.png"));
+        QImage grey(64, 48, QImage::Format_RGB32);
+        grey.fill(qRgb(191, 191, 191));  // a quarter dark
+        QVERIFY(grey.save(file));
+        openPanel();
+        fixture_->dialogs->openAnswers = {file};
+        control<QPushButton>("toneArt").click();
+        QCOMPARE(panel().recipe().content, halvo::app::ToneContent::Halftone);
+        QVERIFY2(std::abs(halvo::blackPercent(shownSheet()) - 25) < 1.5,
+                 qPrintable(QString::number(halvo::blackPercent(shownSheet()))));
+
+        // Dropped onto the window, a darker picture takes its place.
+        grey.fill(qRgb(64, 64, 64));
+        const QString darker = dir.filePath(QStringLiteral("darker.png"));
+        QVERIFY(grey.save(darker));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(darker)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&window(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&window(), &drop);
+        QCOMPARE(panel().recipe().artPath, darker);
+        QVERIFY(std::abs(halvo::blackPercent(shownSheet()) - 74.9) < 1.5);
+        QCOMPARE(stack().count(), 2);
+    }
+
+    void theExportButtonWritesTheSheetShown() {
+        QTemporaryDir dir;
+        openPanel();
+        spin("toneValueSpin").setValue(45);
+        const halvo::Picture tone = halvo::pictureOf(shownSheet());
+        const QString file = dir.filePath(QStringLiteral("tone.png"));
+        fixture_->dialogs->saveAnswers = {file};
+        control<QPushButton>("toneExport").click();
+        QTRY_VERIFY(QFileInfo::exists(file));
+        QTRY_COMPARE(QImage(file).convertToFormat(QImage::Format_RGB32), halvo::io::toQImage(tone));
+    }
+
+    void handlersSeeTheToneAsFrame2sPicture() {
+        openPanel();
+        spin("toneValueSpin").setValue(50);
+        const halvo::Picture tone = halvo::pictureOf(shownSheet());
+        window().Button4->click();
+        QVERIFY(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
+                halvo::io::toQImage(tone));
+        QVERIFY(!window().frame2().hasPicture());
+        QVERIFY(window().Image2->sheet() != nullptr);
+        const int steps = stack().count();
+        window().Button5->click();
+        QCOMPARE(stack().count(), steps + 1);
+        const halvo::Picture& frame1 = *window().frame1().pictureIfAny();
+        QVERIFY(std::count(frame1.pixels().begin(), frame1.pixels().end(), halvo::kBlack) > 0);
+        QVERIFY(window().Image2->sheet() != nullptr);
+        window().Button1->click();
+        QVERIFY(window().Image2->sheet() == nullptr);
+        QVERIFY(window().frame2().hasPicture());
+        spin("toneValueSpin").setValue(60);
+        window().Button3->click();
+        QVERIFY(window().Image2->sheet() == nullptr);
+        QCOMPARE(window().Label13->text(), QStringLiteral("41"));
+    }
+};
+
+HALVO_APP_TEST_MAIN(WindowToneTest)
+#include "window_tone_test.moc"
