@@ -11,40 +11,32 @@
 #include <utility>
 #include <vector>
 
+#include "halvo/patterns/bilevel_conversion.h"
+
 namespace halvo::app {
 namespace {
 
 constexpr int kCompression = 6;
 
-// The picture one bit a pixel (set for black, row after row), or nullopt when it holds a
-// colour other than black and white.
-std::optional<QByteArray> packedBits(const Picture& picture) {
-    const std::vector<Colour>& pixels = picture.pixels();
-    QByteArray bits(static_cast<qsizetype>((pixels.size() + 7) / 8), '\0');
-    auto* out = reinterpret_cast<uchar*>(bits.data());
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if (pixels[i] == kBlack) {
-            out[i / 8] = static_cast<uchar>(out[i / 8] | (1U << (i % 8)));
-        } else if (pixels[i] != kWhite) {
-            return std::nullopt;
-        }
+// The bits' rows one after another, each rowBytes() long (most significant bit leftmost).
+QByteArray packedRows(const BitPicture& bits) {
+    const auto rowBytes = static_cast<qsizetype>(bits.rowBytes());
+    QByteArray packed(rowBytes * bits.height(), '\0');
+    for (std::int32_t y = 0; y < bits.height(); ++y) {
+        std::memcpy(packed.data() + y * rowBytes, bits.row(y).data(),
+                    static_cast<std::size_t>(rowBytes));
     }
-    return bits;
+    return packed;
 }
 
-Picture unpackBits(const QByteArray& bits, std::int32_t width, std::int32_t height) {
-    Picture picture(width, height);
-    const auto* in = reinterpret_cast<const uchar*>(bits.constData());
-    std::size_t i = 0;
+BitPicture unpackedRows(const QByteArray& packed, std::int32_t width, std::int32_t height) {
+    BitPicture bits = BitPicture::blank(width, height).value();
+    const auto rowBytes = static_cast<qsizetype>(bits.rowBytes());
     for (std::int32_t y = 0; y < height; ++y) {
-        for (Colour& pixel : picture.row(y)) {
-            if (((static_cast<unsigned>(in[i / 8]) >> (i % 8)) & 1U) != 0) {
-                pixel = kBlack;
-            }
-            ++i;
-        }
+        std::memcpy(bits.row(y).data(), packed.constData() + y * rowBytes,
+                    static_cast<std::size_t>(rowBytes));
     }
-    return picture;
+    return bits;
 }
 
 // The frame as it was made: its control size, no picture. Frames cannot be assigned, so the
@@ -69,6 +61,14 @@ std::shared_ptr<const StoredFrame> shared(StoredFrame state,
 
 StoredFrame StoredFrame::of(const Frame& frame) {
     StoredFrame state;
+    if (const BitPicture* bits = frame.bitsIfBilevel()) {
+        state.present_ = true;
+        state.width_ = bits->width();
+        state.height_ = bits->height();
+        state.bilevel_ = true;
+        state.data_ = packedRows(*bits);
+        return state;
+    }
     const Picture* picture = frame.pictureIfAny();
     if (picture == nullptr) {
         return state;
@@ -76,10 +76,10 @@ StoredFrame StoredFrame::of(const Frame& frame) {
     state.present_ = true;
     state.width_ = picture->width();
     state.height_ = picture->height();
-    std::optional<QByteArray> bits = packedBits(*picture);
+    std::optional<BitPicture> bits = bilevelOf(*picture);
     state.bilevel_ = bits.has_value();
     if (state.bilevel_) {
-        state.data_ = std::move(*bits);
+        state.data_ = packedRows(*bits);
     } else {
         const auto& pixels = picture->pixels();
         state.data_ =
@@ -95,7 +95,7 @@ void StoredFrame::restoreInto(Frame& frame) const {
         return;
     }
     if (bilevel_) {
-        frame.replacePicture(unpackBits(data_, width_, height_));
+        frame.replacePicture(unpackedRows(data_, width_, height_));
         return;
     }
     const QByteArray raw = qUncompress(data_);

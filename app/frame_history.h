@@ -23,7 +23,7 @@ namespace halvo::app {
 // black and white, else its pixels compressed with zlib.
 class StoredFrame {
   public:
-    // The frame's state; never creates its picture.
+    // The frame's state; never creates its picture, nor widens one kept at one bit a pixel.
     static StoredFrame of(const Frame& frame);
 
     // Puts the state back into frame, whose control size it must have been taken at.

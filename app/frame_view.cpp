@@ -94,6 +94,14 @@ void FrameView::refresh() {
         update();
         return;
     }
+    // A black-and-white frame is shown from its bits (copied, as the frame may change before
+    // the next paint), so showing it never widens it to 32 bits.
+    if (const BitPicture* bits = frame_.bitsIfBilevel()) {
+        image_ = imageOfSheet(*bits).copy();
+        reduced_ = QImage();
+        update();
+        return;
+    }
     const Picture* picture = frame_.pictureIfAny();
     image_ = picture != nullptr ? io::viewOf(*picture) : QImage();
     reduced_ = QImage();

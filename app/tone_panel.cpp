@@ -38,11 +38,11 @@ struct ShapeEntry {
 };
 
 const std::array kShapes{
-    ShapeEntry{SpotShape::Round, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "丸")},
-    ShapeEntry{SpotShape::Euclidean, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "ユークリッド")},
-    ShapeEntry{SpotShape::Square, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "四角")},
-    ShapeEntry{SpotShape::Diamond, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "ひし形")},
-    ShapeEntry{SpotShape::Line, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "線")},
+    ShapeEntry{SpotShape::Round, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Round")},
+    ShapeEntry{SpotShape::Euclidean, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Euclidean")},
+    ShapeEntry{SpotShape::Square, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Square")},
+    ShapeEntry{SpotShape::Diamond, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Diamond")},
+    ShapeEntry{SpotShape::Line, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Line")},
 };
 
 struct SheetEntry {
@@ -59,9 +59,9 @@ const std::array kSheets{
     SheetEntry{"a5", "A5"},
     SheetEntry{"b4", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B4 (JIS)")},
     SheetEntry{"b5", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B5 (JIS)")},
-    SheetEntry{"letter", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "レター")},
-    SheetEntry{"legal", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "リーガル")},
-    SheetEntry{"tabloid", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "タブロイド")},
+    SheetEntry{"letter", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Letter")},
+    SheetEntry{"legal", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Legal")},
+    SheetEntry{"tabloid", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Tabloid")},
 };
 
 QString panelText(const char* source) {
@@ -122,7 +122,7 @@ void SliderField::setRange(double minimum, double maximum) {
     slider_->setValue(static_cast<int>(std::lround(spin_->value() * scale_)));
 }
 
-TonePanel::TonePanel(QWidget* parent) : QDockWidget(panelText("トーン"), parent) {
+TonePanel::TonePanel(QWidget* parent) : QDockWidget(tr("Tone"), parent) {
     setObjectName(QStringLiteral("TonePanel"));
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable);
     auto* body = new QWidget;
@@ -130,9 +130,9 @@ TonePanel::TonePanel(QWidget* parent) : QDockWidget(panelText("トーン"), pare
     layout->addWidget(buildScreenBox());
     layout->addWidget(buildSheetBox());
     layout->addWidget(buildContentBox());
-    tile_ = new QCheckBox(panelText("継ぎ目のないタイルだけ"));
+    tile_ = new QCheckBox(tr("Seamless tile only"));
     tile_->setObjectName(QStringLiteral("toneExportTile"));
-    export_ = new QPushButton(panelText("書き出し…"));
+    export_ = new QPushButton(tr("Export…"));
     export_->setObjectName(QStringLiteral("toneExport"));
     auto* exportRow = new QHBoxLayout;
     exportRow->addWidget(tile_, 1);
@@ -162,39 +162,39 @@ TonePanel::TonePanel(QWidget* parent) : QDockWidget(panelText("トーン"), pare
 }
 
 QWidget* TonePanel::buildScreenBox() {
-    auto* box = new QGroupBox(panelText("網点"));
+    auto* box = new QGroupBox(tr("Screen"));
     auto* form = new QFormLayout(box);
     ruling_ = new SliderField("toneRuling", kMinLpi, kMaxLpi, 1, box);
     rulingUnit_ = new QComboBox;
     rulingUnit_->setObjectName(QStringLiteral("toneRulingUnit"));
-    rulingUnit_->addItems({panelText("線/インチ (lpi)"), panelText("線/cm")});
-    form->addRow(panelText("線数"), ruling_);
-    form->addRow(panelText("線数の単位"), rulingUnit_);
+    rulingUnit_->addItems({tr("lines/inch (lpi)"), tr("lines/cm")});
+    form->addRow(tr("Ruling"), ruling_);
+    form->addRow(tr("Ruling unit"), rulingUnit_);
     value_ = new SliderField("toneValue", 0, 100, 1, box);
     value_->spinBox()->setSuffix(QStringLiteral(" %"));
-    form->addRow(panelText("濃度"), value_);
+    form->addRow(tr("Tone value"), value_);
     angle_ = new SliderField("toneAngle", -180, 180, 1, box);
     angle_->spinBox()->setSuffix(QStringLiteral(" °"));
-    form->addRow(panelText("角度"), angle_);
+    form->addRow(tr("Angle"), angle_);
     shape_ = new QComboBox;
     shape_->setObjectName(QStringLiteral("toneShape"));
     for (const ShapeEntry& entry : kShapes) {
         shape_->addItem(panelText(entry.caption));
     }
-    form->addRow(panelText("網点の形"), shape_);
+    form->addRow(tr("Dot shape"), shape_);
     return box;
 }
 
 QWidget* TonePanel::buildSheetBox() {
-    auto* box = new QGroupBox(panelText("用紙"));
+    auto* box = new QGroupBox(tr("Sheet"));
     auto* form = new QFormLayout(box);
     sheet_ = new QComboBox;
     sheet_->setObjectName(QStringLiteral("toneSheet"));
     for (const SheetEntry& entry : kSheets) {
         sheet_->addItem(panelText(entry.caption), QString::fromLatin1(entry.name));
     }
-    form->addRow(panelText("大きさ"), sheet_);
-    landscape_ = new QCheckBox(panelText("横向き"));
+    form->addRow(tr("Size"), sheet_);
+    landscape_ = new QCheckBox(tr("Landscape"));
     landscape_->setObjectName(QStringLiteral("toneLandscape"));
     form->addRow(QString(), landscape_);
     dpi_ = new QSpinBox;
@@ -202,16 +202,16 @@ QWidget* TonePanel::buildSheetBox() {
     dpi_->setRange(io::kMinDpi, io::kMaxDpi);
     dpi_->setSuffix(QStringLiteral(" dpi"));
     dpi_->setKeyboardTracking(false);
-    form->addRow(panelText("解像度"), dpi_);
+    form->addRow(tr("Resolution"), dpi_);
     return box;
 }
 
 QWidget* TonePanel::buildContentBox() {
-    auto* box = new QGroupBox(panelText("内容"));
+    auto* box = new QGroupBox(tr("Content"));
     auto* layout = new QVBoxLayout(box);
     content_ = new QComboBox;
     content_->setObjectName(QStringLiteral("toneContent"));
-    content_->addItems({panelText("平網"), panelText("グラデーション"), panelText("画像を網点に")});
+    content_->addItems({tr("Flat tone"), tr("Gradation"), tr("Halftone a picture")});
     layout->addWidget(content_);
     contentPages_ = new QStackedWidget;
     contentPages_->addWidget(new QWidget);
@@ -227,14 +227,14 @@ QWidget* TonePanel::buildGradationPage() {
     form->setContentsMargins(0, 0, 0, 0);
     from_ = new SliderField("toneFrom", 0, 100, 1, page);
     from_->spinBox()->setSuffix(QStringLiteral(" %"));
-    form->addRow(panelText("始めの濃度"), from_);
+    form->addRow(tr("From"), from_);
     to_ = new SliderField("toneTo", 0, 100, 1, page);
     to_->spinBox()->setSuffix(QStringLiteral(" %"));
-    form->addRow(panelText("終わりの濃度"), to_);
+    form->addRow(tr("To"), to_);
     direction_ = new SliderField("toneDirection", -180, 360, 1, page);
     direction_->spinBox()->setSuffix(QStringLiteral(" °"));
-    form->addRow(panelText("向き (時計回り)"), direction_);
-    radial_ = new QCheckBox(panelText("中心から放射状に"));
+    form->addRow(tr("Direction (clockwise)"), direction_);
+    radial_ = new QCheckBox(tr("Radial from the centre"));
     radial_->setObjectName(QStringLiteral("toneRadial"));
     form->addRow(QString(), radial_);
     return page;
@@ -244,18 +244,18 @@ QWidget* TonePanel::buildHalftonePage() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     form->setContentsMargins(0, 0, 0, 0);
-    artButton_ = new QPushButton(panelText("画像を開く…"));
+    artButton_ = new QPushButton(tr("Open picture…"));
     artButton_->setObjectName(QStringLiteral("toneArt"));
-    artName_ = new QLabel(panelText("(画像をウィンドウにドロップしても選べます)"));
+    artName_ = new QLabel(tr("(or drop a picture onto the window)"));
     artName_->setObjectName(QStringLiteral("toneArtName"));
     artName_->setWordWrap(true);
     form->addRow(artButton_);
     form->addRow(artName_);
     dotGain_ = new SliderField("toneDotGain", 0, 30, 1, page);
-    form->addRow(panelText("ドットゲイン"), dotGain_);
+    form->addRow(tr("Dot gain"), dotGain_);
     keepSolid_ = new SliderField("toneKeepSolid", 0, 25, 1, page);
     keepSolid_->spinBox()->setSuffix(QStringLiteral(" %"));
-    form->addRow(panelText("ベタと白を残す"), keepSolid_);
+    form->addRow(tr("Keep solid and white"), keepSolid_);
     return page;
 }
 
@@ -321,7 +321,7 @@ void TonePanel::showRulingUnit() {
     const double scale = perCm ? 1 / kCmPerInch : 1.0;
     ruling_->setRange(kMinLpi * scale, kMaxLpi * scale);
     ruling_->showValue(recipe_.tone.lpi * scale);
-    ruling_->spinBox()->setSuffix(perCm ? panelText(" 線/cm") : QStringLiteral(" lpi"));
+    ruling_->spinBox()->setSuffix(perCm ? tr(" lines/cm") : QStringLiteral(" lpi"));
 }
 
 void TonePanel::showRecipe(const ToneRecipe& recipe) {

@@ -30,7 +30,7 @@ constexpr int kIconSide = 16;
 // The picture files offered as art.
 FileFilter artFilter() {
     const QString patterns = QStringLiteral("*.png *.jpg *.jpeg *.tif *.tiff *.bmp");
-    return {TonePanel::tr("画像 (%1)").arg(patterns), patterns};
+    return {TonePanel::tr("Pictures (%1)").arg(patterns), patterns};
 }
 
 // The tool button's picture: dots of a tone growing from light to dark.
@@ -82,12 +82,12 @@ ToneStudio::ToneStudio(Parts parts, QWidget& window, QBoxLayout& row, QWidget& s
 }
 
 void ToneStudio::buildToggle(QWidget& window, QWidget& strip, int buttonLeft) {
-    ToneShow = new QAction(toneIcon(), TonePanel::tr("トーン"), this);
+    ToneShow = new QAction(toneIcon(), TonePanel::tr("Tone"), this);
     ToneShow->setObjectName(QStringLiteral("ToneShow"));
     ToneShow->setCheckable(true);
     ToneShow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    ToneShow->setToolTip(TonePanel::tr("トーン"));
-    ToneShow->setStatusTip(TonePanel::tr("トーンパネルを開く・閉じる"));
+    ToneShow->setToolTip(TonePanel::tr("Tone"));
+    ToneShow->setStatusTip(TonePanel::tr("Open or close the tone panel"));
     window.addAction(ToneShow);
     connect(ToneShow, &QAction::toggled, this, [this](bool open) {
         panel_->setVisible(open);
@@ -130,7 +130,7 @@ bool ToneStudio::draw(const std::shared_ptr<const ToneRecipe>& tone) {
     Outcome<ScreenedSheet> made = screenedSheetOf(*tone);
     if (!made) {
         panel_->setReadout(
-            TonePanel::tr("描けません: %1").arg(QString::fromStdString(made.error())));
+            TonePanel::tr("Cannot draw: %1").arg(QString::fromStdString(made.error())));
         return false;
     }
     auto sheet = std::make_shared<const ScreenedSheet>(std::move(made).value());
@@ -139,7 +139,7 @@ bool ToneStudio::draw(const std::shared_ptr<const ToneRecipe>& tone) {
         seen = QRect(0, 0, 1, 1);
     }
     if (const std::optional<QString> failure = live_.show(sheet, seen.top(), seen.bottom())) {
-        panel_->setReadout(TonePanel::tr("描けません: %1").arg(*failure));
+        panel_->setReadout(TonePanel::tr("Cannot draw: %1").arg(*failure));
         return false;
     }
     const QSize before = parts_.view.frameSize();
@@ -176,7 +176,7 @@ void ToneStudio::showTone(const std::shared_ptr<const ToneRecipe>& tone) {
 
 void ToneStudio::handSheetToFrame2() {
     live_.finish();
-    parts_.frame2.replacePicture(pictureOf(*live_.bits()));
+    parts_.frame2.replacePicture(BitPicture(*live_.bits()));
 }
 
 void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler) {
@@ -234,13 +234,13 @@ void ToneStudio::askForExport() {
         if (!made) {
             parts_.dialogs.showMessage(
                 &window_,
-                TonePanel::tr("描けません: %1").arg(QString::fromStdString(made.error())));
+                TonePanel::tr("Cannot draw: %1").arg(QString::fromStdString(made.error())));
             return;
         }
         sheet = std::make_shared<const ScreenedSheet>(std::move(made).value());
     }
     if (!isSignalConnected(QMetaMethod::fromSignal(&ToneStudio::exportRequested))) {
-        parts_.dialogs.showMessage(&window_, TonePanel::tr("書き出しはまだ使えません。"));
+        parts_.dialogs.showMessage(&window_, TonePanel::tr("Export is not available yet."));
         return;
     }
     emit exportRequested(std::move(sheet), panel_->exportsTile());

@@ -123,6 +123,181 @@ From the command line, halvo-render draws them.</source>
     </message>
 </context>
 <context>
+    <name>halvo::app::TonePanel</name>
+    <message>
+        <source>Round</source>
+        <translation>丸</translation>
+    </message>
+    <message>
+        <source>Euclidean</source>
+        <translation>ユークリッド</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>四角</translation>
+    </message>
+    <message>
+        <source>Diamond</source>
+        <translation>ひし形</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>線</translation>
+    </message>
+    <message>
+        <source>Frame2 (1600 x 1600 px)</source>
+        <translation>Frame2 (1600 x 1600 px)</translation>
+    </message>
+    <message>
+        <source>B4 (JIS)</source>
+        <translation>B4 (JIS)</translation>
+    </message>
+    <message>
+        <source>B5 (JIS)</source>
+        <translation>B5 (JIS)</translation>
+    </message>
+    <message>
+        <source>Letter</source>
+        <translation>レター</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>リーガル</translation>
+    </message>
+    <message>
+        <source>Tabloid</source>
+        <translation>タブロイド</translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation>トーン</translation>
+    </message>
+    <message>
+        <source>Seamless tile only</source>
+        <translation>継ぎ目のないタイルだけ</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>書き出し…</translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <translation>網点</translation>
+    </message>
+    <message>
+        <source>lines/inch (lpi)</source>
+        <translation>線/インチ (lpi)</translation>
+    </message>
+    <message>
+        <source>lines/cm</source>
+        <translation>線/cm</translation>
+    </message>
+    <message>
+        <source>Ruling</source>
+        <translation>線数</translation>
+    </message>
+    <message>
+        <source>Ruling unit</source>
+        <translation>線数の単位</translation>
+    </message>
+    <message>
+        <source>Tone value</source>
+        <translation>濃度</translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <source>Dot shape</source>
+        <translation>網点の形</translation>
+    </message>
+    <message>
+        <source>Sheet</source>
+        <translation>用紙</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大きさ</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>横向き</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>解像度</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Flat tone</source>
+        <translation>平網</translation>
+    </message>
+    <message>
+        <source>Gradation</source>
+        <translation>グラデーション</translation>
+    </message>
+    <message>
+        <source>Halftone a picture</source>
+        <translation>画像を網点に</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>始めの濃度</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>終わりの濃度</translation>
+    </message>
+    <message>
+        <source>Direction (clockwise)</source>
+        <translation>向き (時計回り)</translation>
+    </message>
+    <message>
+        <source>Radial from the centre</source>
+        <translation>中心から放射状に</translation>
+    </message>
+    <message>
+        <source>Open picture…</source>
+        <translation>画像を開く…</translation>
+    </message>
+    <message>
+        <source>(or drop a picture onto the window)</source>
+        <translation>(画像をウィンドウにドロップしても選べます)</translation>
+    </message>
+    <message>
+        <source>Dot gain</source>
+        <translation>ドットゲイン</translation>
+    </message>
+    <message>
+        <source>Keep solid and white</source>
+        <translation>ベタと白を残す</translation>
+    </message>
+    <message>
+        <source> lines/cm</source>
+        <translation> 線/cm</translation>
+    </message>
+    <message>
+        <source>Pictures (%1)</source>
+        <translation>画像 (%1)</translation>
+    </message>
+    <message>
+        <source>Open or close the tone panel</source>
+        <translation>トーンパネルを開く・閉じる</translation>
+    </message>
+    <message>
+        <source>Cannot draw: %1</source>
+        <translation>描けません: %1</translation>
+    </message>
+    <message>
+        <source>Export is not available yet.</source>
+        <translation>書き出しはまだ使えません。</translation>
+    </message>
+</context>
+<context>
     <name>halvo::io::Files</name>
     <message>
         <source>no such file or folder</source>
@@ -401,6 +576,13 @@ From the command line, halvo-render draws them.</source>
     <message>
         <source>the PDF could not be finished</source>
         <translation>PDF を書き終えられませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::io::ToneReport</name>
+    <message>
+        <source>tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm)</source>
+        <translation>網点: 実測 %1 %、指定 %2 %、%3 lpi・%4 度 (指定 %5 lpi・%6 度)、%7 階調、%8 dpi、%9 x %10 px (%11 x %12 mm)</translation>
     </message>
 </context>
 </TS>

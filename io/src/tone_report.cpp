@@ -1,5 +1,7 @@
 #include "halvo/io/tone_report.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace halvo::io {
@@ -17,7 +19,8 @@ QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
                        std::optional<double> askedPercent) {
     const ToneRequest& asked = screen.request();
     const double mmPerPixel = kMmPerInch / asked.dpi;
-    return QStringLiteral(
+    return QCoreApplication::translate(
+               "halvo::io::ToneReport",
                "tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 "
                "degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm)")
         .arg(oneDecimal(blackPercent(sheet)), oneDecimal(askedPercent.value_or(asked.valuePercent)),

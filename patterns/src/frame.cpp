@@ -371,4 +371,12 @@ void Frame::replacePicture(Picture p) {
     picture_ = std::move(p);
 }
 
+void Frame::replacePicture(BitPicture bits) {
+    gathered_->dots.discard();
+    gathered_->layered.discard();
+    background_.reset();
+    picture_.reset();
+    bits_ = std::move(bits);
+}
+
 }  // namespace halvo

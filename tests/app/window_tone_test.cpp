@@ -163,8 +163,10 @@ class WindowToneTest : public QObject {
         halvo::Outcome<halvo::ScreenedSheet> sheet = halvo::app::screenedSheetOf(recipe);
         QTRY_COMPARE(panel().readout()->text(),
                      halvo::io::toneSheetLabel(sheet.value().screen(), expected));
+        // The window speaks Japanese; the same report is English where no translator is installed.
         QVERIFY(panel().readout()->text().startsWith(
-            QStringLiteral("tone: %1 % measured").arg(halvo::io::oneDecimal(value))));
+            QStringLiteral("網点: 実測 %1 %、").arg(halvo::io::oneDecimal(value))));
+        QVERIFY(!panel().readout()->text().contains(QStringLiteral("measured")));
     }
 
     void theRowsInSightAreDrawnAtOnceAndTheRestWhileIdle() {

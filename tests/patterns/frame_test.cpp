@@ -236,6 +236,34 @@ TEST(Frame, StaysOneBitUntilAColourArrives) {
     }
 }
 
+// A sheet handed over as bits replaces what was drawn and pending, of its own size, and stays
+// at one bit a pixel through later black drawing.
+TEST(Frame, TakesBitsAsItsPictureWithoutWidening) {
+    BitPicture sheet = BitPicture::blank(37, 23).value();
+    for (std::int32_t y = 0; y < sheet.height(); ++y) {
+        for (std::int32_t x = 0; x < sheet.width(); ++x) {
+            sheet.setBlack(x, y, (x * 3 + y * 5) % 7 < 3);
+        }
+    }
+    Frame frame(40, 30);
+    frame.setBrushColour(kRed);
+    frame.FillRect({0, 0, 5, 5});
+    frame.setBrushColour(kBlack);
+    frame.Ellipse(10, 10, 20, 20);
+    frame.replacePicture(BitPicture(sheet));
+    ASSERT_NE(frame.bitsIfBilevel(), nullptr);
+    EXPECT_EQ(*frame.bitsIfBilevel(), sheet);
+    EXPECT_EQ(frame.ClipRect(), (Rect{0, 0, 37, 23}));
+    frame.FillRect({0, 0, 2, 2});
+    sheet.setBlack(0, 0, true);
+    sheet.setBlack(1, 0, true);
+    sheet.setBlack(0, 1, true);
+    sheet.setBlack(1, 1, true);
+    ASSERT_NE(frame.bitsIfBilevel(), nullptr);
+    EXPECT_EQ(*frame.bitsIfBilevel(), sheet);
+    EXPECT_EQ(frame.picture(), pictureOf(sheet));
+}
+
 // Draws on a frame, reading its picture at 32 bits after every whole fill, so that every shape
 // after it is written at 32 bits.
 class WideningCanvas final : public Canvas {

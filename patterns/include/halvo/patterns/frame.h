@@ -76,6 +76,9 @@ class Frame final : public Canvas {
     // Replaces the picture by p, of any size (loading); the control's size stays. A picture of
     // only black and white is kept at one bit a pixel.
     void replacePicture(Picture p);
+    // Replaces the picture by bits, of any size, kept at one bit a pixel (a black-and-white
+    // sheet handed over without widening); the control's size stays.
+    void replacePicture(BitPicture bits);
 
   private:
     // The two batches of gathered shapes and the cache of ellipse shapes they mark from.
