@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -25,8 +27,10 @@
 
 #include "frame_history.h"
 #include "frame_zoom.h"
+#include "halvo/io/bilevel_save.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
+#include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/raster.h"
 #include "halvo/patterns/transfers.h"
@@ -648,10 +652,17 @@ void TSDIAppForm::printFrame2(halvo::app::PrintTarget& target) {
     QPainter& painter = target.beginDocument();
     const auto width = static_cast<std::int32_t>(page.width());
     const auto height = static_cast<std::int32_t>(page.height());
-    halvo::Picture doubled(width, height);
-    halvo::scaleCopy(doubled, {0, 0, width, height}, frame2_.picture(), client);
     painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.setPen(Qt::black);
+    // A black-and-white Frame2 is doubled at one bit a pixel, never widened to 32 bits.
+    if (const halvo::BitPicture* bits = frame2_.bitsIfBilevel()) {
+        painter.drawImage(QPoint(page.left, page.top),
+                          halvo::app::printableEnlarged(*bits, width, height, kPrintScale));
+        target.endDocument();
+        return;
+    }
+    halvo::Picture doubled(width, height);
+    halvo::scaleCopy(doubled, {0, 0, width, height}, frame2_.picture(), client);
     painter.drawImage(QPoint(page.left, page.top), halvo::app::printableImage(doubled));
     target.endDocument();
 }
@@ -698,13 +709,24 @@ void TSDIAppForm::FileSave1Execute(QObject* /*Sender*/) {
 // shapes; the reason on failure.
 std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
     using halvo::io::FileKind;
-    const halvo::Picture& picture = frame2_.picture();
     const std::optional<FileKind> kind = halvo::io::fileKindForPath(path);
     if (!kind) {
         return tr("Cannot write \"%1\": Halvo writes %2 files.")
             .arg(path, halvo::app::writtenKinds());
     }
     const bool vector = *kind == FileKind::Svg || *kind == FileKind::Pdf;
+    // A black-and-white Frame2 is written from its bits, or read through a 32-bit copy for
+    // the vector kinds, so saving never widens it.
+    const halvo::BitPicture* bits = frame2_.bitsIfBilevel();
+    if (bits != nullptr && !vector) {
+        const halvo::io::EncodedFile file{path, halvo::io::encodeBilevel(*bits, *kind, {})};
+        return halvo::io::saveEncoded(std::span(&file, 1));
+    }
+    std::optional<halvo::Picture> copy;
+    if (bits != nullptr) {
+        copy = halvo::pictureOf(*bits);
+    }
+    const halvo::Picture& picture = copy ? *copy : frame2_.picture();
     if (!vector) {
         return halvo::io::saveFrame(picture, nullptr, path, *kind);
     }

@@ -11,8 +11,22 @@
 #include "halvo/io/image_io.h"
 
 namespace halvo::app {
+namespace {
+
+// The bits as a two-colour Qt image, without a copy.
+QImage imageOfBits(const BitPicture& bits) {
+    QImage image(bits.row(0).data(), bits.width(), bits.height(),
+                 static_cast<qsizetype>(bits.strideBytes()), QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    return image;
+}
+
+}  // namespace
 
 QImage imageOf(const Frame& frame) {
+    if (const BitPicture* bits = frame.bitsIfBilevel()) {
+        return imageOfBits(*bits).copy();
+    }
     const Picture* picture = frame.pictureIfAny();
     return picture != nullptr ? io::toQImage(*picture) : QImage();
 }
@@ -31,14 +45,6 @@ FrameView::FrameView(const Frame& frame, QWidget* parent) : QWidget(parent), fra
 namespace {
 
 constexpr double kFramePictureDpi = 96.0;  // as kPatternDpi
-
-// The sheet's bits as a two-colour Qt image, without a copy.
-QImage imageOfSheet(const BitPicture& sheet) {
-    QImage image(sheet.row(0).data(), sheet.width(), sheet.height(),
-                 static_cast<qsizetype>(sheet.strideBytes()), QImage::Format_Mono);
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    return image;
-}
 
 // The device pixels an exposed part of the control covers, at the scale factor.
 QRect exposedDevicePixels(const QRect& exposed, double ratio) {
@@ -89,7 +95,7 @@ QRect FrameView::visiblePictureRect() const {
 
 void FrameView::refresh() {
     if (sheet_ != nullptr) {
-        image_ = imageOfSheet(*sheet_);
+        image_ = imageOfBits(*sheet_);
         reduced_ = QImage();
         update();
         return;
@@ -97,7 +103,7 @@ void FrameView::refresh() {
     // A black-and-white frame is shown from its bits (copied, as the frame may change before
     // the next paint), so showing it never widens it to 32 bits.
     if (const BitPicture* bits = frame_.bitsIfBilevel()) {
-        image_ = imageOfSheet(*bits).copy();
+        image_ = imageOfBits(*bits).copy();
         reduced_ = QImage();
         update();
         return;

@@ -28,8 +28,8 @@ class FrameView final : public QWidget {
 
     // Looks at the frame's picture anew (none while the frame has none) and repaints.
     void refresh();
-    // The image being shown at zoom 1, over the picture's pixels; a null image while there is
-    // none.
+    // The image being shown at zoom 1, over the picture's pixels (one bit a pixel while the
+    // frame or sheet is black and white); a null image while there is none.
     const QImage& shownImage() const { return image_; }
 
     // Shows `sheet` (which must outlive its showing) in place of the frame's picture, whole and

@@ -31,4 +31,24 @@ QImage printableImage(const Picture& picture) {
     return bits;
 }
 
+QImage printableEnlarged(const BitPicture& bits, int width, int height, int scale) {
+    QImage image(width, height, QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    image.fill(1);
+    for (int y = 0; y < height; ++y) {
+        const int sy = y / scale;
+        if (sy >= bits.height()) {
+            break;
+        }
+        uchar* line = image.scanLine(y);
+        const int columns = std::min(width, bits.width() * scale);
+        for (int x = 0; x < columns; ++x) {
+            if (bits.black(x / scale, sy)) {
+                line[x / 8] &= static_cast<uchar>(~(0x80U >> (x % 8)));
+            }
+        }
+    }
+    return image;
+}
+
 }  // namespace halvo::app

@@ -22,6 +22,35 @@ struct Frame::Gathered {
 
 namespace {
 
+// The part region (inside bits) of bits as a 32-bit picture.
+Picture pictureOfPart(const BitPicture& bits, Rect region) {
+    Picture part(static_cast<std::int32_t>(region.width()),
+                 static_cast<std::int32_t>(region.height()));
+    for (std::int32_t y = 0; y < part.height(); ++y) {
+        const std::span<Colour> row = part.row(y);
+        for (std::int32_t x = 0; x < part.width(); ++x) {
+            if (bits.black(region.left + x, region.top + y)) {
+                row[static_cast<std::size_t>(x)] = kBlack;
+            }
+        }
+    }
+    return part;
+}
+
+// Writes part into bits with its top-left corner at (left, top); part lies inside bits.
+void writePart(BitPicture& bits, const BitPicture& part, std::int32_t left, std::int32_t top) {
+    for (std::int32_t y = 0; y < part.height(); ++y) {
+        for (std::int32_t x = 0; x < part.width(); ++x) {
+            bits.setBlack(left + x, top + y, part.black(x, y));
+        }
+    }
+}
+
+// r moved by (-dx, -dy).
+Rect movedBack(Rect r, std::int32_t dx, std::int32_t dy) {
+    return {r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
+}
+
 // Rows of dots a worker marks in one go: enough that neighbouring bands seldom mark the same
 // corner rows at the same moment.
 constexpr std::int64_t kRowsPerBand = 64;
@@ -317,13 +346,53 @@ Rect Frame::ClipRect() {
 }
 
 void Frame::CopyRect(Rect to, Frame& source, Rect from) {
+    created();
+    source.created();
+    writeGathered();
+    source.writeGathered();
+    std::optional<Picture> part;
+    const Picture& read = source.readablePart(from, part);
+    if (bits_ && copyIntoBits(to, read, from)) {
+        return;
+    }
     Picture& target = picture();
-    if (&source == this) {
+    if (&read == &target) {
         const Picture copy = target;
         scaleCopy(target, to, copy, from);
         return;
     }
-    scaleCopy(target, to, source.picture(), from);
+    scaleCopy(target, to, read, from);
+}
+
+const Picture& Frame::readablePart(Rect& from, std::optional<Picture>& part) const {
+    if (!bits_) {
+        return *picture_;
+    }
+    const Rect inside = clipToPicture(from, bits_->width(), bits_->height());
+    part = inside.isEmpty() ? Picture(1, 1) : pictureOfPart(*bits_, inside);
+    from = movedBack(from, inside.left, inside.top);
+    return *part;
+}
+
+bool Frame::copyIntoBits(Rect to, const Picture& source, Rect from) {
+    const Rect clip = clipToPicture(to, bits_->width(), bits_->height());
+    if (clip.isEmpty() || from.isEmpty()) {
+        return true;
+    }
+    Picture into = pictureOfPart(*bits_, clip);
+    scaleCopy(into, movedBack(to, clip.left, clip.top), source, from);
+    const std::optional<BitPicture> narrowed = bilevelOf(into);
+    if (!narrowed) {
+        return false;
+    }
+    writePart(*bits_, *narrowed, clip.left, clip.top);
+    return true;
+}
+
+BitPicture* Frame::bitsForWriting() {
+    created();
+    writeGathered();
+    return bits_ ? &*bits_ : nullptr;
 }
 
 Rect Frame::created() {

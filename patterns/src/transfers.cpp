@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/raster.h"
 
 namespace halvo {
@@ -10,6 +11,31 @@ namespace {
 
 // The side of the corner square per step of the shrink ratio.
 constexpr std::int32_t kCornerStep = 80;
+
+}  // namespace
+
+namespace {
+
+// Frame1's picture at 32 bits for scaling, without widening one kept at one bit a pixel.
+Picture readableWhole(Frame& frame) {
+    if (const BitPicture* bits = frame.bitsIfBilevel()) {
+        return pictureOf(*bits);
+    }
+    return frame.picture();
+}
+
+// The tile's rows repeated across target and down to row rows - 1, at one bit a pixel.
+void tileBits(BitPicture& target, const BitPicture& tile, std::int32_t rows) {
+    BitPicture line = BitPicture::blank(target.width(), 1).value();
+    for (std::int32_t ty = 0; ty < tile.height(); ++ty) {
+        for (std::int32_t x = 0; x < target.width(); ++x) {
+            line.setBlack(x, 0, tile.black(x % tile.width(), ty));
+        }
+        for (std::int32_t y = ty; y < rows; y += tile.height()) {
+            std::ranges::copy(line.row(0), target.row(y).begin());
+        }
+    }
+}
 
 }  // namespace
 
@@ -23,7 +49,14 @@ void tileAcross(Frame& frame1, Frame& frame2, std::int32_t ratio) {
     // each pixel row of Frame2 is a tile row repeated across. This gives the pixels a scaled
     // copy per tile gives, each written once.
     Picture tile(tileWidth, tileHeight);
-    scaleCopy(tile, Rect{0, 0, tileWidth, tileHeight}, frame1.picture(), source);
+    scaleCopy(tile, Rect{0, 0, tileWidth, tileHeight}, readableWhole(frame1), source);
+    // A black-and-white tile over a Frame2 kept at one bit a pixel keeps it so.
+    if (BitPicture* bits = frame2.bitsForWriting()) {
+        if (const std::optional<BitPicture> tileBitsOf = bilevelOf(tile)) {
+            tileBits(*bits, *tileBitsOf, std::min(bits->height(), (lastRow + 1) * tileHeight));
+            return;
+        }
+    }
     Picture& target = frame2.picture();
     const std::int32_t rows = std::min(target.height(), (lastRow + 1) * tileHeight);
     std::vector<Colour> line(static_cast<std::size_t>(target.width()));

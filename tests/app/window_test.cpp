@@ -496,7 +496,8 @@ class WindowTest : public QObject {
         RecordedDots dots;
         pattern.generate({7, 3, 23, 9}, expected, random, dots);
         QVERIFY(copyOf(window().frame2()) == expected.picture());
-        QVERIFY(window().Image2->shownImage() == halvo::io::toQImage(expected.picture()));
+        QVERIFY(window().Image2->shownImage().convertToFormat(QImage::Format_RGB32) ==
+                halvo::io::toQImage(expected.picture()));
         QCOMPARE(window().Label13->text(), QString::number(dots.shown));
         QVERIFY(!window().frame1().hasPicture());
     }
@@ -528,8 +529,10 @@ class WindowTest : public QObject {
         halvo::tileAcross(frame1, frame2, tileRatio);
         QVERIFY(copyOf(window().frame1()) == frame1.picture());
         QVERIFY(copyOf(window().frame2()) == frame2.picture());
-        QVERIFY(window().Image3->shownImage() == halvo::io::toQImage(frame1.picture()));
-        QVERIFY(window().Image2->shownImage() == halvo::io::toQImage(frame2.picture()));
+        QVERIFY(window().Image3->shownImage().convertToFormat(QImage::Format_RGB32) ==
+                halvo::io::toQImage(frame1.picture()));
+        QVERIFY(window().Image2->shownImage().convertToFormat(QImage::Format_RGB32) ==
+                halvo::io::toQImage(frame2.picture()));
         QCOMPARE(window().Label13->text(), dots);
     }
 

@@ -231,7 +231,8 @@ class WindowToneTest : public QObject {
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(window().Image2->sheet() == nullptr);
         QVERIFY(*window().frame2().pictureIfAny() == dots);
-        QCOMPARE(window().Image2->shownImage(), halvo::io::toQImage(dots));
+        QCOMPARE(window().Image2->shownImage().convertToFormat(QImage::Format_RGB32),
+                 halvo::io::toQImage(dots));
 
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);

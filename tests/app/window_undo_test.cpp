@@ -118,7 +118,7 @@ class WindowUndoTest : public QObject {
             redo();
             QVERIFY(seen() == *state);
         }
-        QVERIFY(window().Image2->shownImage() ==
+        QVERIFY(window().Image2->shownImage().convertToFormat(QImage::Format_RGB32) ==
                 halvo::io::toQImage(*window().frame2().pictureIfAny()));
     }
 

@@ -182,7 +182,7 @@ class WindowZoomTest : public QObject {
         zoom->zoomToReducedPrint(80);
         QCOMPARE(window().Image2->zoom(), printed * 0.8);
         QVERIFY(window().Image2->zoom() < 1.0);
-        QVERIFY(window().Image2->shownImage() ==
+        QVERIFY(window().Image2->shownImage().convertToFormat(QImage::Format_RGB32) ==
                 halvo::io::toQImage(*window().frame2().pictureIfAny()));
         const QImage shown = window().Image2->grab(QRect(0, 0, 200, 200)).toImage();
         int greys = 0;

@@ -246,7 +246,7 @@ TEST(Frame, TakesBitsAsItsPictureWithoutWidening) {
         }
     }
     Frame frame(40, 30);
-    frame.setBrushColour(kRed);
+    frame.setBrushColour(opaque(0xFF0000));
     frame.FillRect({0, 0, 5, 5});
     frame.setBrushColour(kBlack);
     frame.Ellipse(10, 10, 20, 20);
@@ -262,6 +262,58 @@ TEST(Frame, TakesBitsAsItsPictureWithoutWidening) {
     ASSERT_NE(frame.bitsIfBilevel(), nullptr);
     EXPECT_EQ(*frame.bitsIfBilevel(), sheet);
     EXPECT_EQ(frame.picture(), pictureOf(sheet));
+}
+
+// CopyRect between frames kept at one bit a pixel gives the pixels of the 32-bit copy, off the
+// pictures' edges and onto itself included, and widens neither frame.
+TEST(Frame, CopiesBetweenOneBitFramesAsAt32Bits) {
+    BitPicture speckle = BitPicture::blank(60, 50).value();
+    for (std::int32_t y = 0; y < 50; ++y) {
+        for (std::int32_t x = 0; x < 60; ++x) {
+            speckle.setBlack(x, y, (x * x + 3 * y) % 5 < 2);
+        }
+    }
+    struct Case {
+        const char* name;
+        Rect to, from;
+        bool self;
+    };
+    const Case cases[] = {
+        {"same size", {5, 5, 25, 25}, {10, 10, 30, 30}, false},
+        {"reduced", {0, 0, 20, 15}, {0, 0, 60, 50}, false},
+        {"enlarged", {3, 4, 40, 45}, {7, 9, 17, 19}, false},
+        {"from partly off the source", {0, 0, 30, 30}, {-10, 40, 20, 70}, false},
+        {"from wholly off the source", {0, 0, 30, 30}, {100, 100, 130, 130}, false},
+        {"to partly off the target", {-5, 30, 40, 80}, {0, 0, 45, 50}, false},
+        {"onto itself, overlapping", {10, 10, 50, 40}, {0, 0, 40, 30}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame source(60, 50);
+        Frame target(40, 30);
+        source.replacePicture(BitPicture(speckle));
+        target.replacePicture(BitPicture(speckle));
+        Frame wideSource(60, 50);
+        Frame wideTarget(40, 30);
+        wideSource.replacePicture(pictureOf(speckle));
+        wideTarget.replacePicture(pictureOf(speckle));
+        wideSource.picture();
+        wideTarget.picture();
+        target.CopyRect(c.to, c.self ? target : source, c.from);
+        wideTarget.CopyRect(c.to, c.self ? wideTarget : wideSource, c.from);
+        ASSERT_NE(source.bitsIfBilevel(), nullptr);
+        ASSERT_NE(target.bitsIfBilevel(), nullptr);
+        EXPECT_EQ(pictureOf(*target.bitsIfBilevel()), wideTarget.picture());
+    }
+    // A colour copied in widens the target, as the copy needs.
+    constexpr Colour kRed = opaque(0xFF0000);
+    Frame target(40, 30);
+    target.replacePicture(BitPicture(speckle));
+    Frame coloured(10, 10);
+    coloured.replacePicture(Picture(10, 10, kRed));
+    target.CopyRect({0, 0, 10, 10}, coloured, {0, 0, 10, 10});
+    EXPECT_EQ(target.bitsIfBilevel(), nullptr);
+    EXPECT_EQ(target.picture().pixel(3, 3), kRed);
 }
 
 // Draws on a frame, reading its picture at 32 bits after every whole fill, so that every shape

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/raster.h"
 
 namespace halvo {
@@ -16,6 +19,56 @@ Picture distinctPixels(std::int32_t w, std::int32_t h) {
         }
     }
     return p;
+}
+
+// A black-and-white picture with no run longer than a few pixels.
+BitPicture speckled(std::int32_t w, std::int32_t h, std::int32_t seed) {
+    BitPicture bits = BitPicture::blank(w, h).value();
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const auto mixed = static_cast<std::uint32_t>(x * 31 + y * 17 + seed) * 2654435761U;
+            bits.setBlack(x, y, (mixed >> 13U) % 11 == 0);
+        }
+    }
+    return bits;
+}
+
+// Both transfers keep black-and-white frames at one bit a pixel, with the pixels the 32-bit
+// copies give; Frame2 holds a sheet larger than its control, as a tone sheet does.
+TEST(Transfers, KeepBlackAndWhiteFramesAtOneBit) {
+    const BitPicture sheet = speckled(1700, 1750, 1);
+    const BitPicture loaded = speckled(200, 200, 2);
+    for (const std::int32_t ratio : {1, 3, 5}) {
+        SCOPED_TRACE(ratio);
+        Frame frame1(kFrame1Side, kFrame1Side);
+        Frame frame2(kFrame2Side, kFrame2Side);
+        frame1.replacePicture(BitPicture(loaded));
+        frame2.replacePicture(BitPicture(sheet));
+        Frame wide1(kFrame1Side, kFrame1Side);
+        Frame wide2(kFrame2Side, kFrame2Side);
+        wide1.replacePicture(BitPicture(loaded));
+        wide2.replacePicture(BitPicture(sheet));
+        wide1.picture();
+        wide2.picture();
+        copyCorner(frame2, frame1, ratio);
+        copyCorner(wide2, wide1, ratio);
+        ASSERT_NE(frame1.bitsIfBilevel(), nullptr);
+        ASSERT_NE(frame2.bitsIfBilevel(), nullptr);
+        const Picture corner = pictureOf(*frame1.bitsIfBilevel());
+        EXPECT_EQ(corner, wide1.picture());
+        const auto black = std::count(corner.pixels().begin(), corner.pixels().end(), kBlack);
+        EXPECT_GT(black, 0);
+        EXPECT_LT(black, 200 * 200);
+
+        tileAcross(frame1, frame2, ratio);
+        ASSERT_NE(frame1.bitsIfBilevel(), nullptr);
+        ASSERT_NE(frame2.bitsIfBilevel(), nullptr);
+        tileAcross(wide1, wide2, ratio);
+        const Picture tiled = pictureOf(*frame2.bitsIfBilevel());
+        EXPECT_EQ(tiled, wide2.picture());
+        EXPECT_NE(tiled, pictureOf(sheet));
+        EXPECT_EQ(tiled.pixel(1650, 1700), pictureOf(sheet).pixel(1650, 1700));
+    }
 }
 
 TEST(TileAcross, RepeatsFrame1ScaledAtEveryRatio) {

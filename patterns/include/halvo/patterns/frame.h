@@ -60,7 +60,9 @@ class Frame final : public Canvas {
     // (0, 0, picture width, picture height), creating the picture first if absent.
     Rect ClipRect();
     // Copies rectangle `from` of `source`'s picture, scaled, into rectangle `to` of this
-    // frame's picture (the rules of scaleCopy). Creates either picture if absent.
+    // frame's picture (the rules of scaleCopy). Creates either picture if absent. Widens
+    // neither: a source kept at one bit a pixel is read through the part `from` covers, and
+    // a target kept at one bit stays so while what lands in it is black and white.
     void CopyRect(Rect to, Frame& source, Rect from);
 
     bool hasPicture() const { return picture_.has_value() || bits_.has_value(); }
@@ -73,6 +75,9 @@ class Frame final : public Canvas {
     // The picture at one bit a pixel while it holds only black and white and has not been
     // widened; nullptr otherwise or while the frame has none. Never creates or widens it.
     const BitPicture* bitsIfBilevel() const;
+    // The picture at one bit a pixel for writing black and white into, created if absent;
+    // nullptr while it is kept at 32 bits. The pointer holds until the next drawing call.
+    BitPicture* bitsForWriting();
     // Replaces the picture by p, of any size (loading); the control's size stays. A picture of
     // only black and white is kept at one bit a pixel.
     void replacePicture(Picture p);
@@ -96,6 +101,12 @@ class Frame final : public Canvas {
     bool gatheredBlackAndWhite() const;
     // Turns the one-bit picture, if held, into the 32-bit one.
     void widen() const;
+    // This frame's picture for reading rectangle from at 32 bits: the picture itself, or, when
+    // kept at one bit, the part of it from covers, made in part, with from moved to match.
+    const Picture& readablePart(Rect& from, std::optional<Picture>& part) const;
+    // scaleCopy into the one-bit picture; false, having changed nothing, when the copy would
+    // bring in a colour other than black and white.
+    bool copyIntoBits(Rect to, const Picture& source, Rect from);
     void addEllipse(Rect box);
     void writeGathered() const;
 
