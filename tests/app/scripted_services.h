@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -102,6 +103,8 @@ class ImagePrintTarget final : public PrintTarget {
     bool failToBegin = false;
     int documentsBegun = 0;
     int endCalls = 0;
+    // Run as a begun document ends, while the window is still printing.
+    std::function<void()> whenEnding;
 
     ImagePrintTarget() { page.fill(Qt::white); }
     ~ImagePrintTarget() override { endDocument(); }
@@ -117,6 +120,9 @@ class ImagePrintTarget final : public PrintTarget {
     }
     void endDocument() override {
         ++endCalls;
+        if (painter_.isActive() && whenEnding) {
+            whenEnding();
+        }
         if (painter_.isActive()) {
             painter_.end();
         }

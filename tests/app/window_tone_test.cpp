@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -31,6 +32,7 @@
 #include "halvo/io/image_io.h"
 #include "halvo/io/tone_report.h"
 #include "halvo/patterns/bilevel_conversion.h"
+#include "halvo/patterns/transfers.h"
 #include "scripted_services.h"
 #include "test_main.h"
 #include "tone_panel.h"
@@ -300,6 +302,63 @@ class WindowToneTest : public QObject {
         control<QPushButton>("toneExport").click();
         QTRY_VERIFY(QFileInfo::exists(file));
         QTRY_COMPARE(QImage(file).convertToFormat(QImage::Format_RGB32), halvo::io::toQImage(tone));
+    }
+
+    // Printing, saving, Copy2 and both transfers take a shown tone at one bit a pixel: Frame2
+    // is still black and white at one bit while the page is printed and after F1->F2, and
+    // every result has the sheet's pixels.
+    void handlersKeepAShownToneAtOneBit() {
+        openPanel();
+        control<QComboBox>("toneSheet")
+            .setCurrentIndex(control<QComboBox>("toneSheet").findData(QStringLiteral("a5")));
+        control<QSpinBox>("toneDpi").setValue(300);
+        spin("toneValueSpin").setValue(30);
+        const halvo::BitPicture sheet = shownSheet();
+        QVERIFY(sheet.width() > 1600 && sheet.height() > 1600);
+        const QImage sheetImage = halvo::io::toQImage(halvo::pictureOf(sheet));
+
+        bool bilevelWhilePrinting = false;
+        fixture_->imagePrinter->whenEnding = [&] {
+            bilevelWhilePrinting = window().frame2().bitsIfBilevel() != nullptr;
+        };
+        fixture_->dialogs->printAnswers = {true};
+        window().ToolButton18->click();
+        QVERIFY(bilevelWhilePrinting);
+        const QImage& page = fixture_->imagePrinter->page;
+        for (int y = 0; y < 1600; y += 7) {
+            for (int x = 0; x < 1600; x += 3) {
+                const bool dark = qGray(page.pixel(72 + 2 * x + 1, 72 + 2 * y + 1)) < 128;
+                QCOMPARE(dark, sheet.black(x, y));
+            }
+        }
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("sheet.png"));
+        fixture_->dialogs->saveAnswers = {file};
+        window().FileSave1->trigger();
+        const QImage saved(file);
+        QCOMPARE(saved.depth(), 1);
+        QVERIFY(saved.convertToFormat(QImage::Format_RGB32) == sheetImage);
+
+        window().Button4->click();
+        QVERIFY(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
+                sheetImage);
+
+        halvo::Frame frame1(halvo::kFrame1Side, halvo::kFrame1Side);
+        halvo::Frame frame2(halvo::kFrame2Side, halvo::kFrame2Side);
+        frame2.replacePicture(halvo::BitPicture(sheet));
+        halvo::copyCorner(frame2, frame1, 5);
+        window().Button5->click();
+        QVERIFY(window().frame1().bitsIfBilevel() != nullptr);
+        QVERIFY(*window().frame1().bitsIfBilevel() == *frame1.bitsIfBilevel());
+
+        halvo::tileAcross(frame1, frame2, 4);
+        window().Button1->click();
+        QVERIFY(window().Image2->sheet() == nullptr);
+        const halvo::BitPicture* tiled = window().frame2().bitsIfBilevel();
+        QVERIFY(tiled != nullptr);
+        QVERIFY(*tiled == *frame2.bitsIfBilevel());
+        QVERIFY(!(*tiled == sheet));
     }
 
     void handlersSeeTheToneAsFrame2sPicture() {
