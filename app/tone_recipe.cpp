@@ -56,22 +56,4 @@ Outcome<ScreenedSheet> screenedSheetOf(const ToneRecipe& recipe) {
                                contentOf(recipe));
 }
 
-std::shared_ptr<const ArtDarkness> darknessOf(const Picture& picture) {
-    constexpr double kRed = 0.2126;
-    constexpr double kGreen = 0.7152;
-    constexpr double kBlue = 0.0722;
-    constexpr double kToSixteenBits = 65535.0 / 255.0;
-    auto art = std::make_shared<ArtDarkness>();
-    art->width = picture.width();
-    art->height = picture.height();
-    art->darkness.reserve(picture.pixels().size());
-    for (const Colour pixel : picture.pixels()) {
-        const double luma = kRed * ((pixel >> 16) & 0xFFU) + kGreen * ((pixel >> 8) & 0xFFU) +
-                            kBlue * (pixel & 0xFFU);
-        art->darkness.push_back(
-            static_cast<std::uint16_t>(std::lround(65535.0 - luma * kToSixteenBits)));
-    }
-    return art;
-}
-
 }  // namespace halvo::app

@@ -39,8 +39,4 @@ struct ToneRecipe {
 // sheet out of range, halftone without art).
 Outcome<ScreenedSheet> screenedSheetOf(const ToneRecipe& recipe);
 
-// The darkness of a picture, 1 - luma by the Rec. 709 weights on its stored values, 0 white
-// to 65535 black; an empty picture gives 0 x 0 art.
-std::shared_ptr<const ArtDarkness> darknessOf(const Picture& picture);
-
 }  // namespace halvo::app

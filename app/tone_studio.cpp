@@ -17,6 +17,7 @@
 #include "frame_history.h"
 #include "frame_view.h"
 #include "frame_zoom.h"
+#include "halvo/io/art_darkness.h"
 #include "halvo/io/image_io.h"
 #include "halvo/io/tone_report.h"
 #include "halvo/patterns/bilevel_conversion.h"
@@ -218,12 +219,14 @@ void ToneStudio::askForArt() {
 }
 
 void ToneStudio::takeArtFile(const QString& path) {
-    auto loaded = io::loadPicture(path);
+    // The darkness halvo-render's halftone takes, at 16 bits, so both give the same dots.
+    auto loaded = io::loadArtDarkness(path);
     if (const auto* error = std::get_if<io::LoadError>(&loaded)) {
         parts_.dialogs.showMessage(&window_, error->message);
         return;
     }
-    panel_->takeArt(path, darknessOf(std::get<Picture>(loaded)));
+    panel_->takeArt(path,
+                    std::make_shared<const ArtDarkness>(std::get<ArtDarkness>(std::move(loaded))));
     panel_->show();
 }
 

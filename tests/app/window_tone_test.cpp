@@ -27,8 +27,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <variant>
 
 #include "frame_history.h"
+#include "halvo/io/art_darkness.h"
 #include "halvo/io/image_io.h"
 #include "halvo/io/tone_report.h"
 #include "halvo/patterns/bilevel_conversion.h"
@@ -290,6 +292,39 @@ class WindowToneTest : public QObject {
         QCOMPARE(panel().recipe().artPath, darker);
         QVERIFY(std::abs(halvo::blackPercent(shownSheet()) - 74.9) < 1.5);
         QCOMPARE(stack().count(), 2);
+    }
+
+    // Art is read at 16 bits as halvo-render's halftone reads it: a 16-bit grey ramp, whose
+    // steps 8 bits would round together, gives the dots of the sheet made from that darkness.
+    void sixteenBitArtGivesHalvoRendersDots() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ramp16.png"));
+        QImage ramp(300, 40, QImage::Format_Grayscale16);
+        for (int y = 0; y < ramp.height(); ++y) {
+            auto* line = reinterpret_cast<quint16*>(ramp.scanLine(y));
+            for (int x = 0; x < ramp.width(); ++x) {
+                line[x] = static_cast<quint16>(20000 + 37 * x + 3 * y);
+            }
+        }
+        QVERIFY(ramp.save(file));
+        openPanel();
+        fixture_->dialogs->openAnswers = {file};
+        control<QPushButton>("toneArt").click();
+        const halvo::BitPicture shown = shownSheet();
+        auto read = halvo::io::loadArtDarkness(file);
+        QVERIFY(std::holds_alternative<halvo::ArtDarkness>(read));
+        const halvo::ArtDarkness& art = std::get<halvo::ArtDarkness>(read);
+        QVERIFY(std::ranges::any_of(art.darkness, [](std::uint16_t d) { return d % 257 != 0; }));
+        halvo::app::ToneRecipe recipe = panel().recipe();
+        QVERIFY(recipe.art->darkness == art.darkness);
+        recipe.art = std::make_shared<const halvo::ArtDarkness>(art);
+        halvo::Outcome<halvo::ScreenedSheet> sheet = halvo::app::screenedSheetOf(recipe);
+        QVERIFY(sheet);
+        const double black = halvo::blackPercent(shown);
+        QVERIFY(black > 5 && black < 95);
+        halvo::Outcome<halvo::BitPicture> drawn = sheet.value().render();
+        QVERIFY(drawn);
+        QVERIFY(drawn.value() == shown);
     }
 
     void theExportButtonWritesTheSheetShown() {
