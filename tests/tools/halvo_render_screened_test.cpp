@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
+#include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -266,6 +271,222 @@ TEST_F(HalvoRenderScreenedTest, BadInputIsRefusedWithOneLineAndNoFile) {
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(QFile::exists(path("out.png")));
+    }
+}
+
+constexpr int kWidth = 61;
+constexpr int kHeight = 43;
+
+// How one TIFF stores its rows.
+struct TiffFields {
+    std::uint16_t bits;
+    std::uint16_t samples;
+    std::uint16_t photometric;
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint32_t rowsPerStrip = 8;
+};
+
+// One row of a TIFF's samples from the image.
+using RowBytes = std::function<std::vector<std::uint8_t>(const QImage&, int)>;
+
+void writeTiff(const QString& path, const QImage& image, const TiffFields& f, const RowBytes& row) {
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, f.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, f.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, f.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, f.compression);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
+    std::vector<std::uint16_t> red;
+    std::vector<std::uint16_t> green;
+    std::vector<std::uint16_t> blue;
+    if (f.photometric == PHOTOMETRIC_PALETTE) {
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = i < image.colorCount() ? image.color(i) : 0;
+            red.push_back(static_cast<std::uint16_t>(qRed(c) * 257));
+            green.push_back(static_cast<std::uint16_t>(qGreen(c) * 257));
+            blue.push_back(static_cast<std::uint16_t>(qBlue(c) * 257));
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        std::vector<std::uint8_t> bytes = row(image, y);
+        ASSERT_EQ(TIFFWriteScanline(tiff, bytes.data(), static_cast<std::uint32_t>(y), 0), 1);
+    }
+    TIFFClose(tiff);
+}
+
+std::vector<std::uint8_t> storedRow(const QImage& image, int y) {
+    const auto* line = image.constScanLine(y);
+    const auto bytes = static_cast<std::size_t>(image.bytesPerLine());
+    return {line, line + bytes};
+}
+
+std::vector<std::uint8_t> rgb16Row(const QImage& image, int y) {
+    const auto* line = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
+    std::vector<std::uint16_t> samples;
+    for (int x = 0; x < image.width(); ++x) {
+        samples.insert(samples.end(), {line[x].red(), line[x].green(), line[x].blue()});
+    }
+    std::vector<std::uint8_t> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+// Art with every kind of level across it: a ramp, a solid black block and a white one.
+QImage art(QImage::Format format) {
+    QImage image(kWidth, kHeight, QImage::Format_RGBX64);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int level = (x * 1000 + y * 263) % 65536;
+            QColor c = QColor::fromRgba64(static_cast<std::uint16_t>(level),
+                                          static_cast<std::uint16_t>(65535 - level / 3),
+                                          static_cast<std::uint16_t>(level / 2 + 7));
+            if (x < 12 && y < 12) {
+                c = Qt::black;
+            } else if (x >= kWidth - 12 && y >= kHeight - 12) {
+                c = Qt::white;
+            }
+            image.setPixelColor(x, y, c);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// The art in one bit a pixel, light pixels white, its colour table {zero, one}.
+QImage monoArt(QRgb zero, QRgb one) {
+    const QImage grey = art(QImage::Format_Grayscale8);
+    QImage mono(grey.size(), QImage::Format_Mono);
+    mono.setColorTable({zero, one});
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb wanted = qGray(grey.pixel(x, y)) > 127 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            mono.setPixel(x, y, wanted == zero ? 0 : 1);
+        }
+    }
+    return mono;
+}
+
+struct TiffArt {
+    const char* name;
+    QImage image;
+    TiffFields fields;
+    RowBytes row;
+};
+
+std::vector<TiffArt> tiffArts() {
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    return {
+        {"grey 8", art(QImage::Format_Grayscale8), {8, 1, PHOTOMETRIC_MINISBLACK}, storedRow},
+        {"grey 16", art(QImage::Format_Grayscale16), {16, 1, PHOTOMETRIC_MINISBLACK}, storedRow},
+        {"RGB 8, deflated",
+         art(QImage::Format_RGB888),
+         {8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE},
+         storedRow},
+        {"RGB 16", art(QImage::Format_RGBX64), {16, 3, PHOTOMETRIC_RGB}, rgb16Row},
+        {"palette",
+         art(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither),
+         {8, 1, PHOTOMETRIC_PALETTE},
+         storedRow},
+        {"1-bit", monoArt(black, white), {1, 1, PHOTOMETRIC_MINISBLACK}, storedRow},
+        {"G4",
+         monoArt(white, black),
+         {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, kHeight},
+         storedRow},
+    };
+}
+
+// Each kind of TIFF art is the same darkness, and the same dots, as that art from a PNG file.
+TEST_F(HalvoRenderScreenedTest, TiffArtIsHalftonedAsTheSameArtFromPng) {
+    for (const TiffArt& a : tiffArts()) {
+        SCOPED_TRACE(a.name);
+        const QString tiff = path("art.tif");
+        const QString png = path("art.png");
+        writeTiff(tiff, a.image, a.fields, a.row);
+        ASSERT_TRUE(a.image.save(png));
+        const ArtDarkness fromTiff = artFrom(tiff);
+        const ArtDarkness fromPng = artFrom(png);
+        ASSERT_EQ(fromTiff.width, kWidth);
+        ASSERT_EQ(fromTiff.height, kHeight);
+        EXPECT_EQ(fromTiff.darkness, fromPng.darkness);
+        EXPECT_EQ(std::count(fromPng.darkness.begin(), fromPng.darkness.end(), 65535) > 0 &&
+                      std::count(fromPng.darkness.begin(), fromPng.darkness.end(), 0) > 0,
+                  true);
+
+        const QStringList screen{"halftone", "--lpi", "90", "--dpi", "300", "--art"};
+        const Finished tiffRun = runRender(screen + QStringList{tiff, "--frame2", path("t.png")});
+        const Finished pngRun = runRender(screen + QStringList{png, "--frame2", path("p.png")});
+        ASSERT_EQ(tiffRun.exitCode, 0) << tiffRun.err.toStdString();
+        ASSERT_EQ(pngRun.exitCode, 0) << pngRun.err.toStdString();
+        const Picture dots = loaded(path("t.png"));
+        EXPECT_TRUE(holdsBothColours(dots));
+        EXPECT_TRUE(samePicture(dots, loaded(path("p.png"))));
+    }
+}
+
+// The value of a field in the first directory of a little-endian TIFF, where it is kept in
+// the entry; replaced by a LONG of value.
+void setEntry(QByteArray& file, std::uint16_t tag, std::uint32_t value) {
+    const auto u16 = [&](qsizetype at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(file.at(at)) |
+                                          (static_cast<unsigned char>(file.at(at + 1)) << 8));
+    };
+    std::uint32_t directory = 0;
+    std::memcpy(&directory, file.constData() + 4, 4);
+    const std::uint16_t count = u16(directory);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (u16(entry) == tag) {
+            const std::uint16_t longType = 4;
+            const std::uint32_t one = 1;
+            std::memcpy(file.data() + entry + 2, &longType, 2);
+            std::memcpy(file.data() + entry + 4, &one, 4);
+            std::memcpy(file.data() + entry + 8, &value, 4);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no field " << tag;
+}
+
+// Damaged TIFF art: a one-line error, exit status 2, no file, and nothing from libtiff itself.
+TEST_F(HalvoRenderScreenedTest, DamagedTiffArtIsRefusedWithOneLineAndNoFile) {
+    const QImage grey = art(QImage::Format_Grayscale8);
+    writeTiff(path("whole.tif"), grey, {8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, kHeight},
+              storedRow);
+    const QByteArray whole = readFile(path("whole.tif"));
+    ASSERT_EQ(whole.left(2), "II");
+    QByteArray pastTheEnd = whole;
+    setEntry(pastTheEnd, TIFFTAG_STRIPOFFSETS, static_cast<std::uint32_t>(whole.size() + 4096));
+    QByteArray huge = whole;
+    setEntry(huge, TIFFTAG_IMAGEWIDTH, 1'000'000);
+    QByteArray cutPixels = whole;
+    setEntry(cutPixels, TIFFTAG_STRIPOFFSETS, static_cast<std::uint32_t>(whole.size() - 100));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"cut.tif", whole.first(whole.size() / 2), "libtiff"},
+        {"past.tif", pastTheEnd, "libtiff"},
+        {"cutpixels.tif", cutPixels, "libtiff"},
+        {"huge.tif", huge, "larger than the limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        halvo::testing::writeFile(path(c.name), c.bytes);
+        const Finished run =
+            runRender({"halftone", "--art", path(c.name), "--frame2", path("o.png")});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QLatin1String("halvo-render: --art: ")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(QFile::exists(path("o.png")));
     }
 }
 
