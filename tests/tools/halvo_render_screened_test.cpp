@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <QColor>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -398,6 +400,90 @@ std::vector<TiffArt> tiffArts() {
          {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, kHeight},
          storedRow},
     };
+}
+
+// A PNG of width x height with samples spread over every level of its depth, written by
+// libpng (which Qt's writer cannot do for most of these kinds, nor interlaced).
+void writePng(const QString& path, int width, int height, int depth, int colourType,
+              bool interlaced) {
+    FILE* out = std::fopen(path.toLocal8Bit().constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int levels = 1 << std::min(depth, 8);
+    std::vector<png_color> palette;
+    for (int i = 0; i < levels && colourType == PNG_COLOR_TYPE_PALETTE; ++i) {
+        palette.push_back({static_cast<png_byte>(i * 37 % 256), static_cast<png_byte>(255 - i),
+                           static_cast<png_byte>(i * 11 % 256)});
+    }
+    if (!palette.empty()) {
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height),
+                                            std::vector<png_byte>(rowBytes, 0));
+    const auto bits = static_cast<std::size_t>(depth);
+    const auto samples = static_cast<std::size_t>(width * channels);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto level = static_cast<std::uint32_t>((i * 2654435761U + y * 40503U) >> 7U);
+            if (depth == 16) {
+                rows[y][2 * i] = static_cast<png_byte>(level >> 8U);
+                rows[y][2 * i + 1] = static_cast<png_byte>(level);
+            } else {
+                const std::size_t shift = 8 - bits - (i * bits) % 8;
+                rows[y][i * bits / 8] |=
+                    static_cast<png_byte>((level % static_cast<std::uint32_t>(levels)) << shift);
+            }
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) {
+        pointers.push_back(row.data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+}
+
+// Art from PNG, decoded by the pass that checks the file, is the darkness of Qt's decoding of
+// it, for every kind of PNG, interlaced or not.
+TEST_F(HalvoRenderScreenedTest, PngArtIsTheDarknessOfQtsDecodingForEveryKind) {
+    const struct {
+        int colourType;
+        std::vector<int> depths;
+    } kinds[] = {
+        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+        {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},  {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+        {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
+    };
+    for (const auto& kind : kinds) {
+        for (const int depth : kind.depths) {
+            for (const bool interlaced : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "colour type " << kind.colourType << ", " << depth << " bits"
+                             << (interlaced ? ", interlaced" : ""));
+                writePng(path("kind.png"), 37, 23, depth, kind.colourType, interlaced);
+                auto image = io::loadImage(path("kind.png"));
+                ASSERT_TRUE(std::holds_alternative<QImage>(image));
+                const ArtDarkness expected = io::artDarknessOf(std::get<QImage>(image));
+                const ArtDarkness art = artFrom(path("kind.png"));
+                ASSERT_EQ(art.width, 37);
+                ASSERT_EQ(art.height, 23);
+                EXPECT_EQ(art.darkness, expected.darkness);
+                EXPECT_NE(std::count(expected.darkness.begin(), expected.darkness.end(),
+                                     expected.darkness[0]),
+                          static_cast<std::ptrdiff_t>(expected.darkness.size()));
+            }
+        }
+    }
 }
 
 // Each kind of TIFF art is the same darkness, and the same dots, as that art from a PNG file.
