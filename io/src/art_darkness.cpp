@@ -1,7 +1,5 @@
 #include "halvo/io/art_darkness.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -138,9 +136,7 @@ std::variant<ArtDarkness, LoadError> pngArtDarkness(const QString& path, const Q
     }
     const auto damage = std::find_if(pixels.warnings.begin(), pixels.warnings.end(), reportsDamage);
     if (damage != pixels.warnings.end()) {
-        return notAPicture(
-            path, QCoreApplication::translate("halvo::io::Load", "its decoder reports damage: %1")
-                      .arg(*damage));
+        return decoderDamage(path, *damage);
     }
     return artDarknessOf(pixels);
 }

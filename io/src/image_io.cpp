@@ -49,6 +49,12 @@ LoadError notAPicture(const QString& path, const QString& reason) {
                 .arg(shownName(path), reason)};
 }
 
+LoadError decoderDamage(const QString& path, const QString& said) {
+    return notAPicture(
+        path,
+        QCoreApplication::translate("halvo::io::Load", "its decoder reports damage: %1").arg(said));
+}
+
 namespace {
 
 // Opens path without waiting (a FIFO without a writer would block an ordinary open) and
@@ -210,9 +216,7 @@ std::variant<QImage, LoadError> decodePictureFile(const QString& path, const QBy
     }
     const auto damage = std::find_if(said.begin(), said.end(), reportsDamage);
     if (damage != said.end()) {
-        return notAPicture(
-            path, QCoreApplication::translate("halvo::io::Load", "its decoder reports damage: %1")
-                      .arg(*damage));
+        return decoderDamage(path, *damage);
     }
     return std::get<QImage>(decoded);
 }
