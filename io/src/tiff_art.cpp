@@ -73,8 +73,13 @@ toff_t sizeOfBytes(thandle_t handle) {
     return static_cast<toff_t>(sourceOf(handle).file->size());
 }
 
-int mapNothing(thandle_t /*handle*/, void** /*base*/, toff_t* /*size*/) {
-    return 0;
+// The bytes are in memory already: libtiff reads them in place, as from a mapped file (which
+// its tile reading also needs, failing on small tiles read through readBytes).
+int mapBytes(thandle_t handle, void** base, toff_t* size) {
+    const TiffSource& source = sourceOf(handle);
+    *base = const_cast<char*>(source.file->constData());
+    *size = static_cast<toff_t>(source.file->size());
+    return 1;
 }
 
 void unmapNothing(thandle_t /*handle*/, void* /*base*/, toff_t /*size*/) {}
@@ -120,8 +125,8 @@ TiffHandle openTiff(TiffSource& source) {
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &onError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &onWarning, &source);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kLargestAllocation);
-    return TiffHandle(TIFFClientOpenExt("art", "rm", &source, readBytes, writeNothing, seekBytes,
-                                        closeNothing, sizeOfBytes, mapNothing, unmapNothing,
+    return TiffHandle(TIFFClientOpenExt("art", "r", &source, readBytes, writeNothing, seekBytes,
+                                        closeNothing, sizeOfBytes, mapBytes, unmapNothing,
                                         options.get()));
 }
 

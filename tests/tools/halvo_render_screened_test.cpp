@@ -286,10 +286,37 @@ struct TiffFields {
     std::uint16_t photometric;
     std::uint16_t compression = COMPRESSION_NONE;
     std::uint32_t rowsPerStrip = 8;
+    std::uint32_t tileSide = 0;  // 0 for strips
 };
 
 // One row of a TIFF's samples from the image.
 using RowBytes = std::function<std::vector<std::uint8_t>(const QImage&, int)>;
+
+// The rows cut into square tiles of samples of a whole number of bytes, the edges padded.
+void writeTiles(TIFF* tiff, const QImage& image, const TiffFields& f, const RowBytes& row) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, f.tileSide);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, f.tileSide);
+    const std::size_t pixelBytes = f.bits * f.samples / 8U;
+    const std::size_t side = f.tileSide;
+    std::vector<std::uint8_t> tile(side * side * pixelBytes);
+    for (std::uint32_t ty = 0; ty < static_cast<std::uint32_t>(image.height()); ty += f.tileSide) {
+        for (std::uint32_t tx = 0; tx < static_cast<std::uint32_t>(image.width());
+             tx += f.tileSide) {
+            std::fill(tile.begin(), tile.end(), 0);
+            for (std::uint32_t y = ty;
+                 y < ty + side && y < static_cast<std::uint32_t>(image.height()); ++y) {
+                const std::vector<std::uint8_t> bytes = row(image, static_cast<int>(y));
+                const std::size_t columns =
+                    std::min<std::size_t>(side, static_cast<std::size_t>(image.width()) - tx);
+                std::copy_n(
+                    bytes.begin() + static_cast<std::ptrdiff_t>(tx * pixelBytes),
+                    columns * pixelBytes,
+                    tile.begin() + static_cast<std::ptrdiff_t>((y - ty) * side * pixelBytes));
+            }
+            ASSERT_GT(TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0), 0);
+        }
+    }
+}
 
 void writeTiff(const QString& path, const QImage& image, const TiffFields& f, const RowBytes& row) {
     TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
@@ -301,7 +328,9 @@ void writeTiff(const QString& path, const QImage& image, const TiffFields& f, co
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, f.photometric);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, f.compression);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
+    if (f.tileSide == 0) {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
+    }
     std::vector<std::uint16_t> red;
     std::vector<std::uint16_t> green;
     std::vector<std::uint16_t> blue;
@@ -314,9 +343,13 @@ void writeTiff(const QString& path, const QImage& image, const TiffFields& f, co
         }
         TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }
-    for (int y = 0; y < image.height(); ++y) {
-        std::vector<std::uint8_t> bytes = row(image, y);
-        ASSERT_EQ(TIFFWriteScanline(tiff, bytes.data(), static_cast<std::uint32_t>(y), 0), 1);
+    if (f.tileSide == 0) {
+        for (int y = 0; y < image.height(); ++y) {
+            std::vector<std::uint8_t> bytes = row(image, y);
+            ASSERT_EQ(TIFFWriteScanline(tiff, bytes.data(), static_cast<std::uint32_t>(y), 0), 1);
+        }
+    } else {
+        writeTiles(tiff, image, f, row);
     }
     TIFFClose(tiff);
 }
@@ -385,6 +418,10 @@ std::vector<TiffArt> tiffArts() {
     return {
         {"grey 8", art(QImage::Format_Grayscale8), {8, 1, PHOTOMETRIC_MINISBLACK}, storedRow},
         {"grey 16", art(QImage::Format_Grayscale16), {16, 1, PHOTOMETRIC_MINISBLACK}, storedRow},
+        {"grey 8, tiled",
+         art(QImage::Format_Grayscale8),
+         {8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, 16},
+         storedRow},
         {"RGB 8, deflated",
          art(QImage::Format_RGB888),
          {8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE},
