@@ -27,6 +27,7 @@
 #include <utility>
 #include <variant>
 
+#include "fuzz_input.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/parameters.h"
@@ -37,24 +38,17 @@ namespace {
 constexpr std::int64_t kLargestArea = std::int64_t{4096} * 4096;
 
 [[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "fuzz_load_picture: %s\n", what);
-    std::abort();
+    halvo::fuzz::fail("fuzz_load_picture", what);
 }
 
 // The file each input is written to: one per process, so that parallel jobs do not meet.
 const QString& inputPath() {
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("halvo-fuzz-%1.bmp").arg(QCoreApplication::applicationPid()));
+    static const QString path = halvo::fuzz::inputPathFor(QStringLiteral("halvo-fuzz-%1.bmp"));
     return path;
 }
 
 void writeInput(const std::uint8_t* data, std::size_t size) {
-    QFile file(inputPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
-            static_cast<qint64>(size)) {
-        fail("cannot write the input file");
-    }
+    halvo::fuzz::writeInput(inputPath(), data, size, "fuzz_load_picture");
 }
 
 // A value from range.minimum to range.maximum, inclusive, picked by n.

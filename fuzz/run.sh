@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 build="${HALVO_FUZZ_BUILD_DIR:-build/fuzz}"
-declare -A corpus=([fuzz_load_picture]=load_picture [fuzz_clicks]=clicks)
-targets=(fuzz_load_picture fuzz_clicks)
+declare -A corpus=([fuzz_load_picture]=load_picture [fuzz_load_art]=load_art [fuzz_clicks]=clicks)
+targets=(fuzz_load_picture fuzz_load_art fuzz_clicks)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHALVO_BUILD_FUZZ=ON -DHALVO_BUILD_TESTS=OFF >/dev/null

@@ -4,7 +4,9 @@
 The picture seeds are tiny files of each kind the loader meets: BMP headers of several
 versions, depths and row orders, RLE data, 10-bit bit fields, a file cut short, sizes of zero,
 PNG (grey, RGB, palette), GIF, PGM and PPM, and a text. jpeg_gradient_8x8.jpg beside them was
-written once by Qt's JPEG writer and is kept as it is.
+written once by Qt's JPEG writer and is kept as it is. load_art/ holds copies of a few of those
+and tiny TIFF files (grey 8 and 16 bits, RGB 8 and 16, palette, G4, tiled; uncompressed, LZW
+and Deflate) written once by ImageMagick, kept as they are.
 The click seeds are one click of each button at the window's start values, and a few
 sequences. Run it again after changing the input layout of a target.
 """

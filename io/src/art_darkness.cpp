@@ -1,23 +1,24 @@
 #include "halvo/io/art_darkness.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
+#include "art_levels.h"
+#include "decoder_messages.h"
 #include "halvo/patterns/parallel_bands.h"
+#include "picture_checks.h"
+#include "picture_files.h"
+#include "tiff_art.h"
 
 namespace halvo::io {
 
 namespace {
 
-constexpr double kRed = 0.2126;
-constexpr double kGreen = 0.7152;
-constexpr double kBlue = 0.0722;
-constexpr double kFull = 65535;
-constexpr std::int64_t kRowsPerBand = 64;
+namespace levels = art_levels;
 
-std::uint16_t darknessOfLuma(double luma) {
-    return static_cast<std::uint16_t>(kFull - std::round(std::min(luma, kFull)));
-}
+constexpr std::int64_t kRowsPerBand = 64;
 
 // One row of the image, whose format is one of those artDarknessOf reads directly.
 void darknessRow(const QImage& image, std::int32_t y, std::uint16_t* out) {
@@ -26,14 +27,14 @@ void darknessRow(const QImage& image, std::int32_t y, std::uint16_t* out) {
         case QImage::Format_Grayscale8: {
             const uchar* in = image.constScanLine(y);
             for (std::int32_t x = 0; x < width; ++x) {
-                out[x] = static_cast<std::uint16_t>((255 - in[x]) * 257);
+                out[x] = levels::ofGrey8(in[x]);
             }
             return;
         }
         case QImage::Format_Grayscale16: {
             const auto* in = reinterpret_cast<const std::uint16_t*>(image.constScanLine(y));
             for (std::int32_t x = 0; x < width; ++x) {
-                out[x] = static_cast<std::uint16_t>(65535 - in[x]);
+                out[x] = levels::ofGrey16(in[x]);
             }
             return;
         }
@@ -42,17 +43,14 @@ void darknessRow(const QImage& image, std::int32_t y, std::uint16_t* out) {
         case QImage::Format_RGBA64_Premultiplied: {
             const auto* in = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
             for (std::int32_t x = 0; x < width; ++x) {
-                out[x] = darknessOfLuma(kRed * in[x].red() + kGreen * in[x].green() +
-                                        kBlue * in[x].blue());
+                out[x] = levels::ofRgb16(in[x].red(), in[x].green(), in[x].blue());
             }
             return;
         }
         default: {
             const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (std::int32_t x = 0; x < width; ++x) {
-                const QRgb p = in[x];
-                out[x] =
-                    darknessOfLuma(257 * (kRed * qRed(p) + kGreen * qGreen(p) + kBlue * qBlue(p)));
+                out[x] = levels::ofRgb8(qRed(in[x]), qGreen(in[x]), qBlue(in[x]));
             }
             return;
         }
@@ -78,6 +76,71 @@ QImage readable(const QImage& image) {
     }
 }
 
+std::uint32_t sample16(const std::uint8_t* at) {
+    return (std::uint32_t{at[0]} << 8U) | at[1];
+}
+
+// One row of libpng's samples as darkness.
+void darknessRow(const checks::PngPixels& pixels, const std::uint16_t* paletteDarkness,
+                 std::int64_t y, std::uint16_t* out) {
+    const std::uint8_t* in = pixels.samples.data() + pixels.rowBytes * static_cast<std::size_t>(y);
+    const std::int32_t width = pixels.width;
+    if (pixels.indexed) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            out[x] = paletteDarkness[in[x]];
+        }
+    } else if (pixels.channels == 1 && pixels.bytesPerSample == 1) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            out[x] = levels::ofGrey8(in[x]);
+        }
+    } else if (pixels.channels == 1) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            out[x] = levels::ofGrey16(sample16(in + 2 * x));
+        }
+    } else if (pixels.bytesPerSample == 1) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            out[x] = levels::ofRgb8(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+        }
+    } else {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = in + 6 * x;
+            out[x] = levels::ofRgb16(sample16(p), sample16(p + 2), sample16(p + 4));
+        }
+    }
+}
+
+ArtDarkness artDarknessOf(const checks::PngPixels& pixels) {
+    std::array<std::uint16_t, 256> paletteDarkness{};
+    for (std::size_t i = 0; i < pixels.palette.size() && i < paletteDarkness.size(); ++i) {
+        const QRgb c = pixels.palette[i];
+        paletteDarkness[i] = levels::ofRgb8(qRed(c), qGreen(c), qBlue(c));
+    }
+    ArtDarkness art;
+    art.width = pixels.width;
+    art.height = pixels.height;
+    art.darkness.resize(static_cast<std::size_t>(art.width) * static_cast<std::size_t>(art.height));
+    forEachBand(art.height, kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin; y < end; ++y) {
+            darknessRow(pixels, paletteDarkness.data(), y, art.darkness.data() + y * art.width);
+        }
+    });
+    return art;
+}
+
+// A PNG file decoded once, by the libpng pass that checks it, with the refusals loadImage
+// makes: its checks, the side limit, and libpng warnings that report damage.
+std::variant<ArtDarkness, LoadError> pngArtDarkness(const QString& path, const QByteArray& file) {
+    checks::PngPixels pixels;
+    if (auto problem = checks::decodePng(file, pixels)) {
+        return notAPicture(path, *problem);
+    }
+    const auto damage = std::find_if(pixels.warnings.begin(), pixels.warnings.end(), reportsDamage);
+    if (damage != pixels.warnings.end()) {
+        return decoderDamage(path, *damage);
+    }
+    return artDarknessOf(pixels);
+}
+
 }  // namespace
 
 ArtDarkness artDarknessOf(const QImage& image) {
@@ -98,7 +161,22 @@ ArtDarkness artDarknessOf(const QImage& image) {
 }
 
 std::variant<ArtDarkness, LoadError> loadArtDarkness(const QString& path) {
-    auto image = loadImage(path);
+    auto read = readPictureFile(path);
+    if (auto* error = std::get_if<LoadError>(&read)) {
+        return *std::move(error);
+    }
+    const QByteArray& file = std::get<QByteArray>(read);
+    if (checks::isPng(file)) {
+        return pngArtDarkness(path, file);
+    }
+    if (isTiff(file)) {
+        auto art = tiffArtDarkness(file);
+        if (auto* problem = std::get_if<QString>(&art)) {
+            return notAPicture(path, *problem);
+        }
+        return std::get<ArtDarkness>(std::move(art));
+    }
+    auto image = decodePictureFile(path, file);
     if (auto* error = std::get_if<LoadError>(&image)) {
         return *std::move(error);
     }

@@ -17,6 +17,7 @@
 #include "decoder_messages.h"
 #include "halvo/io/file_names.h"
 #include "picture_checks.h"
+#include "picture_files.h"
 #include "posix_files.h"
 #include "safe_save.h"
 
@@ -39,12 +40,22 @@ LoadError cannotOpen(const QString& path, const QString& reason) {
                 .arg(shownName(path), reason)};
 }
 
+}  // namespace
+
 LoadError notAPicture(const QString& path, const QString& reason) {
     return {LoadError::Kind::NotAPicture,
             QCoreApplication::translate("halvo::io::Load",
                                         "\"%1\" is not a picture Halvo can load: %2.")
                 .arg(shownName(path), reason)};
 }
+
+LoadError decoderDamage(const QString& path, const QString& said) {
+    return notAPicture(
+        path,
+        QCoreApplication::translate("halvo::io::Load", "its decoder reports damage: %1").arg(said));
+}
+
+namespace {
 
 // Opens path without waiting (a FIFO without a writer would block an ordinary open) and
 // refuses anything but a regular file before a byte is read.
@@ -83,8 +94,9 @@ std::variant<posix::Descriptor, LoadError> openRegular(const QString& path) {
     return fd;
 }
 
-// Every byte of the file at path, or why not.
-std::variant<QByteArray, LoadError> readWholeFile(const QString& path) {
+}  // namespace
+
+std::variant<QByteArray, LoadError> readPictureFile(const QString& path) {
     auto opened = openRegular(path);
     if (auto* error = std::get_if<LoadError>(&opened)) {
         return *std::move(error);
@@ -115,7 +127,6 @@ std::variant<QByteArray, LoadError> readWholeFile(const QString& path) {
     }
 }
 
-// Why a picture of this size is refused, or nullopt when it is acceptable.
 std::optional<QString> sizeProblem(QSize size) {
     if (size.width() <= 0 || size.height() <= 0) {
         return QCoreApplication::translate("halvo::io::Load", "it has no pixels (%1 x %2)")
@@ -131,6 +142,8 @@ std::optional<QString> sizeProblem(QSize size) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 // The reason for a failed or damaged decode, with what the decoders said folded in.
 QString decoderReason(const QString& reason, const QStringList& said) {
@@ -192,9 +205,9 @@ std::variant<QImage, QString> decodeChecked(const QByteArray& file) {
     return image;
 }
 
-// The image in the file's bytes, or why not: the decoders' messages are collected, and one
-// that reports damage refuses the picture even where Qt took it.
-std::variant<QImage, LoadError> decodeFile(const QString& path, const QByteArray& file) {
+}  // namespace
+
+std::variant<QImage, LoadError> decodePictureFile(const QString& path, const QByteArray& file) {
     DecoderMessages messages;
     const auto decoded = decodeChecked(file);
     const QStringList said = messages.finish();
@@ -203,14 +216,10 @@ std::variant<QImage, LoadError> decodeFile(const QString& path, const QByteArray
     }
     const auto damage = std::find_if(said.begin(), said.end(), reportsDamage);
     if (damage != said.end()) {
-        return notAPicture(
-            path, QCoreApplication::translate("halvo::io::Load", "its decoder reports damage: %1")
-                      .arg(*damage));
+        return decoderDamage(path, *damage);
     }
     return std::get<QImage>(decoded);
 }
-
-}  // namespace
 
 QImage viewOf(const Picture& picture) {
     if (picture.empty()) {
@@ -244,11 +253,11 @@ Picture fromQImage(const QImage& image) {
 }
 
 std::variant<QImage, LoadError> loadImage(const QString& path) {
-    auto file = readWholeFile(path);
+    auto file = readPictureFile(path);
     if (auto* error = std::get_if<LoadError>(&file)) {
         return *std::move(error);
     }
-    return decodeFile(path, std::get<QByteArray>(file));
+    return decodePictureFile(path, std::get<QByteArray>(file));
 }
 
 std::variant<Picture, LoadError> loadPicture(const QString& path) {

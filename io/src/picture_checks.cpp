@@ -318,11 +318,12 @@ std::optional<QString> pngDepthProblem(const QByteArray& file) {
     return std::nullopt;
 }
 
-// libpng reading the file's bytes, its first error kept.
+// libpng reading the file's bytes, its first error and its warnings kept.
 struct PngSource {
     const QByteArray* file;
     qsizetype at;
     QString error;
+    QStringList warnings;
 };
 
 void readPng(png_structp png, png_bytep into, png_size_t count) {
@@ -341,15 +342,48 @@ void onPngError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-void onPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+void onPngWarning(png_structp png, png_const_charp message) {
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    // Worded as Qt's reader passes libpng's warnings on.
+    source->warnings.append(QStringLiteral("libpng warning: %1").arg(QString::fromLatin1(message)));
+}
+
+bool fitsSideLimit(png_structp png, png_infop info) {
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
+// Asks libpng for the rows kept for PngPixels: grey below 8 bits widened to 8 as Qt widens it,
+// alpha dropped, palette indices a byte each, 16-bit samples as stored.
+void keepStoredValues(png_structp png, png_infop info, PngPixels& pixels) {
+    constexpr int kPaletteType = 3;
+    const int type = png_get_color_type(png, info);
+    pixels.indexed = type == kPaletteType;
+    if ((type & PNG_COLOR_MASK_COLOR) == 0) {
+        png_set_expand_gray_1_2_4_to_8(png);
+    }
+    if ((type & PNG_COLOR_MASK_ALPHA) != 0) {
+        png_set_strip_alpha(png);
+    }
+    png_colorp palette = nullptr;
+    int colours = 0;
+    png_get_PLTE(png, info, &palette, &colours);
+    for (int i = 0; pixels.indexed && i < colours; ++i) {
+        pixels.palette.push_back(qRgb(palette[i].red, palette[i].green, palette[i].blue));
+    }
+}
 
 // Reads every row with libpng, as Qt's reader will; for palette pictures, the first pixel whose
 // index lies beyond the palette (Qt's reader sets such pixels to the first colour without a
-// word). An empty text when all is well.
-QString rowsProblem(png_structp png, png_infop info, std::vector<png_byte>& row) {
+// word). An empty text when all is well. With kept, the rows go into it, whole.
+QString rowsProblem(png_structp png, png_infop info, std::vector<png_byte>& row, PngPixels* kept) {
     constexpr int kPaletteType = 3;
     const bool indexed = png_get_color_type(png, info) == kPaletteType;
     png_set_packing(png);
+    if (kept != nullptr) {
+        keepStoredValues(png, info, *kept);
+    }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_colorp palette = nullptr;
@@ -357,18 +391,28 @@ QString rowsProblem(png_structp png, png_infop info, std::vector<png_byte>& row)
     png_get_PLTE(png, info, &palette, &colours);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    row.assign(png_get_rowbytes(png, info), 0);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    row.assign(rowBytes, 0);
+    if (kept != nullptr) {
+        kept->width = static_cast<std::int32_t>(width);
+        kept->height = static_cast<std::int32_t>(height);
+        kept->channels = png_get_channels(png, info);
+        kept->bytesPerSample = png_get_bit_depth(png, info) == 16 ? 2 : 1;
+        kept->rowBytes = rowBytes;
+        kept->samples.assign(rowBytes * height, 0);
+    }
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, row.data(), nullptr);
+            png_byte* into = kept != nullptr ? kept->samples.data() + rowBytes * y : row.data();
+            png_read_row(png, into, nullptr);
             for (png_uint_32 x = 0; indexed && x < width; ++x) {
-                if (row[x] >= colours) {
+                if (into[x] >= colours) {
                     return QCoreApplication::translate(
                                "halvo::io::Load",
                                "pixel (%1, %2) uses colour %3 of a palette of %4")
                         .arg(x)
                         .arg(y)
-                        .arg(row[x])
+                        .arg(into[x])
                         .arg(colours);
                 }
             }
@@ -379,9 +423,10 @@ QString rowsProblem(png_structp png, png_infop info, std::vector<png_byte>& row)
 }
 
 // libpng's reading of the whole file, with handlers of its own: its errors (cut or damaged
-// image data, bad checksums) are reasons here instead of lines libpng prints under Qt.
-std::optional<QString> pngRowsProblem(const QByteArray& file) {
-    PngSource source{&file, 0, {}};
+// image data, bad checksums) are reasons here instead of lines libpng prints under Qt. With
+// kept, a picture within the side limit leaves its rows and libpng's warnings there.
+std::optional<QString> pngRowsProblem(const QByteArray& file, PngPixels* kept) {
+    PngSource source{&file, 0, {}, {}};
     std::vector<png_byte> row;
     QString problem;
     png_structp png =
@@ -395,17 +440,26 @@ std::optional<QString> pngRowsProblem(const QByteArray& file) {
         png_set_read_fn(png, &source, &readPng);
         png_set_benign_errors(png, 1);
         png_read_info(png, info);
-        problem = rowsProblem(png, info, row);
+        if (kept != nullptr) {
+            kept->width = static_cast<std::int32_t>(
+                std::min<png_uint_32>(png_get_image_width(png, info), INT32_MAX));
+            kept->height = static_cast<std::int32_t>(
+                std::min<png_uint_32>(png_get_image_height(png, info), INT32_MAX));
+        }
+        problem = rowsProblem(png, info, row, fitsSideLimit(png, info) ? kept : nullptr);
     } else {
         problem = QStringLiteral("libpng: %1").arg(source.error);
     }
     png_destroy_read_struct(&png, &info, nullptr);
+    if (kept != nullptr) {
+        kept->warnings = source.warnings;
+    }
     return problem.isEmpty() ? std::nullopt : std::optional(problem);
 }
 
 // Walks the chunks from the signature to IEND; the first one that runs past the file's end,
 // then what libpng finds reading the rows.
-std::optional<QString> pngProblem(const QByteArray& file) {
+std::optional<QString> pngProblem(const QByteArray& file, PngPixels* kept = nullptr) {
     if (auto problem = pngDepthProblem(file)) {
         return problem;
     }
@@ -419,7 +473,7 @@ std::optional<QString> pngProblem(const QByteArray& file) {
                 .arg(QString::fromLatin1(type.toPercentEncoding()));
         }
         if (type == "IEND") {
-            return pngRowsProblem(file);
+            return pngRowsProblem(file, kept);
         }
         at += 12 + length;
     }
@@ -737,6 +791,21 @@ std::optional<QString> decodedProblem(const QImage& image) {
                     .arg(colours);
             }
         }
+    }
+    return std::nullopt;
+}
+
+bool isPng(const QByteArray& file) {
+    return file.startsWith(QByteArray::fromHex("89504e470d0a1a0a"));
+}
+
+std::optional<QString> decodePng(const QByteArray& file, PngPixels& pixels) {
+    pixels = {};
+    if (auto problem = pngProblem(file, &pixels)) {
+        return problem;
+    }
+    if (auto problem = sideProblem(pixels.width, pixels.height)) {
+        return problem;
     }
     return std::nullopt;
 }

@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 // Checks of a picture file's own structure, for the faults Qt's readers take without a word:
 // data that ends early or does not fit its header. Each takes the whole file and returns the
@@ -19,6 +23,28 @@ std::optional<QString> fileProblem(const QByteArray& file, const QByteArray& for
 
 // After decoding: a palette index beyond its palette, which Qt's readers leave in the image.
 std::optional<QString> decodedProblem(const QImage& image);
+
+// A PNG file's pixels as libpng stores them: rows top to bottom, rowBytes apart, of grey or
+// RGB samples (alpha dropped; grey below 8 bits widened to 8) or palette indices, a sample
+// 1 byte or 2 (big-endian).
+struct PngPixels {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int channels = 0;  // 1 (grey or palette index) or 3 (RGB)
+    int bytesPerSample = 1;
+    bool indexed = false;
+    std::vector<QRgb> palette;
+    std::size_t rowBytes = 0;
+    std::vector<std::uint8_t> samples;
+    QStringList warnings;  // libpng's, worded as Qt's reader passes them on
+};
+
+// Whether the file starts with PNG's signature.
+bool isPng(const QByteArray& file);
+
+// The checks fileProblem makes of a PNG file and the side limit, the pixels decoded once on
+// the way into pixels; the reason the file is refused, or nullopt with pixels filled.
+std::optional<QString> decodePng(const QByteArray& file, PngPixels& pixels);
 
 // Whether a BMP file's pixels are run-length coded.
 bool isRunLengthBmp(const QByteArray& file);

@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "halvo/io/art_darkness.h"
 #include "halvo/io/image_io.h"
 #include "picture_checks.h"
 #include "render_process.h"
@@ -409,6 +410,22 @@ TEST_F(DamagedFilesTest, EveryDamagedFileIsRefusedWithItsFaultAndFrame1Unchanged
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err, QStringLiteral("halvo-render: --load: %1\n").arg(error.message));
         EXPECT_FALSE(QFile::exists(frame1));
+    }
+}
+
+// Art is loaded its own way (PNG decoded once, by the pass that checks it) but refuses each
+// damaged file with the very message a picture load gives.
+TEST_F(DamagedFilesTest, EveryDamagedFileIsRefusedAsArtWithTheSameMessage) {
+    for (const DamagedFile& f : damagedFiles()) {
+        SCOPED_TRACE(f.fault);
+        const QString file = path(QString::fromLatin1(f.name));
+        writeFile(file, f.bytes);
+        const auto picture = loadPicture(file);
+        const auto art = loadArtDarkness(file);
+        ASSERT_TRUE(std::holds_alternative<LoadError>(picture));
+        ASSERT_TRUE(std::holds_alternative<LoadError>(art));
+        EXPECT_EQ(std::get<LoadError>(art).kind, std::get<LoadError>(picture).kind);
+        EXPECT_EQ(std::get<LoadError>(art).message, std::get<LoadError>(picture).message);
     }
 }
 

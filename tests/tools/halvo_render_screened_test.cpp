@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <png.h>
+#include <tiffio.h>
 
+#include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -266,6 +273,343 @@ TEST_F(HalvoRenderScreenedTest, BadInputIsRefusedWithOneLineAndNoFile) {
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(QFile::exists(path("out.png")));
+    }
+}
+
+constexpr int kWidth = 61;
+constexpr int kHeight = 43;
+
+// How one TIFF stores its rows.
+struct TiffFields {
+    std::uint16_t bits;
+    std::uint16_t samples;
+    std::uint16_t photometric;
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint32_t rowsPerStrip = 8;
+    std::uint32_t tileSide = 0;  // 0 for strips
+};
+
+// One row of a TIFF's samples from the image.
+using RowBytes = std::function<std::vector<std::uint8_t>(const QImage&, int)>;
+
+// The rows cut into square tiles of samples of a whole number of bytes, the edges padded.
+void writeTiles(TIFF* tiff, const QImage& image, const TiffFields& f, const RowBytes& row) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, f.tileSide);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, f.tileSide);
+    const std::size_t pixelBytes = f.bits * f.samples / 8U;
+    const std::size_t side = f.tileSide;
+    std::vector<std::uint8_t> tile(side * side * pixelBytes);
+    for (std::uint32_t ty = 0; ty < static_cast<std::uint32_t>(image.height()); ty += f.tileSide) {
+        for (std::uint32_t tx = 0; tx < static_cast<std::uint32_t>(image.width());
+             tx += f.tileSide) {
+            std::fill(tile.begin(), tile.end(), 0);
+            for (std::uint32_t y = ty;
+                 y < ty + side && y < static_cast<std::uint32_t>(image.height()); ++y) {
+                const std::vector<std::uint8_t> bytes = row(image, static_cast<int>(y));
+                const std::size_t columns =
+                    std::min<std::size_t>(side, static_cast<std::size_t>(image.width()) - tx);
+                std::copy_n(
+                    bytes.begin() + static_cast<std::ptrdiff_t>(tx * pixelBytes),
+                    columns * pixelBytes,
+                    tile.begin() + static_cast<std::ptrdiff_t>((y - ty) * side * pixelBytes));
+            }
+            ASSERT_GT(TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0), 0);
+        }
+    }
+}
+
+void writeTiff(const QString& path, const QImage& image, const TiffFields& f, const RowBytes& row) {
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, f.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, f.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, f.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, f.compression);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (f.tileSide == 0) {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
+    }
+    std::vector<std::uint16_t> red;
+    std::vector<std::uint16_t> green;
+    std::vector<std::uint16_t> blue;
+    if (f.photometric == PHOTOMETRIC_PALETTE) {
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = i < image.colorCount() ? image.color(i) : 0;
+            red.push_back(static_cast<std::uint16_t>(qRed(c) * 257));
+            green.push_back(static_cast<std::uint16_t>(qGreen(c) * 257));
+            blue.push_back(static_cast<std::uint16_t>(qBlue(c) * 257));
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    if (f.tileSide == 0) {
+        for (int y = 0; y < image.height(); ++y) {
+            std::vector<std::uint8_t> bytes = row(image, y);
+            ASSERT_EQ(TIFFWriteScanline(tiff, bytes.data(), static_cast<std::uint32_t>(y), 0), 1);
+        }
+    } else {
+        writeTiles(tiff, image, f, row);
+    }
+    TIFFClose(tiff);
+}
+
+std::vector<std::uint8_t> storedRow(const QImage& image, int y) {
+    const auto* line = image.constScanLine(y);
+    const auto bytes = static_cast<std::size_t>(image.bytesPerLine());
+    return {line, line + bytes};
+}
+
+std::vector<std::uint8_t> rgb16Row(const QImage& image, int y) {
+    const auto* line = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
+    std::vector<std::uint16_t> samples;
+    for (int x = 0; x < image.width(); ++x) {
+        samples.insert(samples.end(), {line[x].red(), line[x].green(), line[x].blue()});
+    }
+    std::vector<std::uint8_t> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+// Art with every kind of level across it: a ramp, a solid black block and a white one.
+QImage art(QImage::Format format) {
+    QImage image(kWidth, kHeight, QImage::Format_RGBX64);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int level = (x * 1000 + y * 263) % 65536;
+            QColor c = QColor::fromRgba64(static_cast<std::uint16_t>(level),
+                                          static_cast<std::uint16_t>(65535 - level / 3),
+                                          static_cast<std::uint16_t>(level / 2 + 7));
+            if (x < 12 && y < 12) {
+                c = Qt::black;
+            } else if (x >= kWidth - 12 && y >= kHeight - 12) {
+                c = Qt::white;
+            }
+            image.setPixelColor(x, y, c);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// The art in one bit a pixel, light pixels white, its colour table {zero, one}.
+QImage monoArt(QRgb zero, QRgb one) {
+    const QImage grey = art(QImage::Format_Grayscale8);
+    QImage mono(grey.size(), QImage::Format_Mono);
+    mono.setColorTable({zero, one});
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb wanted = qGray(grey.pixel(x, y)) > 127 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            mono.setPixel(x, y, wanted == zero ? 0 : 1);
+        }
+    }
+    return mono;
+}
+
+struct TiffArt {
+    const char* name;
+    QImage image;
+    TiffFields fields;
+    RowBytes row;
+};
+
+std::vector<TiffArt> tiffArts() {
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    return {
+        {"grey 8", art(QImage::Format_Grayscale8), {8, 1, PHOTOMETRIC_MINISBLACK}, storedRow},
+        {"grey 16", art(QImage::Format_Grayscale16), {16, 1, PHOTOMETRIC_MINISBLACK}, storedRow},
+        {"grey 8, tiled",
+         art(QImage::Format_Grayscale8),
+         {8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0, 16},
+         storedRow},
+        {"RGB 8, deflated",
+         art(QImage::Format_RGB888),
+         {8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE},
+         storedRow},
+        {"RGB 16", art(QImage::Format_RGBX64), {16, 3, PHOTOMETRIC_RGB}, rgb16Row},
+        {"palette",
+         art(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither),
+         {8, 1, PHOTOMETRIC_PALETTE},
+         storedRow},
+        {"1-bit", monoArt(black, white), {1, 1, PHOTOMETRIC_MINISBLACK}, storedRow},
+        {"G4",
+         monoArt(white, black),
+         {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, kHeight},
+         storedRow},
+    };
+}
+
+// A PNG of width x height with samples spread over every level of its depth, written by
+// libpng (which Qt's writer cannot do for most of these kinds, nor interlaced).
+void writePng(const QString& path, int width, int height, int depth, int colourType,
+              bool interlaced) {
+    FILE* out = std::fopen(path.toLocal8Bit().constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int levels = 1 << std::min(depth, 8);
+    std::vector<png_color> palette;
+    for (int i = 0; i < levels && colourType == PNG_COLOR_TYPE_PALETTE; ++i) {
+        palette.push_back({static_cast<png_byte>(i * 37 % 256), static_cast<png_byte>(255 - i),
+                           static_cast<png_byte>(i * 11 % 256)});
+    }
+    if (!palette.empty()) {
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height),
+                                            std::vector<png_byte>(rowBytes, 0));
+    const auto bits = static_cast<std::size_t>(depth);
+    const auto samples = static_cast<std::size_t>(width * channels);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto level = static_cast<std::uint32_t>((i * 2654435761U + y * 40503U) >> 7U);
+            if (depth == 16) {
+                rows[y][2 * i] = static_cast<png_byte>(level >> 8U);
+                rows[y][2 * i + 1] = static_cast<png_byte>(level);
+            } else {
+                const std::size_t shift = 8 - bits - (i * bits) % 8;
+                rows[y][i * bits / 8] |=
+                    static_cast<png_byte>((level % static_cast<std::uint32_t>(levels)) << shift);
+            }
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) {
+        pointers.push_back(row.data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+}
+
+// Art from PNG, decoded by the pass that checks the file, is the darkness of Qt's decoding of
+// it, for every kind of PNG, interlaced or not.
+TEST_F(HalvoRenderScreenedTest, PngArtIsTheDarknessOfQtsDecodingForEveryKind) {
+    const struct {
+        int colourType;
+        std::vector<int> depths;
+    } kinds[] = {
+        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+        {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},  {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+        {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
+    };
+    for (const auto& kind : kinds) {
+        for (const int depth : kind.depths) {
+            for (const bool interlaced : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "colour type " << kind.colourType << ", " << depth << " bits"
+                             << (interlaced ? ", interlaced" : ""));
+                writePng(path("kind.png"), 37, 23, depth, kind.colourType, interlaced);
+                auto image = io::loadImage(path("kind.png"));
+                ASSERT_TRUE(std::holds_alternative<QImage>(image));
+                const ArtDarkness expected = io::artDarknessOf(std::get<QImage>(image));
+                const ArtDarkness art = artFrom(path("kind.png"));
+                ASSERT_EQ(art.width, 37);
+                ASSERT_EQ(art.height, 23);
+                EXPECT_EQ(art.darkness, expected.darkness);
+                EXPECT_NE(std::count(expected.darkness.begin(), expected.darkness.end(),
+                                     expected.darkness[0]),
+                          static_cast<std::ptrdiff_t>(expected.darkness.size()));
+            }
+        }
+    }
+}
+
+// Each kind of TIFF art is the same darkness, and the same dots, as that art from a PNG file.
+TEST_F(HalvoRenderScreenedTest, TiffArtIsHalftonedAsTheSameArtFromPng) {
+    for (const TiffArt& a : tiffArts()) {
+        SCOPED_TRACE(a.name);
+        const QString tiff = path("art.tif");
+        const QString png = path("art.png");
+        writeTiff(tiff, a.image, a.fields, a.row);
+        ASSERT_TRUE(a.image.save(png));
+        const ArtDarkness fromTiff = artFrom(tiff);
+        const ArtDarkness fromPng = artFrom(png);
+        ASSERT_EQ(fromTiff.width, kWidth);
+        ASSERT_EQ(fromTiff.height, kHeight);
+        EXPECT_EQ(fromTiff.darkness, fromPng.darkness);
+        EXPECT_EQ(std::count(fromPng.darkness.begin(), fromPng.darkness.end(), 65535) > 0 &&
+                      std::count(fromPng.darkness.begin(), fromPng.darkness.end(), 0) > 0,
+                  true);
+
+        const QStringList screen{"halftone", "--lpi", "90", "--dpi", "300", "--art"};
+        const Finished tiffRun = runRender(screen + QStringList{tiff, "--frame2", path("t.png")});
+        const Finished pngRun = runRender(screen + QStringList{png, "--frame2", path("p.png")});
+        ASSERT_EQ(tiffRun.exitCode, 0) << tiffRun.err.toStdString();
+        ASSERT_EQ(pngRun.exitCode, 0) << pngRun.err.toStdString();
+        const Picture dots = loaded(path("t.png"));
+        EXPECT_TRUE(holdsBothColours(dots));
+        EXPECT_TRUE(samePicture(dots, loaded(path("p.png"))));
+    }
+}
+
+// The value of a field in the first directory of a little-endian TIFF, where it is kept in
+// the entry; replaced by a LONG of value.
+void setEntry(QByteArray& file, std::uint16_t tag, std::uint32_t value) {
+    const auto u16 = [&](qsizetype at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(file.at(at)) |
+                                          (static_cast<unsigned char>(file.at(at + 1)) << 8));
+    };
+    std::uint32_t directory = 0;
+    std::memcpy(&directory, file.constData() + 4, 4);
+    const std::uint16_t count = u16(directory);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (u16(entry) == tag) {
+            const std::uint16_t longType = 4;
+            const std::uint32_t one = 1;
+            std::memcpy(file.data() + entry + 2, &longType, 2);
+            std::memcpy(file.data() + entry + 4, &one, 4);
+            std::memcpy(file.data() + entry + 8, &value, 4);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no field " << tag;
+}
+
+// Damaged TIFF art: a one-line error, exit status 2, no file, and nothing from libtiff itself.
+TEST_F(HalvoRenderScreenedTest, DamagedTiffArtIsRefusedWithOneLineAndNoFile) {
+    const QImage grey = art(QImage::Format_Grayscale8);
+    writeTiff(path("whole.tif"), grey, {8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, kHeight},
+              storedRow);
+    const QByteArray whole = readFile(path("whole.tif"));
+    ASSERT_EQ(whole.left(2), "II");
+    QByteArray pastTheEnd = whole;
+    setEntry(pastTheEnd, TIFFTAG_STRIPOFFSETS, static_cast<std::uint32_t>(whole.size() + 4096));
+    QByteArray huge = whole;
+    setEntry(huge, TIFFTAG_IMAGEWIDTH, 1'000'000);
+    QByteArray cutPixels = whole;
+    setEntry(cutPixels, TIFFTAG_STRIPOFFSETS, static_cast<std::uint32_t>(whole.size() - 100));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"cut.tif", whole.first(whole.size() / 2), "libtiff"},
+        {"past.tif", pastTheEnd, "libtiff"},
+        {"cutpixels.tif", cutPixels, "libtiff"},
+        {"huge.tif", huge, "larger than the limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        halvo::testing::writeFile(path(c.name), c.bytes);
+        const Finished run =
+            runRender({"halftone", "--art", path(c.name), "--frame2", path("o.png")});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QLatin1String("halvo-render: --art: ")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(QFile::exists(path("o.png")));
     }
 }
 

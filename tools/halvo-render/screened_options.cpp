@@ -79,10 +79,10 @@ void addScreenedOptions(QCommandLineParser& parser) {
     parser.addOption({kRadial, QStringLiteral("gradation: run from the sheet's centre to its "
                                               "farthest corner (no --direction).")});
     parser.addOption({kArt,
-                      QStringLiteral("halftone: the picture (BMP, PNG, JPEG, GIF, PBM, PGM, PPM; "
-                                     "grey or colour, 8 or 16 bits) whose darkness the dots "
-                                     "follow, stretched to the --sheet or giving Frame2 its "
-                                     "size."),
+                      QStringLiteral("halftone: the picture (BMP, PNG, JPEG, GIF, PBM, PGM, PPM, "
+                                     "TIFF; grey, colour, palette or 1-bit, 8 or 16 bits; damaged "
+                                     "files refused) whose darkness the dots follow, stretched "
+                                     "to the --sheet or giving Frame2 its size."),
                       QStringLiteral("FILE")});
     parser.addOption({kDotGain,
                       QStringLiteral("halftone: points a print gains at 50 %, taken off the "

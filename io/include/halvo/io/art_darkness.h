@@ -16,7 +16,8 @@ namespace halvo::io {
 ArtDarkness artDarknessOf(const QImage& image);
 
 // The art in the file at path, loaded as loadPicture loads (the same formats and limits,
-// damaged files refused), as darkness; or why not.
+// damaged files refused with the same reasons), and TIFF files besides, read through libtiff
+// under the same side limit; as darkness, or why not. PNG files are decoded once.
 std::variant<ArtDarkness, LoadError> loadArtDarkness(const QString& path);
 
 }  // namespace halvo::io
