@@ -221,6 +221,8 @@ class LayeredShapes::PictureRows {
             std::copy(line + d.begin, line + d.end, row.begin() + d.begin);
         }
     }
+    // Writes row `to` as row `from` was just written from line.
+    void mirror(std::int32_t /*from*/, std::int32_t to, const Colour* line) { whole(to, line); }
 
   private:
     Picture& picture_;
@@ -239,6 +241,11 @@ class LayeredShapes::BitRows {
         for (const Span& d : decided) {
             detail::packPixels(bits_.row(y), line, d.begin, d.end);
         }
+    }
+    // Copies row `from`, just written whole, to row `to`: the packed row is the same.
+    void mirror(std::int32_t from, std::int32_t to, const Colour* /*line*/) {
+        const auto source = bits_.row(from);
+        std::copy(source.begin(), source.end(), bits_.row(to).begin());
     }
 
   private:
@@ -325,7 +332,7 @@ void LayeredShapes::writeGroupBody(Rows target, std::optional<Colour> background
         writeRow(y, target.width());
         finishRow(target, y, background);
         if (mirrored && h - 1 - y != y) {
-            target.whole(h - 1 - y, line_.data() + kSlack);
+            target.mirror(y, h - 1 - y, line_.data() + kSlack);
         }
     }
 }

@@ -93,6 +93,8 @@ class Frame final : public Canvas {
     bool gatheredBlackAndWhite() const;
     // Turns the one-bit picture, if held, into the 32-bit one.
     void widen() const;
+    // Keeps p's storage for the next widening when it is small enough, else frees it.
+    void keepAsSpare(Picture&& p) const;
     void addEllipse(Rect box);
     void writeGathered() const;
 
@@ -104,6 +106,9 @@ class Frame final : public Canvas {
     // At most one of the two is held: the 32-bit picture or the one-bit one.
     mutable std::optional<Picture> picture_;
     mutable std::optional<BitPicture> bits_;
+    // The 32-bit picture's storage while the picture is kept at one bit, for the next widening
+    // to write into; only kept for pictures of up to kMaxSparePixels.
+    mutable std::optional<Picture> spare_;
     std::unique_ptr<Gathered> gathered_;
     mutable std::optional<Colour> background_;
 };
