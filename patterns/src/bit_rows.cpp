@@ -4,7 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#include <vector>
+
 #include "halvo/patterns/parallel_bands.h"
+#include "streamed_rows.h"
 
 namespace halvo::detail {
 namespace {
@@ -53,7 +56,31 @@ CoverRule ruleFor(Colour colour, std::optional<Colour> background) {
     return {0, kAllOnes, flip};
 }
 
+// Row y of bits as coverage words (pixel x in bit x % 64 of word x / 64), with the one word
+// past the row that the row writers read.
+void coverageOfRow(const BitPicture& bits, std::int32_t y, std::vector<std::uint64_t>& words) {
+    const auto row = bits.row(y);
+    words.assign(row.size() / 8 + 1, 0);
+    for (std::size_t i = 0; i < row.size() / 8; ++i) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, row.data() + 8 * i, sizeof word);
+        words[i] = reversedInBytes(word);
+    }
+}
+
 }  // namespace
+
+void widenInto(const BitPicture& bits, Picture& picture) {
+    const BitRowWriter write = chosenBitRowWriter();
+    forEachBand(bits.height(), kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<std::uint64_t> words;
+        for (auto y = begin; y < end; ++y) {
+            const auto row = static_cast<std::int32_t>(y);
+            coverageOfRow(bits, row, words);
+            write(picture.row(row), words.data(), kBlack, kWhite);
+        }
+    });
+}
 
 void fillBits(BitPicture& bits, bool black) {
     forEachBand(bits.height(), kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
@@ -84,11 +111,26 @@ void coverBitRow(std::span<std::uint8_t> row, std::int32_t width, const std::uin
 
 void packPixels(std::span<std::uint8_t> row, const Colour* pixels, std::int64_t from,
                 std::int64_t to) {
-    for (std::int64_t x = from; x < to; ++x) {
+    const auto setOne = [&](std::int64_t x) {
         const auto byte = static_cast<std::size_t>(x) / 8;
         const auto bit = static_cast<std::uint8_t>(0x80U >> (static_cast<unsigned>(x) % 8));
         row[byte] =
             static_cast<std::uint8_t>(pixels[x] == kBlack ? row[byte] | bit : row[byte] & ~bit);
+    };
+    std::int64_t x = from;
+    for (; x < to && x % 8 != 0; ++x) {
+        setOne(x);
+    }
+    // Whole bytes are written at once, from eight pixels each.
+    for (; x + 8 <= to; x += 8) {
+        unsigned byte = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            byte |= (pixels[x + i] == kBlack ? 0x80U : 0U) >> i;
+        }
+        row[static_cast<std::size_t>(x) / 8] = static_cast<std::uint8_t>(byte);
+    }
+    for (; x < to; ++x) {
+        setOne(x);
     }
 }
 

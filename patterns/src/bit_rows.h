@@ -30,4 +30,8 @@ void coverBitRow(std::span<std::uint8_t> row, std::int32_t width, const std::uin
 void packPixels(std::span<std::uint8_t> row, const Colour* pixels, std::int64_t from,
                 std::int64_t to);
 
+// Writes every pixel of bits over picture, which has bits' size, as kBlack or kWhite; rows
+// in bands on every core.
+void widenInto(const BitPicture& bits, Picture& picture);
+
 }  // namespace halvo::detail

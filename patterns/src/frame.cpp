@@ -58,6 +58,9 @@ constexpr std::int64_t kRowsPerBand = 64;
 // reaches kWindowMargin rows past them on either side, as far as dots are moved.
 constexpr std::int64_t kWindowRows = 128;
 constexpr std::int64_t kWindowMargin = 64;
+// The largest 32-bit picture a frame keeps while its picture is held at one bit (Frame2's
+// 1600 x 1600 fits): widening into it skips allocating and clearing the pixels each time.
+constexpr std::int64_t kMaxSparePixels = std::int64_t{4096} * 4096;
 
 // A stamp for the row's boxes: the batch's, or one that drops them when they are empty and the
 // picture exists; nullopt while they must be drawn one by one. solid is the colour of brush and
@@ -128,6 +131,7 @@ void Frame::FillRect(Rect r) {
         background_ = brush_;
         if (picture_ && detail::isBlackOrWhite(brush_)) {
             if (auto bits = whiteBits(bounds.right, bounds.bottom)) {
+                keepAsSpare(std::move(*picture_));
                 picture_.reset();
                 bits_ = std::move(bits);
             }
@@ -207,9 +211,25 @@ bool Frame::gatheredBlackAndWhite() const {
 }
 
 void Frame::widen() const {
-    if (bits_) {
+    if (!bits_) {
+        return;
+    }
+    if (spare_ && spare_->width() == bits_->width() && spare_->height() == bits_->height()) {
+        detail::widenInto(*bits_, *spare_);
+        picture_ = std::move(spare_);
+        spare_.reset();
+    } else {
         picture_ = pictureOf(*bits_);
-        bits_.reset();
+    }
+    bits_.reset();
+}
+
+void Frame::keepAsSpare(Picture&& p) const {
+    const std::int64_t pixels = std::int64_t{p.width()} * p.height();
+    if (pixels <= kMaxSparePixels) {
+        spare_ = std::move(p);
+    } else {
+        spare_.reset();
     }
 }
 

@@ -221,6 +221,8 @@ class LayeredShapes::PictureRows {
             std::copy(line + d.begin, line + d.end, row.begin() + d.begin);
         }
     }
+    // Writes row `to` as row `from` was just written from line.
+    void mirror(std::int32_t /*from*/, std::int32_t to, const Colour* line) { whole(to, line); }
 
   private:
     Picture& picture_;
@@ -240,6 +242,11 @@ class LayeredShapes::BitRows {
             detail::packPixels(bits_.row(y), line, d.begin, d.end);
         }
     }
+    // Copies row `from`, just written whole, to row `to`: the packed row is the same.
+    void mirror(std::int32_t from, std::int32_t to, const Colour* /*line*/) {
+        const auto source = bits_.row(from);
+        std::copy(source.begin(), source.end(), bits_.row(to).begin());
+    }
 
   private:
     BitPicture& bits_;
@@ -249,7 +256,7 @@ void LayeredShapes::writeInto(BitPicture& bits, std::optional<Colour> background
     std::size_t first = 0;
     do {
         first = gatherGroup(first, bits.width(), bits.height());
-        writeGroupBody(BitRows(bits), background);
+        writeGroup(bits, background);
         background.reset();
     } while (first < shapes_.size());
     shapes_.clear();
@@ -325,39 +332,52 @@ void LayeredShapes::writeGroupBody(Rows target, std::optional<Colour> background
         writeRow(y, target.width());
         finishRow(target, y, background);
         if (mirrored && h - 1 - y != y) {
-            target.whole(h - 1 - y, line_.data() + kSlack);
+            target.mirror(y, h - 1 - y, line_.data() + kSlack);
         }
     }
 }
 
-void LayeredShapes::writeGroupPlain(LayeredShapes& shapes, Picture& picture,
+LayeredShapes::PictureRows LayeredShapes::rowsOf(Picture& picture) {
+    return PictureRows(picture);
+}
+
+LayeredShapes::BitRows LayeredShapes::rowsOf(BitPicture& bits) {
+    return BitRows(bits);
+}
+
+template <typename Target>
+void LayeredShapes::writeGroupPlain(LayeredShapes& shapes, Target& target,
                                     std::optional<Colour> background) {
-    shapes.writeGroupBody(PictureRows(picture), background);
+    shapes.writeGroupBody(rowsOf(target), background);
 }
 
 #if defined(__x86_64__)
-void LayeredShapes::writeGroupAvx2(LayeredShapes& shapes, Picture& picture,
+template <typename Target>
+void LayeredShapes::writeGroupAvx2(LayeredShapes& shapes, Target& target,
                                    std::optional<Colour> background) {
-    shapes.writeGroupBody(PictureRows(picture), background);
+    shapes.writeGroupBody(rowsOf(target), background);
 }
 
-void LayeredShapes::writeGroupAvx512(LayeredShapes& shapes, Picture& picture,
+template <typename Target>
+void LayeredShapes::writeGroupAvx512(LayeredShapes& shapes, Target& target,
                                      std::optional<Colour> background) {
-    shapes.writeGroupBody(PictureRows(picture), background);
+    shapes.writeGroupBody(rowsOf(target), background);
 }
 #endif
 
-void LayeredShapes::writeGroup(Picture& picture, std::optional<Colour> background) {
+template <typename Target>
+void LayeredShapes::writeGroup(Target& target, std::optional<Colour> background) {
+    using GroupWriter = void (*)(LayeredShapes&, Target&, std::optional<Colour>);
     using Writer = detail::Kernel<GroupWriter>;
     static constexpr std::array kWriters {
 #if defined(__x86_64__)
-        Writer{detail::CpuLevel::Avx512, "avx512", writeGroupAvx512},
-            Writer{detail::CpuLevel::Avx2, "avx2", writeGroupAvx2},
+        Writer{detail::CpuLevel::Avx512, "avx512", writeGroupAvx512<Target>},
+            Writer{detail::CpuLevel::Avx2, "avx2", writeGroupAvx2<Target>},
 #endif
-            Writer{detail::CpuLevel::Plain, "plain", writeGroupPlain},
+            Writer{detail::CpuLevel::Plain, "plain", writeGroupPlain<Target>},
     };
     static const auto chosen = detail::chosenKernel<GroupWriter>(kWriters);
-    chosen(*this, picture, background);
+    chosen(*this, target, background);
 }
 
 // Drops the layers whose last row lies above y and takes in those whose first row

@@ -82,18 +82,23 @@ class LayeredShapes {
 
     std::size_t gatherGroup(std::size_t first, std::int32_t width, std::int32_t height);
     // Chooses the variant of writeGroupBody compiled for the active CPU level: most of the
-    // time goes in filling runs of pixels, which the wider levels do in wider stores.
-    void writeGroup(Picture& picture, std::optional<Colour> background);
+    // time goes in filling runs of pixels, which the wider levels do in wider stores. Target
+    // is Picture or BitPicture.
+    template <typename Target>
+    void writeGroup(Target& target, std::optional<Colour> background);
     template <typename Rows>
     [[gnu::always_inline]] inline void writeGroupBody(Rows target,
                                                       std::optional<Colour> background);
-    using GroupWriter = void (*)(LayeredShapes& shapes, Picture& picture,
-                                 std::optional<Colour> background);
-    static void writeGroupPlain(LayeredShapes& shapes, Picture& picture,
+    static PictureRows rowsOf(Picture& picture);
+    static BitRows rowsOf(BitPicture& bits);
+    template <typename Target>
+    static void writeGroupPlain(LayeredShapes& shapes, Target& target,
                                 std::optional<Colour> background);
-    [[gnu::target("avx2")]] static void writeGroupAvx2(LayeredShapes& shapes, Picture& picture,
+    template <typename Target>
+    [[gnu::target("avx2")]] static void writeGroupAvx2(LayeredShapes& shapes, Target& target,
                                                        std::optional<Colour> background);
-    [[gnu::target("avx512f")]] static void writeGroupAvx512(LayeredShapes& shapes, Picture& picture,
+    template <typename Target>
+    [[gnu::target("avx512f")]] static void writeGroupAvx512(LayeredShapes& shapes, Target& target,
                                                             std::optional<Colour> background);
     void activate(std::int32_t y, std::size_t& next, std::size_t& expired);
     void fill(Layer& layer, std::int64_t j);

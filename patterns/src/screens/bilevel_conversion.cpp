@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "../bit_rows.h"
 #include "halvo/patterns/parallel_bands.h"
 
 namespace halvo {
@@ -64,15 +65,7 @@ Picture pictureOf(const BitPicture& bits) {
         return {};
     }
     Picture picture(bits.width(), bits.height());
-    forEachBand(bits.height(), kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
-        for (auto y = begin; y < end; ++y) {
-            const auto row = static_cast<std::int32_t>(y);
-            auto pixels = picture.row(row);
-            for (std::int32_t x = 0; x < bits.width(); ++x) {
-                pixels[static_cast<std::size_t>(x)] = bits.black(x, row) ? kBlack : kWhite;
-            }
-        }
-    });
+    detail::widenInto(bits, picture);
     return picture;
 }
 

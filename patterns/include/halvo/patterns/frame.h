@@ -107,6 +107,8 @@ class Frame final : public Canvas {
     // scaleCopy into the one-bit picture; false, having changed nothing, when the copy would
     // bring in a colour other than black and white.
     bool copyIntoBits(Rect to, const Picture& source, Rect from);
+    // Keeps p's storage for the next widening when it is small enough, else frees it.
+    void keepAsSpare(Picture&& p) const;
     void addEllipse(Rect box);
     void writeGathered() const;
 
@@ -118,6 +120,9 @@ class Frame final : public Canvas {
     // At most one of the two is held: the 32-bit picture or the one-bit one.
     mutable std::optional<Picture> picture_;
     mutable std::optional<BitPicture> bits_;
+    // The 32-bit picture's storage while the picture is kept at one bit, for the next widening
+    // to write into; only kept for pictures of up to kMaxSparePixels.
+    mutable std::optional<Picture> spare_;
     std::unique_ptr<Gathered> gathered_;
     mutable std::optional<Colour> background_;
 };
