@@ -24,14 +24,26 @@ namespace {
 
 // The part region (inside bits) of bits as a 32-bit picture.
 Picture pictureOfPart(const BitPicture& bits, Rect region) {
+    if (region == Rect{0, 0, bits.width(), bits.height()}) {
+        return pictureOf(bits);
+    }
     Picture part(static_cast<std::int32_t>(region.width()),
                  static_cast<std::int32_t>(region.height()));
     for (std::int32_t y = 0; y < part.height(); ++y) {
+        const std::span<const std::uint8_t> from = bits.row(region.top + y);
         const std::span<Colour> row = part.row(y);
-        for (std::int32_t x = 0; x < part.width(); ++x) {
-            if (bits.black(region.left + x, region.top + y)) {
+        for (std::int32_t x = 0; x < part.width();) {
+            const std::int32_t column = region.left + x;
+            const std::uint8_t byte = from[static_cast<std::size_t>(column / 8)];
+            // A whole white byte leaves eight white pixels as they are.
+            if (column % 8 == 0 && byte == 0 && x + 8 <= part.width()) {
+                x += 8;
+                continue;
+            }
+            if (((byte >> (7 - column % 8)) & 1U) != 0) {
                 row[static_cast<std::size_t>(x)] = kBlack;
             }
+            ++x;
         }
     }
     return part;
