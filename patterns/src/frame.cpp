@@ -377,11 +377,35 @@ Rect Frame::ClipRect() {
     return created();
 }
 
+template <class Source>
+bool Frame::copyIntoBits(Rect to, const Source& source, Rect from) {
+    const Rect clip = clipToPicture(to, bits_->width(), bits_->height());
+    if (clip.isEmpty() || from.isEmpty()) {
+        return true;
+    }
+    Picture into = pictureOfPart(*bits_, clip);
+    scaleCopy(into, movedBack(to, clip.left, clip.top), source, from);
+    const std::optional<BitPicture> narrowed = bilevelOf(into);
+    if (!narrowed) {
+        return false;
+    }
+    writePart(*bits_, *narrowed, clip.left, clip.top);
+    return true;
+}
+
 void Frame::CopyRect(Rect to, Frame& source, Rect from) {
     created();
     source.created();
     writeGathered();
     source.writeGathered();
+    if (source.bits_ && &source != this) {
+        // A one-bit source is read as bits, never widened.
+        if (bits_ && copyIntoBits(to, *source.bits_, from)) {
+            return;
+        }
+        scaleCopy(picture(), to, *source.bits_, from);
+        return;
+    }
     std::optional<Picture> part;
     const Picture& read = source.readablePart(from, part);
     if (bits_ && copyIntoBits(to, read, from)) {
@@ -404,21 +428,6 @@ const Picture& Frame::readablePart(Rect& from, std::optional<Picture>& part) con
     part = inside.isEmpty() ? Picture(1, 1) : pictureOfPart(*bits_, inside);
     from = movedBack(from, inside.left, inside.top);
     return *part;
-}
-
-bool Frame::copyIntoBits(Rect to, const Picture& source, Rect from) {
-    const Rect clip = clipToPicture(to, bits_->width(), bits_->height());
-    if (clip.isEmpty() || from.isEmpty()) {
-        return true;
-    }
-    Picture into = pictureOfPart(*bits_, clip);
-    scaleCopy(into, movedBack(to, clip.left, clip.top), source, from);
-    const std::optional<BitPicture> narrowed = bilevelOf(into);
-    if (!narrowed) {
-        return false;
-    }
-    writePart(*bits_, *narrowed, clip.left, clip.top);
-    return true;
 }
 
 BitPicture* Frame::bitsForWriting() {

@@ -271,4 +271,39 @@ void scaleCopy(Picture& destination, Rect to, const Picture& source, Rect from) 
     }
 }
 
+void scaleCopy(Picture& destination, Rect to, const BitPicture& source, Rect from) {
+    const Rect clip = clipToPicture(to, destination.width(), destination.height());
+    if (clip.isEmpty() || from.isEmpty()) {
+        return;
+    }
+    const auto columns = axisGroups(to.left, to.width(), from.left, from.width(), clip.left,
+                                    clip.right, source.width());
+    const auto rows = axisGroups(to.top, to.height(), from.top, from.height(), clip.top,
+                                 clip.bottom, source.height());
+    const auto firstByte = static_cast<std::size_t>(columns.front().begin / 8);
+    const auto endByte = static_cast<std::size_t>((columns.back().end + 7) / 8);
+    // The rows of a group joined: a bit is set where any of them is black.
+    std::vector<std::uint8_t> combined(source.rowBytes(), 0);
+    for (std::size_t dy = 0; dy < rows.size(); ++dy) {
+        std::fill(combined.begin(), combined.end(), std::uint8_t{0});
+        for (std::int64_t sy = rows[dy].begin; sy < rows[dy].end; ++sy) {
+            const auto src = source.row(static_cast<std::int32_t>(sy));
+            for (std::size_t b = firstByte; b < endByte; ++b) {
+                combined[b] = static_cast<std::uint8_t>(combined[b] | src[b]);
+            }
+        }
+        auto out = destination.row(clip.top + static_cast<std::int32_t>(dy));
+        for (std::size_t dx = 0; dx < columns.size(); ++dx) {
+            Colour c = kWhite;
+            for (std::int64_t sx = columns[dx].begin; sx < columns[dx].end; ++sx) {
+                if (((combined[static_cast<std::size_t>(sx / 8)] >> (7 - sx % 8)) & 1U) != 0) {
+                    c = kBlack;
+                    break;
+                }
+            }
+            out[static_cast<std::size_t>(clip.left) + dx] = c;
+        }
+    }
+}
+
 }  // namespace halvo

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "halvo/patterns/bilevel_conversion.h"
 #include "picture_text.h"
 
 namespace halvo {
@@ -183,6 +184,37 @@ TEST(CopyRect, ReductionKeepsEveryIsolatedBlackPixel) {
             ASSERT_EQ(result.pixel(x, y), anyBlack ? kBlack : kWhite) << x << "," << y;
         }
     }
+}
+
+// A one-bit source copies as its 32-bit picture does: reductions, enlargements, equal sizes,
+// rectangles off either picture's edges and rows that start inside a byte.
+TEST(CopyRect, AOneBitSourceCopiesAsItsPictureDoes) {
+    BitPicture bits = BitPicture::blank(203, 157).value();
+    for (std::int32_t y = 0; y < bits.height(); ++y) {
+        for (std::int32_t x = 0; x < bits.width(); ++x) {
+            bits.setBlack(x, y, (x * 7 + y * 13) % 29 < 3 || (x / 11 + y / 5) % 9 == 0);
+        }
+    }
+    const Picture picture = pictureOf(bits);
+    const Rect whole{0, 0, 203, 157};
+    const std::pair<Rect, Rect> cases[] = {
+        {{0, 0, 50, 40}, whole},
+        {{3, 5, 97, 81}, {9, 3, 203, 157}},
+        {{0, 0, 203, 157}, whole},
+        {{-7, -3, 60, 90}, {-20, 11, 150, 170}},
+        {{0, 0, 120, 100}, {5, 5, 37, 29}},
+        {{10, 10, 30, 30}, {190, 150, 260, 200}},
+        {{0, 0, 64, 64}, {1, 1, 129, 129}},
+    };
+    for (const auto& [to, from] : cases) {
+        SCOPED_TRACE(::testing::Message() << to.left << "," << to.top << " from " << from.left);
+        const Picture expected = copied(Picture(90, 80, kGrey), to, picture, from);
+        Picture fromBits(90, 80, kGrey);
+        scaleCopy(fromBits, to, bits, from);
+        EXPECT_EQ(fromBits, expected);
+    }
+    EXPECT_GT(blackPercent(bits), 5.0);
+    EXPECT_LT(blackPercent(bits), 95.0);
 }
 
 TEST(CopyRect, ReductionCombinesColoursByAnd) {

@@ -104,9 +104,10 @@ class Frame final : public Canvas {
     // This frame's picture for reading rectangle from at 32 bits: the picture itself, or, when
     // kept at one bit, the part of it from covers, made in part, with from moved to match.
     const Picture& readablePart(Rect& from, std::optional<Picture>& part) const;
-    // scaleCopy into the one-bit picture; false, having changed nothing, when the copy would
-    // bring in a colour other than black and white.
-    bool copyIntoBits(Rect to, const Picture& source, Rect from);
+    // scaleCopy from source (a Picture or a BitPicture) into the one-bit picture; false,
+    // having changed nothing, when the copy would bring in a colour other than black and white.
+    template <class Source>
+    bool copyIntoBits(Rect to, const Source& source, Rect from);
     // Keeps p's storage for the next widening when it is small enough, else frees it.
     void keepAsSpare(Picture&& p) const;
     void addEllipse(Rect box);

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/rect.h"
 
@@ -101,5 +102,7 @@ void paintEllipse(Picture& picture, Rect box, Colour fill, Colour outline,
 // `to` outside the destination are cut off; source pixels outside `source` count as white.
 // An empty or inverted rectangle copies nothing.
 void scaleCopy(Picture& destination, Rect to, const Picture& source, Rect from);
+// The same copy read from a one-bit source: a group is black when any of its pixels is.
+void scaleCopy(Picture& destination, Rect to, const BitPicture& source, Rect from);
 
 }  // namespace halvo
