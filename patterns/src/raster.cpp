@@ -296,7 +296,8 @@ void scaleCopy(Picture& destination, Rect to, const BitPicture& source, Rect fro
         for (std::size_t dx = 0; dx < columns.size(); ++dx) {
             Colour c = kWhite;
             for (std::int64_t sx = columns[dx].begin; sx < columns[dx].end; ++sx) {
-                if (((combined[static_cast<std::size_t>(sx / 8)] >> (7 - sx % 8)) & 1U) != 0) {
+                const unsigned byte = combined[static_cast<std::size_t>(sx / 8)];
+                if (((byte >> static_cast<unsigned>(7 - sx % 8)) & 1U) != 0) {
                     c = kBlack;
                     break;
                 }
