@@ -110,7 +110,7 @@ completions() {
         halvo-render "$@"
 }
 [[ $(completions "") == *"simple"*"f2-to-f1"* ]] || fail "completion offers no actions"
-[[ $(completions --fr) == "--frame1 --frame2" ]] || fail "completion offers no options"
+[[ $(completions --fra) == "--frame1 --frame2" ]] || fail "completion offers no options"
 [[ -z $(completions --spacing "") ]] || fail "completion offers words for a number"
 step "bash completion offers actions and options"
 
