@@ -55,12 +55,13 @@ std::uint32_t number(const std::uint8_t* data, std::size_t size, std::size_t at,
     return value;
 }
 
-// The area the first directory of a classic TIFF claims; 0 when it does not say.
-std::int64_t tiffArea(const std::uint8_t* data, std::size_t size) {
+// The area the first directory of a classic TIFF claims; 0 when it does not say. Each side is
+// at most 2^32 - 1, so the product is taken unsigned: it cannot wrap in 64 bits.
+std::uint64_t tiffArea(const std::uint8_t* data, std::size_t size) {
     const std::size_t directory = number(data, size, 4, 4);
     const std::uint32_t entries = number(data, size, directory, 2);
-    std::int64_t width = 0;
-    std::int64_t height = 0;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
     for (std::uint32_t i = 0; i < entries && directory + 2 + 12 * i < size; ++i) {
         const std::size_t entry = directory + 2 + 12 * std::size_t{i};
         const std::uint32_t tag = number(data, size, entry, 2);
@@ -79,7 +80,8 @@ std::int64_t tiffArea(const std::uint8_t* data, std::size_t size) {
 // here: it is skipped.
 bool tooLargeToFuzz(const std::uint8_t* data, std::size_t size) {
     if (isTiff(data, size)) {
-        return number(data, size, 2, 2) != 42 || tiffArea(data, size) > kLargestArea;
+        return number(data, size, 2, 2) != 42 ||
+               tiffArea(data, size) > static_cast<std::uint64_t>(kLargestArea);
     }
     const QSize claimed = QImageReader(inputPath()).size();
     const bool loadable = claimed.width() <= halvo::io::kMaxPictureSide &&
