@@ -6,9 +6,7 @@
 #include <numeric>
 #include <string>
 
-#include <tbb/parallel_sort.h>
-
-#include "halvo/patterns/parallel_bands.h"
+#include "balanced_ranks.h"
 #include "halvo/patterns/screen.h"
 
 namespace halvo {
@@ -58,37 +56,6 @@ Bezout bezout(std::int64_t p, std::int64_t q) {
         oldT = std::exchange(t, oldT - quotient * t);
     }
     return oldR < 0 ? Bezout{-oldR, -oldS, -oldT} : Bezout{oldR, oldS, oldT};
-}
-
-// A pixel's offset from its nearest dot centre along one cell axis, in units of N / 2 cells
-// (so a cell spans -N to N): twice the pixel centre's cell coordinate, brought into (-N, N].
-std::int64_t centredOffset(std::int64_t doubledNumerator, std::int64_t pixelCount) {
-    std::int64_t offset = floorMod(doubledNumerator, 2 * pixelCount);
-    if (offset > pixelCount) {
-        offset -= 2 * pixelCount;
-    }
-    return offset < 0 ? -offset : offset;
-}
-
-// The spot function in whole numbers: smaller turns black first. u and v are a pixel's
-// distances from its dot centre along the two cell axes, 0 to n (half a cell).
-std::int64_t spotKey(SpotShape shape, std::int64_t u, std::int64_t v, std::int64_t n) {
-    switch (shape) {
-        case SpotShape::Round:
-            return u * u + v * v;
-        case SpotShape::Euclidean:
-            if (u + v <= n) {
-                return u * u + v * v;
-            }
-            return 2 * n * n - ((n - u) * (n - u) + (n - v) * (n - v));
-        case SpotShape::Square:
-            return std::max(u, v);
-        case SpotShape::Diamond:
-            return u + v;
-        case SpotShape::Line:
-            return v;
-    }
-    return 0;
 }
 
 std::optional<std::string> badRequest(const ToneRequest& request) {
@@ -176,38 +143,10 @@ Outcome<ToneScreen> ToneScreen::make(const ToneRequest& request) {
 }
 
 void ToneScreen::orderPixels() {
-    struct Candidate {
-        std::int64_t key;
-        std::int32_t index;
-    };
-    const std::int64_t k = cellsPerSide_;
-    std::vector<Candidate> candidates(static_cast<std::size_t>(pixelCount_));
-    forEachBand(rows_, 16, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t y = begin; y < end; ++y) {
-            for (std::int64_t x = 0; x < repeat_; ++x) {
-                // The pixel centre (x + 1/2, y + 1/2) in cells is (a x + b y, -b x + a y) k / N.
-                const std::int64_t doubledX = 2 * x + 1;
-                const std::int64_t doubledY = 2 * y + 1;
-                const std::int64_t u =
-                    centredOffset(k * (a_ * doubledX + b_ * doubledY), pixelCount_);
-                const std::int64_t v =
-                    centredOffset(k * (a_ * doubledY - b_ * doubledX), pixelCount_);
-                const std::int64_t index = y * repeat_ + x;
-                candidates[static_cast<std::size_t>(index)] = {
-                    spotKey(request_.shape, u, v, pixelCount_), static_cast<std::int32_t>(index)};
-            }
-        }
-    });
-    // Keys and indices together are all different, so any sort gives the same order.
-    tbb::parallel_sort(candidates.begin(), candidates.end(),
-                       [](const Candidate& p, const Candidate& q) {
-                           return p.key != q.key ? p.key < q.key : p.index < q.index;
-                       });
-    ranks_.assign(candidates.size(), 0);
-    for (std::size_t order = 0; order < candidates.size(); ++order) {
-        ranks_[static_cast<std::size_t>(candidates[order].index)] =
-            static_cast<std::int32_t>(order);
-    }
+    // The eye merges what lies within about 0.3 mm at reading distance.
+    constexpr double kBlurMillimetres = 0.3;
+    ranks_ = screens::balancedRanks({a_, b_, cellsPerSide_, repeat_, rows_, shift_, request_.shape,
+                                     kBlurMillimetres / 25.4 * request_.dpi});
 }
 
 double ToneScreen::achievedLpi() const {

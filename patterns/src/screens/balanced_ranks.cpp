@@ -1,0 +1,414 @@
+#include "balanced_ranks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <utility>
+
+#include <tbb/parallel_for.h>
+
+#include "halvo/patterns/parallel_bands.h"
+
+namespace halvo::screens {
+
+namespace {
+
+// How many pixels a dot weighs to keep the tone even: those of a band this many pixels wide
+// about a round dot of its size, no more than kMostWeighed, and none whose front lies further
+// than kFrontReach pixels (or kFrontReachOfCell of the cell's side, if less) past the first.
+constexpr double kFrontTolerance = 0.75;
+constexpr double kFrontReach = 2;
+constexpr double kFrontReachOfCell = 0.2;
+constexpr std::size_t kMostWeighed = 64;
+// The spread of the energy that orders the cells of a super-cell, in cells.
+constexpr double kDispersalSigma = 1.5;
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
+    const std::int64_t quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
+    return value - floorDiv(value, divisor) * divisor;
+}
+
+// The spot function in whole numbers: smaller turns black first. u and v are a pixel's
+// distances from its dot centre along the two cell axes, 0 to n (half a cell).
+std::int64_t spotKey(SpotShape shape, std::int64_t u, std::int64_t v, std::int64_t n) {
+    switch (shape) {
+        case SpotShape::Round:
+            return u * u + v * v;
+        case SpotShape::Euclidean:
+            if (u + v <= n) {
+                return u * u + v * v;
+            }
+            return 2 * n * n - ((n - u) * (n - u) + (n - v) * (n - v));
+        case SpotShape::Square:
+            return std::max(u, v);
+        case SpotShape::Diamond:
+            return u + v;
+        case SpotShape::Line:
+            return v;
+    }
+    return 0;
+}
+
+// Where the front of a growing dot stands when it reaches the pixel, as a distance in the same
+// units as u and v: it moves about one unit for each unit the dot grows outward. Increasing
+// with the spot key within each part of the cell where the key is one formula.
+double frontDistance(SpotShape shape, std::int64_t u, std::int64_t v, std::int64_t n) {
+    const auto du = static_cast<double>(u);
+    const auto dv = static_cast<double>(v);
+    const auto half = static_cast<double>(n);
+    switch (shape) {
+        case SpotShape::Round:
+            return std::hypot(du, dv);
+        case SpotShape::Euclidean:
+            if (u + v <= n) {
+                return std::hypot(du, dv);
+            }
+            return half * std::numbers::sqrt2 - std::hypot(half - du, half - dv);
+        case SpotShape::Square:
+            return std::max(du, dv);
+        case SpotShape::Diamond:
+            return (du + dv) / std::numbers::sqrt2;
+        case SpotShape::Line:
+            return dv;
+    }
+    return 0;
+}
+
+// The level, as a share of the super-cell, up to which the dots grow by themselves; the holes
+// take the levels above it. Below half the tone a dot is the compact thing the eye counts,
+// above it a hole is.
+constexpr double kDotsShare = 0.5;
+
+// A pixel as a member of one dot, or of one hole: its spot key, and where the front stands
+// when it reaches it (both negated for holes, which grow from the highest key down), its offset
+// from the dot's (or hole's) centre in doubled cell units, and its index in the domain.
+struct Member {
+    std::int64_t key;
+    double front;
+    std::int64_t du;
+    std::int64_t dv;
+    std::int32_t index;
+};
+
+// Pixels grouped by their dot (or hole) among the super-cell's k^2, each group in the order of
+// its spot key (ties to the lower index).
+struct Groups {
+    std::vector<Member> members;
+    std::vector<std::size_t> start;  // k^2 + 1 entries
+};
+
+Groups groupAndSort(std::vector<Member> members, const std::vector<std::int32_t>& groupOf,
+                    std::size_t groupCount) {
+    Groups groups;
+    groups.start.assign(groupCount + 1, 0);
+    for (const std::int32_t group : groupOf) {
+        ++groups.start[static_cast<std::size_t>(group) + 1];
+    }
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        groups.start[g + 1] += groups.start[g];
+    }
+    std::vector<std::size_t> fill(groups.start.begin(), groups.start.end() - 1);
+    groups.members.resize(members.size());
+    for (std::size_t n = 0; n < members.size(); ++n) {
+        groups.members[fill[static_cast<std::size_t>(groupOf[n])]++] = members[n];
+    }
+    tbb::parallel_for(std::size_t{0}, groupCount, [&](std::size_t g) {
+        std::sort(groups.members.begin() + static_cast<std::ptrdiff_t>(groups.start[g]),
+                  groups.members.begin() + static_cast<std::ptrdiff_t>(groups.start[g + 1]),
+                  [](const Member& p, const Member& q) {
+                      return p.key != q.key ? p.key < q.key : p.index < q.index;
+                  });
+        // The front never stands behind where it stood: where the spot function changes its
+        // formula (euclidean past its diamond) a later pixel is no nearer the front.
+        for (std::size_t n = groups.start[g] + 1; n < groups.start[g + 1]; ++n) {
+            groups.members[n].front =
+                std::max(groups.members[n].front, groups.members[n - 1].front);
+        }
+    });
+    return groups;
+}
+
+// How a displacement of one dot's pixels shows through the blur against another's: for the
+// dots (or holes) of a k x k super-cell, the 2 x 2 matrix K(d) summed over every copy of the
+// displacement d on the lattice, where K is minus the Hessian of the blur's autocorrelation (a
+// Gaussian of twice its variance). To first order the blurred tone's squared error from the
+// dots' first moments S is the sum over pairs of S_e^T K(e - d) S_d, so a pixel of offset o
+// added to dot d changes it by 2 o^T F_d + o^T K(0) o, F_d being the sum over e of
+// K(e - d) S_e. Only the displacements that matter are kept.
+class Coupling {
+  public:
+    Coupling(std::int64_t k, double cellSide, double sigma) : k_(k) {
+        const double variance = 2 * sigma * sigma;
+        const double reach = 3 * std::sqrt(2 * variance);
+        const auto copies =
+            static_cast<std::int64_t>(std::ceil(reach / cellSide / static_cast<double>(k))) + 1;
+        double strongest = 0;
+        std::vector<Entry> all;
+        for (std::int64_t dj = 0; dj < k; ++dj) {
+            for (std::int64_t di = 0; di < k; ++di) {
+                Entry entry{di, dj, 0, 0, 0};
+                for (std::int64_t n = -copies; n <= copies; ++n) {
+                    for (std::int64_t m = -copies; m <= copies; ++m) {
+                        const double x = static_cast<double>(di + m * k) * cellSide;
+                        const double y = static_cast<double>(dj + n * k) * cellSide;
+                        const double r2 = x * x + y * y;
+                        if (r2 > reach * reach) {
+                            continue;
+                        }
+                        const double h = std::exp(-r2 / (2 * variance));
+                        entry.xx += h * (1 / variance - x * x / (variance * variance));
+                        entry.xy -= h * x * y / (variance * variance);
+                        entry.yy += h * (1 / variance - y * y / (variance * variance));
+                    }
+                }
+                strongest = std::max(strongest, std::abs(entry.xx) + std::abs(entry.yy));
+                all.push_back(entry);
+            }
+        }
+        for (const Entry& entry : all) {
+            if (std::abs(entry.xx) + std::abs(entry.xy) + std::abs(entry.yy) > 1e-6 * strongest) {
+                entries_.push_back(entry);
+            }
+        }
+        if (!all.empty()) {
+            self_ = all[0];
+        }
+    }
+
+    // F_d for the dot at (i, j) of the super-cell, from the first moments of every dot.
+    std::pair<double, double> field(std::int64_t i, std::int64_t j, const std::vector<double>& sumX,
+                                    const std::vector<double>& sumY) const {
+        double fx = 0;
+        double fy = 0;
+        for (const Entry& entry : entries_) {
+            const auto e =
+                static_cast<std::size_t>(((i + entry.di) % k_) + k_ * ((j + entry.dj) % k_));
+            fx += entry.xx * sumX[e] + entry.xy * sumY[e];
+            fy += entry.xy * sumX[e] + entry.yy * sumY[e];
+        }
+        return {fx, fy};
+    }
+
+    // o^T K(0) o.
+    double self(double x, double y) const {
+        return self_.xx * x * x + 2 * self_.xy * x * y + self_.yy * y * y;
+    }
+
+  private:
+    struct Entry {
+        std::int64_t di;
+        std::int64_t dj;
+        double xx;
+        double xy;
+        double yy;
+    };
+    std::int64_t k_;
+    std::vector<Entry> entries_;
+    Entry self_{};
+};
+
+// The dots (or holes) growing through their sorted members: for each, the first member not
+// known to be taken and the sums of the offsets of those it took, in pixels along the cell
+// axes.
+struct Growth {
+    explicit Growth(std::size_t groups)
+        : next(groups, 0), count(groups, 0), sumX(groups, 0), sumY(groups, 0) {}
+    std::vector<std::size_t> next;
+    std::vector<std::int64_t> count;
+    std::vector<double> sumX;
+    std::vector<double> sumY;
+};
+
+// What a group needs to choose its pixels: its place, the coupling of first moments and the
+// pixels a unit of offset makes.
+struct Chooser {
+    std::int64_t k;
+    const Coupling& coupling;
+    double toPixels;
+    double tolerance;
+    double frontTolerance;  // the tolerance in doubled cell units
+};
+
+// Takes the next pixel of group g: of the first members not taken, those whose front lies
+// within the tolerance of the first one's, and no more than a band of the tolerance's width
+// about a round dot of the group's size holds, the one that adds least to the blurred tone's
+// error (ties to the earlier); nullopt when the group has none left.
+std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const Chooser& chooser,
+                                     Growth& growth, std::vector<std::uint8_t>& taken) {
+    const std::size_t end = groups.start[g + 1];
+    std::size_t n = groups.start[g] + growth.next[g];
+    while (n < end && taken[static_cast<std::size_t>(groups.members[n].index)] != 0) {
+        ++n;
+    }
+    growth.next[g] = n - groups.start[g];
+    if (n == end) {
+        return std::nullopt;
+    }
+    const auto i = static_cast<std::int64_t>(g) % chooser.k;
+    const auto j = static_cast<std::int64_t>(g) / chooser.k;
+    const auto [fx, fy] = chooser.coupling.field(i, j, growth.sumX, growth.sumY);
+    const auto cost = [&](const Member& member) {
+        const double x = static_cast<double>(member.du) * chooser.toPixels;
+        const double y = static_cast<double>(member.dv) * chooser.toPixels;
+        return 2 * (x * fx + y * fy) + chooser.coupling.self(x, y);
+    };
+    const double perimeter =
+        2 * std::sqrt(std::numbers::pi *
+                      static_cast<double>(std::max<std::int64_t>(growth.count[g], 1)));
+    const std::size_t band = std::min(
+        kMostWeighed, static_cast<std::size_t>(std::ceil(chooser.tolerance * perimeter)) + 1);
+    std::size_t best = n;
+    double lowest = cost(groups.members[n]);
+    std::size_t weighed = 1;
+    const double limit = groups.members[n].front + chooser.frontTolerance;
+    for (std::size_t m = n + 1; m < end && weighed < band; ++m) {
+        const Member& member = groups.members[m];
+        if (member.front > limit) {
+            break;
+        }
+        if (taken[static_cast<std::size_t>(member.index)] != 0) {
+            continue;
+        }
+        ++weighed;
+        const double value = cost(member);
+        if (value < lowest) {
+            best = m;
+            lowest = value;
+        }
+    }
+    const Member& chosen = groups.members[best];
+    taken[static_cast<std::size_t>(chosen.index)] = 1;
+    ++growth.count[g];
+    growth.sumX[g] += static_cast<double>(chosen.du) * chooser.toPixels;
+    growth.sumY[g] += static_cast<double>(chosen.dv) * chooser.toPixels;
+    return chosen.index;
+}
+
+// Deals levels to the groups in the given order, one pixel a turn, a group with nothing left
+// passing its turn: level first, first + step, ... until `levels` pixels are dealt or every
+// group is spent. Returns how many were dealt.
+std::int64_t deal(const Groups& groups, const std::vector<std::int32_t>& order,
+                  const Chooser& chooser, std::int64_t levels, std::int64_t first,
+                  std::int64_t step, std::vector<std::uint8_t>& taken,
+                  std::vector<std::int32_t>& ranks) {
+    Growth growth(order.size());
+    std::int64_t dealt = 0;
+    std::size_t passes = 0;
+    for (std::size_t turn = 0; dealt < levels && passes < order.size(); ++turn) {
+        const auto g = static_cast<std::size_t>(order[turn % order.size()]);
+        if (const auto index = takeNext(groups, g, chooser, growth, taken)) {
+            ranks[static_cast<std::size_t>(*index)] =
+                static_cast<std::int32_t>(first + step * dealt);
+            ++dealt;
+            passes = 0;
+        } else {
+            ++passes;
+        }
+    }
+    return dealt;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide) {
+    const std::int32_t k = std::max(cellsPerSide, 1);
+    const auto count = static_cast<std::size_t>(k) * static_cast<std::size_t>(k);
+    std::vector<double> energy(count, 0);
+    std::vector<bool> placed(count, false);
+    std::vector<std::int32_t> order;
+    order.reserve(count);
+    const auto torusApart = [k](std::int32_t p, std::int32_t q) {
+        const std::int32_t d = std::abs(p - q) % k;
+        return std::min(d, k - d);
+    };
+    for (std::size_t n = 0; n < count; ++n) {
+        std::size_t best = count;
+        for (std::size_t c = 0; c < count; ++c) {
+            if (!placed[c] && (best == count || energy[c] < energy[best])) {
+                best = c;
+            }
+        }
+        placed[best] = true;
+        order.push_back(static_cast<std::int32_t>(best));
+        const auto placedAt = static_cast<std::int32_t>(best);
+        for (std::int32_t c = 0; c < k * k; ++c) {
+            const std::int32_t dx = torusApart(c % k, placedAt % k);
+            const std::int32_t dy = torusApart(c / k, placedAt / k);
+            energy[static_cast<std::size_t>(c)] +=
+                std::exp(-(dx * dx + dy * dy) / (2 * kDispersalSigma * kDispersalSigma));
+        }
+    }
+    return order;
+}
+
+std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
+    const std::int64_t k = cell.cellsPerSide;
+    const std::int64_t pixels = cell.a * cell.a + cell.b * cell.b;
+    const std::int64_t twoN = 2 * pixels;
+    const auto groupCount = static_cast<std::size_t>(k * k);
+    const auto size = static_cast<std::size_t>(pixels);
+
+    std::vector<Member> dots(size);
+    std::vector<Member> holes(size);
+    std::vector<std::int32_t> dotOf(size);
+    std::vector<std::int32_t> holeOf(size);
+    forEachBand(cell.rows, 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin; y < end; ++y) {
+            for (std::int64_t x = 0; x < cell.repeat; ++x) {
+                // Doubled cell coordinates: a cell spans 2N, dots at multiples of 2N.
+                const std::int64_t u = k * (cell.a * (2 * x + 1) + cell.b * (2 * y + 1));
+                const std::int64_t v = k * (cell.a * (2 * y + 1) - cell.b * (2 * x + 1));
+                // The dot whose centre is nearest along both axes (offsets in (-N, N]), as
+                // ToneScreen::dotOf finds it, and the hole whose centre is (offsets in [-N, N)).
+                const std::int64_t i = floorDiv(u + pixels - 1, twoN);
+                const std::int64_t j = floorDiv(v + pixels - 1, twoN);
+                const std::int64_t du = u - i * twoN;
+                const std::int64_t dv = v - j * twoN;
+                const std::int64_t hi = floorDiv(u, twoN);
+                const std::int64_t hj = floorDiv(v, twoN);
+                const std::int64_t index = y * cell.repeat + x;
+                const auto at = static_cast<std::size_t>(index);
+                const std::int64_t key = spotKey(cell.shape, std::abs(du), std::abs(dv), pixels);
+                const double front = frontDistance(cell.shape, std::abs(du), std::abs(dv), pixels);
+                dots[at] = {key, front, du, dv, static_cast<std::int32_t>(index)};
+                holes[at] = {-key, -front, u - (2 * hi + 1) * pixels, v - (2 * hj + 1) * pixels,
+                             static_cast<std::int32_t>(index)};
+                dotOf[at] = static_cast<std::int32_t>(floorMod(i, k) + k * floorMod(j, k));
+                holeOf[at] = static_cast<std::int32_t>(floorMod(hi, k) + k * floorMod(hj, k));
+            }
+        }
+    });
+    const Groups dotGroups = groupAndSort(std::move(dots), dotOf, groupCount);
+    const Groups holeGroups = groupAndSort(std::move(holes), holeOf, groupCount);
+
+    // Dots grow to half the levels (fewer if the smallest cell could not give its dot its
+    // share); the holes take the rest from the top down.
+    std::size_t smallest = size;
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        smallest = std::min(smallest, dotGroups.start[g + 1] - dotGroups.start[g]);
+    }
+    const auto meeting =
+        static_cast<std::int64_t>(std::floor(kDotsShare * static_cast<double>(pixels)));
+    const std::int64_t dotLevels = std::min(
+        meeting, static_cast<std::int64_t>(smallest) * static_cast<std::int64_t>(groupCount));
+
+    const std::vector<std::int32_t> order = dispersedOrder(static_cast<std::int32_t>(k));
+    std::vector<std::uint8_t> taken(size, 0);
+    std::vector<std::int32_t> ranks(size, -1);
+    const double cellSide = std::sqrt(static_cast<double>(pixels)) / static_cast<double>(k);
+    const Coupling coupling(k, cellSide, cell.blurSigma);
+    const Chooser chooser{
+        k, coupling, cellSide / static_cast<double>(twoN), kFrontTolerance,
+        std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide};
+    const std::int64_t black = deal(dotGroups, order, chooser, dotLevels, 0, 1, taken, ranks);
+    deal(holeGroups, order, chooser, pixels - black, pixels - 1, -1, taken, ranks);
+    return ranks;
+}
+
+}  // namespace halvo::screens

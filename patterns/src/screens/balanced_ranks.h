@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "halvo/patterns/screen.h"
+
+// The order in which a super-cell's pixels turn black, dealt among its dots so that every dot
+// of a flat tone is the same size to within one pixel and stays centred on its own dot centre.
+namespace halvo::screens {
+
+// A super-cell of k x k cells with side (a, b), N = a^2 + b^2 pixels, laid out as its
+// fundamental domain of `repeat` columns by `rows` rows (N = repeat x rows). Pixel (x, y)'s
+// centre lies at cell coordinates ((a X + b Y) k / N, (a Y - b X) k / N), X = x + 1/2,
+// Y = y + 1/2; dots sit at whole cell coordinates, the holes between them at half-whole ones.
+struct SuperCell {
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    std::int64_t cellsPerSide = 1;
+    std::int64_t repeat = 0;
+    std::int64_t rows = 0;
+    // Row y + rows repeats row y moved right by shift.
+    std::int64_t shift = 0;
+    SpotShape shape = SpotShape::Round;
+    // The blur through which the eye sees the tone, as a Gaussian's sigma in pixels.
+    double blurSigma = 7;
+};
+
+// The k x k places of a torus in an order whose every prefix is spread evenly over it: each
+// next place is the one farthest, by a Gaussian energy on the torus, from those before it
+// (the first is (0, 0); ties to the lower index). Places are numbered column + k x row.
+std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide);
+
+// The rank of every pixel of the fundamental domain, index y x repeat + x, a permutation of
+// [0, N). Up to half the levels each level turns one pixel of the next dot black, the dots
+// taken in the dispersed order, so that at any such level the dots' black counts differ by at
+// most one and the dots holding the extra pixel are spread evenly; the levels above go the same
+// way to the white holes about the cell corners, from the top level down. A dot (or hole) takes
+// its pixels by the spot function, and of those within kFrontTolerance pixels of its front the
+// one that adds least to the error, seen through the blur, of every dot's centre of mass
+// against its ideal centre: dots stay compact (rings taken opposite pixels together) and
+// neighbouring dots do not drift apart or together. The result depends only on the super-cell.
+std::vector<std::int32_t> balancedRanks(const SuperCell& cell);
+
+}  // namespace halvo::screens
