@@ -18,6 +18,7 @@ const QString kValue = QStringLiteral("value");
 const QString kAngle = QStringLiteral("angle");
 const QString kShape = QStringLiteral("shape");
 const QString kTile = QStringLiteral("tile");
+const QString kSnap = QStringLiteral("snap");
 
 constexpr double kCmPerInch = 2.54;
 const QString kShapeNames = QStringLiteral("round, euclidean, square, diamond, line");
@@ -38,6 +39,34 @@ std::optional<UsageError> readRuling(const QCommandLineParser& parser, ToneReque
     if (parser.isSet(kLpcm)) {
         request.lpi = std::clamp(lpcm * kCmPerInch, kMinLpi, kMaxLpi);
     }
+    return std::nullopt;
+}
+
+QString snapName(ToneSnap snap) {
+    const std::string_view name = toneSnapName(snap);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The snaps' names as the engine gives them: "exact, identical".
+QString snapNames() {
+    QStringList names;
+    for (const ToneSnap snap : kToneSnaps) {
+        names << snapName(snap);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+std::optional<UsageError> readSnap(const QCommandLineParser& parser, ToneRequest& request) {
+    if (!parser.isSet(kSnap)) {
+        return std::nullopt;
+    }
+    const QString name = parser.value(kSnap);
+    const auto snap = toneSnapNamed(name.toStdString());
+    if (!snap) {
+        return UsageError{
+            QStringLiteral("--snap: unknown snap '%1' (choose from %2)").arg(name, snapNames())};
+    }
+    request.snap = *snap;
     return std::nullopt;
 }
 
@@ -69,6 +98,9 @@ std::optional<UsageError> readTone(const QCommandLineParser& parser, RenderOptio
         return error;
     }
     if (auto error = readShape(parser, request)) {
+        return error;
+    }
+    if (auto error = readSnap(parser, request)) {
         return error;
     }
     const Outcome<ToneScreen> screen = ToneScreen::make(request);
@@ -161,6 +193,14 @@ void addPrintOptions(QCommandLineParser& parser) {
     parser.addOption({kShape,
                       QStringLiteral("tone: the dots' shape, %1 (default round).").arg(kShapeNames),
                       QStringLiteral("S")});
+    parser.addOption(
+        {kSnap,
+         QStringLiteral("tone, gradation, halftone: how the cells meet the pixel grid, one of %1 "
+                        "(default %2): exact keeps the ruling and angle asked, its dots "
+                        "balanced to within a pixel; identical rounds one cell to whole pixels, "
+                        "every dot alike at that cell's ruling and angle.")
+             .arg(snapNames(), snapName(ToneSnap::Exact)),
+         QStringLiteral("S")});
     parser.addOption(
         {kTile, QStringLiteral("Write one period of Frame2's pattern in place of the whole "
                                "frame: a tile that repeats without a seam. For tone, and "
