@@ -56,31 +56,22 @@ QString snapNames() {
     return names.join(QStringLiteral(", "));
 }
 
-std::optional<UsageError> readSnap(const QCommandLineParser& parser, ToneRequest& request) {
-    if (!parser.isSet(kSnap)) {
+// Stores what `named` finds for the option's text in target when the option is given; refuses
+// a name it does not know, listing `names`: "--shape: unknown shape 'oval' (choose from ...)".
+template <class Value>
+std::optional<UsageError> readNamed(const QCommandLineParser& parser, const QString& option,
+                                    std::optional<Value> (*named)(std::string_view),
+                                    const QString& names, Value& target) {
+    if (!parser.isSet(option)) {
         return std::nullopt;
     }
-    const QString name = parser.value(kSnap);
-    const auto snap = toneSnapNamed(name.toStdString());
-    if (!snap) {
+    const QString name = parser.value(option);
+    const std::optional<Value> value = named(name.toStdString());
+    if (!value) {
         return UsageError{
-            QStringLiteral("--snap: unknown snap '%1' (choose from %2)").arg(name, snapNames())};
+            QStringLiteral("--%1: unknown %1 '%2' (choose from %3)").arg(option, name, names)};
     }
-    request.snap = *snap;
-    return std::nullopt;
-}
-
-std::optional<UsageError> readShape(const QCommandLineParser& parser, ToneRequest& request) {
-    if (!parser.isSet(kShape)) {
-        return std::nullopt;
-    }
-    const QString name = parser.value(kShape);
-    const auto shape = spotShapeNamed(name.toStdString());
-    if (!shape) {
-        return UsageError{
-            QStringLiteral("--shape: unknown shape '%1' (choose from %2)").arg(name, kShapeNames)};
-    }
-    request.shape = *shape;
+    target = *value;
     return std::nullopt;
 }
 
@@ -97,10 +88,10 @@ std::optional<UsageError> readTone(const QCommandLineParser& parser, RenderOptio
     if (auto error = readDecimal(parser, kAngle, std::nullopt, request.angleDegrees)) {
         return error;
     }
-    if (auto error = readShape(parser, request)) {
+    if (auto error = readNamed(parser, kShape, spotShapeNamed, kShapeNames, request.shape)) {
         return error;
     }
-    if (auto error = readSnap(parser, request)) {
+    if (auto error = readNamed(parser, kSnap, toneSnapNamed, snapNames(), request.snap)) {
         return error;
     }
     const Outcome<ToneScreen> screen = ToneScreen::make(request);
