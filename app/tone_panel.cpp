@@ -45,6 +45,17 @@ const std::array kShapes{
     ShapeEntry{SpotShape::Line, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Line")},
 };
 
+// The captions of the engine's snaps, offered in the engine's order (kToneSnaps).
+const char* snapCaption(ToneSnap snap) {
+    switch (snap) {
+        case ToneSnap::Exact:
+            return QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Exact ruling and angle");
+        case ToneSnap::Identical:
+            return QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Every dot alike");
+    }
+    return "";
+}
+
 struct SheetEntry {
     const char* name;
     const char* caption;
@@ -182,6 +193,14 @@ QWidget* TonePanel::buildScreenBox() {
         shape_->addItem(panelText(entry.caption));
     }
     form->addRow(tr("Dot shape"), shape_);
+    snap_ = new QComboBox;
+    snap_->setObjectName(QStringLiteral("toneSnap"));
+    for (const ToneSnap snap : kToneSnaps) {
+        const std::string_view name = toneSnapName(snap);
+        snap_->addItem(panelText(snapCaption(snap)),
+                       QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    form->addRow(tr("Cells on the pixels"), snap_);
     return box;
 }
 
@@ -268,9 +287,10 @@ void TonePanel::wire() {
     for (const auto& [field, control] : fields) {
         connect(field, &SliderField::valueChanged, this, [this, c = control] { change(c); });
     }
-    const std::array<std::pair<QComboBox*, ToneControl>, 4> combos{
+    const std::array<std::pair<QComboBox*, ToneControl>, 5> combos{
         std::pair{rulingUnit_, ToneControl::RulingUnit}, std::pair{shape_, ToneControl::Shape},
-        std::pair{sheet_, ToneControl::Sheet}, std::pair{content_, ToneControl::Content}};
+        std::pair{snap_, ToneControl::Snap}, std::pair{sheet_, ToneControl::Sheet},
+        std::pair{content_, ToneControl::Content}};
     for (const auto& [combo, control] : combos) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, c = control] { change(c); });
     }
@@ -305,6 +325,7 @@ void TonePanel::readControls(ToneControl changed) {
     recipe_.tone.valuePercent = value_->value();
     recipe_.tone.angleDegrees = angle_->value();
     recipe_.tone.shape = kShapes.at(static_cast<std::size_t>(shape_->currentIndex())).shape;
+    recipe_.tone.snap = kToneSnaps.at(static_cast<std::size_t>(snap_->currentIndex()));
     recipe_.tone.dpi = dpi_->value();
     const bool sized = sheet_->currentIndex() == 0;
     recipe_.sheet = sheet_->currentData().toString().toStdString();
@@ -334,6 +355,11 @@ void TonePanel::showRecipe(const ToneRecipe& recipe) {
     for (std::size_t i = 0; i < kShapes.size(); ++i) {
         if (kShapes.at(i).shape == recipe.tone.shape) {
             shape_->setCurrentIndex(static_cast<int>(i));
+        }
+    }
+    for (std::size_t i = 0; i < kToneSnaps.size(); ++i) {
+        if (kToneSnaps.at(i) == recipe.tone.snap) {
+            snap_->setCurrentIndex(static_cast<int>(i));
         }
     }
     std::string sheet = recipe.sheet;

@@ -23,6 +23,7 @@ enum class ToneControl {
     Value,
     Angle,
     Shape,
+    Snap,
     Sheet,
     Landscape,
     Dpi,
@@ -61,10 +62,10 @@ class SliderField final : public QWidget {
 };
 
 // The tone panel: a dock of its own, right of the frames, that sets a tone recipe: ruling (lpi
-// or lines/cm), tone value, angle, shape, sheet and dpi, and what the sheet shows (a flat
-// tone, a gradation from / to along a direction or radial, or art turned into dots), with
-// halvo-render's defaults and ranges. Below them a readout of the sheet drawn and the export
-// button. The panel only edits the recipe; the window draws it.
+// or lines/cm), tone value, angle, shape, how the cells meet the pixel grid, sheet and dpi, and
+// what the sheet shows (a flat tone, a gradation from / to along a direction or radial, or art
+// turned into dots), with halvo-render's defaults and ranges. Below them a readout of the sheet
+// drawn and the export button. The panel only edits the recipe; the window draws it.
 class TonePanel final : public QDockWidget {
     Q_OBJECT
 
@@ -117,6 +118,7 @@ class TonePanel final : public QDockWidget {
     SliderField* value_ = nullptr;
     SliderField* angle_ = nullptr;
     QComboBox* shape_ = nullptr;
+    QComboBox* snap_ = nullptr;
     QComboBox* sheet_ = nullptr;
     QCheckBox* landscape_ = nullptr;
     QSpinBox* dpi_ = nullptr;

@@ -15,7 +15,7 @@ bool sameGradation(const GradationRequest& a, const GradationRequest& b) {
 
 bool sameTone(const ToneRequest& a, const ToneRequest& b) {
     return a.lpi == b.lpi && a.dpi == b.dpi && a.angleDegrees == b.angleDegrees &&
-           a.valuePercent == b.valuePercent && a.shape == b.shape;
+           a.valuePercent == b.valuePercent && a.shape == b.shape && a.snap == b.snap;
 }
 
 SheetContent contentOf(const ToneRecipe& recipe) {

@@ -1,6 +1,7 @@
 // A B4 sheet at 1200 dpi (12142 x 17197) of a 60 lpi, 30 %, 45 degree round-dot tone: the
-// screen, the drawing, each one-bit encoder, and ImageMagick making the same size of ordered
-// dither for comparison. HALVO_THREADS limits the workers as in halvo-render.
+// screen, the drawing, the evenness (with two other screens), each one-bit encoder, and ImageMagick
+// making the same size of ordered dither for comparison. HALVO_THREADS limits the workers as in
+// halvo-render.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,6 +42,25 @@ void BM_ToneB4At1200(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t{kB4Width} * kB4Height);
 }
 BENCHMARK(BM_ToneB4At1200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The evenness every report and every change of the window's panel measures: the default tone,
+// B4's tone at 1200 dpi, and a large super-cell (10 lpi at 4800 dpi, 15 degrees).
+void BM_ToneEvenness(benchmark::State& state, halvo::ToneRequest request) {
+    const auto screen = halvo::ToneScreen::make(request).value();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(halvo::toneEvenness(screen));
+    }
+}
+BENCHMARK_CAPTURE(BM_ToneEvenness, default600, halvo::ToneRequest{})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ToneEvenness, b4At1200, kRequest)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ToneEvenness, large4800,
+                  halvo::ToneRequest{10, 4800, 15, 30, halvo::SpotShape::Round})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #ifdef HALVO_TONE_BENCH_IO
 template <class Encode>

@@ -32,6 +32,14 @@ if(count EQUAL 0 OR NOT options)
     message(FATAL_ERROR "no actions or options found in the --help of ${RENDER}")
 endif()
 
+# The snaps: the names --snap's help lists after "one of".
+string(REGEX REPLACE "[ \n]+" " " flat "${help}")
+string(REGEX MATCH "--snap <S>[^(]* one of ([a-z]+(, [a-z]+)*) \\(default" snap_help "${flat}")
+if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no snaps found in the --help of ${RENDER}")
+endif()
+string(REPLACE ", " " " HALVO_RENDER_SNAPS "${CMAKE_MATCH_1}")
+
 list(JOIN actions " " HALVO_RENDER_ACTIONS)
 list(JOIN options " " HALVO_RENDER_OPTIONS)
 list(JOIN numbered " " HALVO_RENDER_NUMBER_OPTIONS)

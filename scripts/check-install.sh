@@ -112,6 +112,7 @@ completions() {
 [[ $(completions "") == *"simple"*"f2-to-f1"* ]] || fail "completion offers no actions"
 [[ $(completions --fra) == "--frame1 --frame2" ]] || fail "completion offers no options"
 [[ -z $(completions --spacing "") ]] || fail "completion offers words for a number"
+[[ $(completions --snap "") == "exact identical" ]] || fail "completion offers no snaps"
 step "bash completion offers actions and options"
 
 if [[ $(id -u) -eq 0 ]]; then

@@ -296,6 +296,18 @@ From the command line, halvo-render draws them.</source>
         <source>Export is not available yet.</source>
         <translation>書き出しはまだ使えません。</translation>
     </message>
+    <message>
+        <source>Exact ruling and angle</source>
+        <translation>線数と角度を正確に</translation>
+    </message>
+    <message>
+        <source>Every dot alike</source>
+        <translation>すべての網点を同じに</translation>
+    </message>
+    <message>
+        <source>Cells on the pixels</source>
+        <translation>画素への合わせ方</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Files</name>
@@ -534,6 +546,10 @@ From the command line, halvo-render draws them.</source>
         <source>the file is cut short: its pixels need %1 bytes but it holds %2</source>
         <translation>ファイルが途中で切れています: 画素に %1 バイト必要ですが、%2 バイトしかありません</translation>
     </message>
+    <message>
+        <source>libtiff cannot read its pixels</source>
+        <translation>libtiff が画素を読めません</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Save</name>
@@ -581,8 +597,8 @@ From the command line, halvo-render draws them.</source>
 <context>
     <name>halvo::io::ToneReport</name>
     <message>
-        <source>tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm)</source>
-        <translation>網点: 実測 %1 %、指定 %2 %、%3 lpi・%4 度 (指定 %5 lpi・%6 度)、%7 階調、%8 dpi、%9 x %10 px (%11 x %12 mm)</translation>
+        <source>tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm), evenness %13 points</source>
+        <translation>網点: 実測 %1 %、指定 %2 %、%3 lpi・%4 度 (指定 %5 lpi・%6 度)、%7 階調、%8 dpi、%9 x %10 px (%11 x %12 mm)、濃度むら %13 ポイント</translation>
     </message>
 </context>
 </TS>

@@ -22,7 +22,8 @@ QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
     return QCoreApplication::translate(
                "halvo::io::ToneReport",
                "tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 "
-               "degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm)")
+               "degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm), evenness %13 "
+               "points")
         .arg(oneDecimal(blackPercent(sheet)), oneDecimal(askedPercent.value_or(asked.valuePercent)),
              oneDecimal(screen.achievedLpi()), oneDecimal(screen.achievedAngleDegrees()),
              oneDecimal(asked.lpi), oneDecimal(asked.angleDegrees))
@@ -30,7 +31,8 @@ QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
         .arg(asked.dpi)
         .arg(sheet.width())
         .arg(sheet.height())
-        .arg(oneDecimal(sheet.width() * mmPerPixel), oneDecimal(sheet.height() * mmPerPixel));
+        .arg(oneDecimal(sheet.width() * mmPerPixel), oneDecimal(sheet.height() * mmPerPixel),
+             oneDecimal(toneEvenness(screen, askedPercent)));
 }
 
 }  // namespace halvo::io

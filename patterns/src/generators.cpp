@@ -59,6 +59,11 @@ std::int32_t hexRadius(const HexRow& row, std::int32_t j, const PatternParameter
     return p.size1;
 }
 
+// The x of Hex's dot in column j of a row.
+std::int32_t hexColumnX(const HexRow& row, std::int32_t spacing, std::int32_t j) {
+    return row.xStart + spacing * j;
+}
+
 // The draw range of the shifted lattice's size choice.
 constexpr std::int32_t kSquareChoices = 40;
 
@@ -128,13 +133,29 @@ void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& /*random*
         for (const HexRow& row : kHexPass) {
             y = hexRowY(row, s, base);
             for (std::int32_t j = 0; j < n; ++j) {
-                const std::int32_t cx = row.xStart + s * j;
+                const std::int32_t cx = hexColumnX(row, s, j);
                 const std::int32_t radius = hexRadius(row, j, p);
                 frame2.Ellipse(cx - radius, y - radius, cx + radius, y + radius);
             }
         }
         base = y;
     }
+}
+
+std::int32_t hexPassHeight(std::int32_t spacing) {
+    return hexRowY(kHexPass.back(), spacing, 0);
+}
+
+std::vector<HexDot> hexPassDots(const PatternParameters& p) {
+    std::vector<HexDot> dots;
+    for (std::size_t r = 0; r + 1 < kHexPass.size(); ++r) {
+        const HexRow& row = kHexPass.at(r);
+        for (std::int32_t j = 0; j < 2; ++j) {
+            dots.push_back(
+                {hexColumnX(row, p.spacing, j), hexRowY(row, p.spacing, 0), hexRadius(row, j, p)});
+        }
+    }
+    return dots;
 }
 
 // Sub-row r lies on the line (s x r) / 2: the main lattice on even r, the shifted one, whose

@@ -250,6 +250,37 @@ class WindowToneTest : public QObject {
         QCOMPARE(spin("toneAngleSpin").value(), 45.0);
     }
 
+    // "Every dot alike" rounds one cell to whole pixels: at 60 lpi, 45 degrees and 600 dpi the
+    // sheet repeats every (7, 7) and (7, -7) pixels, and the readout gives that cell's ruling.
+    // The change is one step of the history.
+    void theSnapControlDrawsEveryDotAlikeAndIsUndone() {
+        openPanel();
+        spin("toneValueSpin").setValue(30);
+        const halvo::BitPicture exact = shownSheet();
+        QComboBox& snap = control<QComboBox>("toneSnap");
+        QCOMPARE(snap.currentData().toString(), QStringLiteral("exact"));
+        snap.setCurrentIndex(snap.findData(QStringLiteral("identical")));
+        QCOMPARE(panel().recipe().tone.snap, halvo::ToneSnap::Identical);
+        QCOMPARE(stack().count(), 2);
+        const halvo::BitPicture& alike = shownSheet();
+        QVERIFY(alike == sheetOf(panel().recipe()));
+        QVERIFY(!(alike == exact));
+        for (int y = 7; y < 300; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                QCOMPARE(alike.black(x, y), alike.black(x + 7, y - 7));
+                QCOMPARE(alike.black(x, y), alike.black(x + 7, y + 7));
+            }
+        }
+        QTRY_VERIFY(panel().readout()->text().contains(QStringLiteral("60.6 lpi")));
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(snap.currentData().toString(), QStringLiteral("exact"));
+        QCOMPARE(panel().recipe().tone.snap, halvo::ToneSnap::Exact);
+        QVERIFY(shownSheet() == exact);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(snap.currentData().toString(), QStringLiteral("identical"));
+        QVERIFY(shownSheet() == sheetOf(panel().recipe()));
+    }
+
     void undoReachesTheWindowFromAFocusedNumberField() {
         openPanel();
         QDoubleSpinBox& angle = spin("toneAngleSpin");

@@ -57,6 +57,16 @@ TEST(ToneScreen, ShapesAreNamed) {
     EXPECT_FALSE(spotShapeNamed("Round").has_value());
 }
 
+TEST(ToneScreen, SnapsAreNamed) {
+    EXPECT_EQ(toneSnapNamed("exact"), ToneSnap::Exact);
+    EXPECT_EQ(toneSnapNamed("identical"), ToneSnap::Identical);
+    for (const ToneSnap snap : kToneSnaps) {
+        EXPECT_EQ(toneSnapNamed(toneSnapName(snap)), snap);
+    }
+    EXPECT_FALSE(toneSnapNamed("Exact").has_value());
+    EXPECT_FALSE(toneSnapNamed("").has_value());
+}
+
 TEST(ToneScreen, MeasuredToneIsTheAskedOneAndEachSuperCellHoldsExactlyItsShare) {
     const double values[] = {0, 0.4, 3, 12.5, 30, 49.9, 50, 50.1, 78.5, 95, 99.7, 100};
     const double angles[] = {0, 45, 30, -15, 97.5};

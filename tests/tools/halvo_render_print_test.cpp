@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "blurred_range.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/bilevel_conversion.h"
@@ -279,13 +280,23 @@ TEST_F(HalvoRenderPrintTest, ToneReportGivesMeasuredAndAchievedFigures) {
     const auto tenths = [](double v) {
         return QString::number(std::floor(v * 10 + 0.5) / 10, 'f', 1);
     };
-    EXPECT_EQ(run.out,
-              QStringLiteral("dot count: 0\ntone: %1 % measured, 30.0 % asked, %2 lpi at %3 "
-                             "degrees (60.0 lpi, 30.0 degrees asked), %4 levels, 300 dpi, 1748 x "
-                             "2480 px (148.0 x 210.0 mm)\n")
-                  .arg(tenths(blackPercent(sheet)), tenths(screen.achievedLpi()),
-                       tenths(screen.achievedAngleDegrees()))
-                  .arg(screen.levels()));
+    const QString line = run.out.split(QLatin1Char('\n'))[1];
+    EXPECT_TRUE(run.out.startsWith(
+        QStringLiteral("dot count: 0\ntone: %1 % measured, 30.0 % asked, %2 lpi at %3 "
+                       "degrees (60.0 lpi, 30.0 degrees asked), %4 levels, 300 dpi, 1748 x "
+                       "2480 px (148.0 x 210.0 mm), evenness ")
+            .arg(tenths(blackPercent(sheet)), tenths(screen.achievedLpi()),
+                 tenths(screen.achievedAngleDegrees()))
+            .arg(screen.levels())))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QLatin1String(" points\n"))) << run.out.toStdString();
+    // The evenness: the range of the sheet's tone through a blur of 0.3 mm, within its border.
+    const double evenness = numbersIn(line).back();
+    const double measured = halvo::testing::blurredRange(
+        [&](std::int32_t x, std::int32_t y) { return sheet.black(x, y) ? 1.0 : 0.0; }, 600, 600,
+        0.3 / 25.4 * 300);
+    EXPECT_GT(measured, 0.2);
+    EXPECT_NEAR(evenness, measured, 0.051) << line.toStdString();
     // Without --dpi a tone works at 600 dpi.
     const Finished fine = runRender({"tone", "--report"});
     EXPECT_TRUE(fine.out.contains(QLatin1String(", 600 dpi, 1600 x 1600 px (67.7 x 67.7 mm)")))
@@ -312,6 +323,10 @@ TEST_F(HalvoRenderPrintTest, ReportedRulingIsTheStrongestFrequencyOfThePicture) 
         {{"hex"}, 80, 277, 0, 180},
         {{"hex", "--spacing", "20", "--size1", "4", "--size2", "4"}, 20, 138, 0, 180},
         {{"hex", "--spacing", "30", "--size1", "5", "--size2", "5"}, 30, 207, 0, 180},
+        // Size2's dots dominating: their rows, 69.3 px apart at 0 degrees (8.7 lpi); Size1's
+        // dominating: the triangular lattice of them all.
+        {{"hex", "--size1", "1", "--size2", "10"}, 80, 277, 0, 180},
+        {{"hex", "--size1", "10", "--size2", "1"}, 80, 277, 0, 180},
         {{"tone", "--lpi", "75", "--angle", "0", "--value", "30"}, 40, 40, 0, 90},
         {{"tone", "--lpi", "60", "--angle", "45", "--value", "40"}, 198, 198, 0, 90},
     };
@@ -340,6 +355,50 @@ TEST_F(HalvoRenderPrintTest, ReportedRulingIsTheStrongestFrequencyOfThePicture) 
                 << line.toStdString() << " found " << found.angle;
         }
     }
+}
+
+// --snap identical rounds one cell to whole pixels: at 60 lpi, 45 degrees and 600 dpi the cell
+// (7.07, -7.07) becomes (7, -7), so the picture repeats with every dot's step, and the report
+// gives that cell's ruling, 600 / sqrt(98) = 60.6 lpi, the picture's strongest frequency. The
+// exact screen does not repeat so; gradation and halftone take the snap too.
+TEST_F(HalvoRenderPrintTest, IdenticalSnapDrawsEveryDotAlikeAtItsOwnRuling) {
+    for (const char* snap : {"identical", "exact"}) {
+        SCOPED_TRACE(snap);
+        const Finished run = runRender({"tone", "--snap", snap, "--value", "30", "--sheet",
+                                        "200x200px", "--report", "--frame2", path("s.png")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const Picture picture = loaded(path("s.png"));
+        ASSERT_TRUE(holdsBothColours(picture));
+        const auto ink = [&](std::int32_t x, std::int32_t y) {
+            return picture.pixel(x, y) == kBlack ? 1 : 0;
+        };
+        bool alike = true;
+        for (std::int32_t y = 7; y < 193; ++y) {
+            for (std::int32_t x = 0; x < 193; ++x) {
+                alike = alike && ink(x, y) == ink(x + 7, y - 7) && ink(x, y) == ink(x + 7, y + 7);
+            }
+        }
+        const std::vector<double> numbers = numbersIn(run.out.split(QLatin1Char('\n'))[1]);
+        ASSERT_GE(numbers.size(), 4U);
+        if (std::string(snap) == "identical") {
+            EXPECT_TRUE(alike);
+            const auto found = halvo::testing::strongestFrequency(ink, 14, 14, 600);
+            EXPECT_NEAR(found.lpi, 600 / std::sqrt(98.0), 1e-9);
+            EXPECT_NEAR(numbers[2], 60.6, 1e-9);
+            EXPECT_NEAR(numbers[3], 45.0, 1e-9);
+        } else {
+            EXPECT_FALSE(alike);
+            EXPECT_NEAR(numbers[2], 60.0, 1e-9);
+        }
+    }
+    saveColourful(path("art.png"), 30, 20);
+    const QStringList identical{"--snap", "identical", "--lpi", "60", "--report"};
+    const Finished ramp = runRender(QStringList{"gradation"} + identical);
+    EXPECT_TRUE(ramp.out.contains(QLatin1String("60.6 lpi at 45.0 degrees")))
+        << ramp.out.toStdString();
+    const Finished art = runRender(QStringList{"halftone", "--art", path("art.png")} + identical);
+    EXPECT_TRUE(art.out.contains(QLatin1String("60.6 lpi at 45.0 degrees")))
+        << art.out.toStdString();
 }
 
 // --tile writes one period: the whole sheet is the tile repeated, for tones and the patterns.

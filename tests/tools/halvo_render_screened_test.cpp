@@ -203,8 +203,13 @@ TEST_F(HalvoRenderScreenedTest, ReportGivesTheMeasuredToneAndVectorFilesEmbedThe
     EXPECT_TRUE(
         lines[1].contains(QLatin1String("% measured, 50.0 % asked, 60.0 lpi at 45.0 degrees")))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(QLatin1String("600 dpi, 600 x 400 px (25.4 x 16.9 mm)")))
+    EXPECT_TRUE(lines[1].contains(QLatin1String("600 dpi, 600 x 400 px (25.4 x 16.9 mm), ")))
         << lines[1].toStdString();
+    // The evenness is that of the flat tone of the mean value on the same screen.
+    const Finished flat = runRender({"tone", "--value", "50", "--report"});
+    const QString evenness = flat.out.section(QLatin1String(", "), -1).trimmed();
+    EXPECT_TRUE(evenness.startsWith(QLatin1String("evenness "))) << flat.out.toStdString();
+    EXPECT_TRUE(lines[1].endsWith(evenness)) << lines[1].toStdString();
     const QByteArray svg = readFile(path("g.svg"));
     EXPECT_TRUE(svg.contains("data:image/png;base64,"));
     EXPECT_FALSE(svg.contains("<path"));

@@ -244,6 +244,8 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"tone", "--value", "30%"}, "--value: '30%' is not a number"},
         {{"tone", "--angle", "north"}, "--angle: 'north' is not a number"},
         {{"tone", "--shape", "oval"}, "--shape: unknown shape 'oval' (choose from round,"},
+        {{"gradation", "--snap", "Exact"},
+         "--snap: unknown snap 'Exact' (choose from exact, identical)"},
         {{"tone", "--lpi", "400"}, "cells under 2 pixels"},
         {{"tone", "--dpi", "100", "--lpi", "51"}, "cells under 2 pixels"},
         {{"--tile", "circle", "--frame2", "@/t.png"}, "--tile: circle draws concentric rings"},

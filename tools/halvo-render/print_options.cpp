@@ -18,6 +18,7 @@ const QString kValue = QStringLiteral("value");
 const QString kAngle = QStringLiteral("angle");
 const QString kShape = QStringLiteral("shape");
 const QString kTile = QStringLiteral("tile");
+const QString kSnap = QStringLiteral("snap");
 
 constexpr double kCmPerInch = 2.54;
 const QString kShapeNames = QStringLiteral("round, euclidean, square, diamond, line");
@@ -41,17 +42,36 @@ std::optional<UsageError> readRuling(const QCommandLineParser& parser, ToneReque
     return std::nullopt;
 }
 
-std::optional<UsageError> readShape(const QCommandLineParser& parser, ToneRequest& request) {
-    if (!parser.isSet(kShape)) {
+QString snapName(ToneSnap snap) {
+    const std::string_view name = toneSnapName(snap);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The snaps' names as the engine gives them: "exact, identical".
+QString snapNames() {
+    QStringList names;
+    for (const ToneSnap snap : kToneSnaps) {
+        names << snapName(snap);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// Stores what `named` finds for the option's text in target when the option is given; refuses
+// a name it does not know, listing `names`: "--shape: unknown shape 'oval' (choose from ...)".
+template <class Value>
+std::optional<UsageError> readNamed(const QCommandLineParser& parser, const QString& option,
+                                    std::optional<Value> (*named)(std::string_view),
+                                    const QString& names, Value& target) {
+    if (!parser.isSet(option)) {
         return std::nullopt;
     }
-    const QString name = parser.value(kShape);
-    const auto shape = spotShapeNamed(name.toStdString());
-    if (!shape) {
+    const QString name = parser.value(option);
+    const std::optional<Value> value = named(name.toStdString());
+    if (!value) {
         return UsageError{
-            QStringLiteral("--shape: unknown shape '%1' (choose from %2)").arg(name, kShapeNames)};
+            QStringLiteral("--%1: unknown %1 '%2' (choose from %3)").arg(option, name, names)};
     }
-    request.shape = *shape;
+    target = *value;
     return std::nullopt;
 }
 
@@ -68,7 +88,10 @@ std::optional<UsageError> readTone(const QCommandLineParser& parser, RenderOptio
     if (auto error = readDecimal(parser, kAngle, std::nullopt, request.angleDegrees)) {
         return error;
     }
-    if (auto error = readShape(parser, request)) {
+    if (auto error = readNamed(parser, kShape, spotShapeNamed, kShapeNames, request.shape)) {
+        return error;
+    }
+    if (auto error = readNamed(parser, kSnap, toneSnapNamed, snapNames(), request.snap)) {
         return error;
     }
     const Outcome<ToneScreen> screen = ToneScreen::make(request);
@@ -161,6 +184,14 @@ void addPrintOptions(QCommandLineParser& parser) {
     parser.addOption({kShape,
                       QStringLiteral("tone: the dots' shape, %1 (default round).").arg(kShapeNames),
                       QStringLiteral("S")});
+    parser.addOption(
+        {kSnap,
+         QStringLiteral("tone, gradation, halftone: how the cells meet the pixel grid, one of %1 "
+                        "(default %2): exact keeps the ruling and angle asked, its dots "
+                        "balanced to within a pixel; identical rounds one cell to whole pixels, "
+                        "every dot alike at that cell's ruling and angle.")
+             .arg(snapNames(), snapName(ToneSnap::Exact)),
+         QStringLiteral("S")});
     parser.addOption(
         {kTile, QStringLiteral("Write one period of Frame2's pattern in place of the whole "
                                "frame: a tile that repeats without a seam. For tone, and "

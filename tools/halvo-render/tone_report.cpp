@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
+#include <vector>
+
+#include "halvo/patterns/generators.h"
 
 namespace halvo::render {
 namespace {
@@ -22,42 +26,48 @@ double discResponse(double frequency, double radius) {
     return x < 1e-9 ? 1.0 : std::abs(2 * std::cyl_bessel_j(1.0, x) / x);
 }
 
-// Hex draws rows about 0.866 x spacing apart, every other one moved 20 pixels along: a rectangular
-// cell of spacing x two rows holding two dots. Its ruling is its strongest frequency: the
-// cell's two dots summed (its structure factor) times the response of a Size1 dot; the angle
-// is that of the rows of dots across that frequency, counter-clockwise on the page.
-PatternRuling hexRuling(std::int32_t spacing, std::int32_t radius) {
-    constexpr double kRowFactor = 1.732;
-    constexpr std::int32_t kHalfRowsPerPass = 8;
-    constexpr std::int32_t kRowShift = 20;
-    constexpr int kReach = 6;
-    const auto s = static_cast<double>(spacing);
-    // The rows' y are truncated to whole pixels; a pass of eight rows repeats exactly.
-    const double rows = std::trunc(kHalfRowsPerPass * s * kRowFactor * 0.5) / kHalfRowsPerPass;
-    const double shift = kRowShift % spacing;
+// Hex's picture repeats over a cell of 2 x spacing columns by one pass of rows. Its ruling is
+// its strongest frequency: the cell's dots summed at their places (each a solid disc: its area
+// times its response), of the frequencies that repeat with the cell; among equally strong ones
+// the lowest. The angle is that of the rows of dots across it, counter-clockwise on the page.
+PatternRuling hexRuling(const PatternParameters& p) {
+    constexpr int kReachAcross = 12;
+    constexpr int kReachDown = 24;
+    constexpr double kCloseShare = 1e-9;
+    const std::vector<HexDot> dots = hexPassDots(p);
+    const double width = 2.0 * p.spacing;
+    const auto height = static_cast<double>(hexPassHeight(p.spacing));
+    double largest = 0;
+    for (const HexDot& dot : dots) {
+        largest += dot.radius * dot.radius;
+    }
+    const double close = kCloseShare * std::numbers::pi * std::max(largest, 1.0);
     double best = 0;
     double bestStrength = 0;
-    PatternRuling ruling{s, 0.0};
-    for (int n = 0; n <= kReach; ++n) {
-        for (int m = -kReach; m <= kReach; ++m) {
-            const double fx = m / s;
-            const double fy = n / (2 * rows);
+    PatternRuling ruling{static_cast<double>(p.spacing), 0.0};
+    // One of each pair f, -f, whose strengths are equal; of equally strong ones at one
+    // frequency the first, those leaning right first.
+    for (int n = 0; n <= kReachDown; ++n) {
+        for (int m = kReachAcross; m >= (n == 0 ? 1 : -kReachAcross); --m) {
+            const double fx = m / width;
+            const double fy = n / height;
             const double frequency = std::hypot(fx, fy);
-            const double phase = 2 * std::numbers::pi * (m * shift / s + n / 2.0);
-            const double strength =
-                std::hypot(1 + std::cos(phase), std::sin(phase)) * discResponse(frequency, radius);
-            if (frequency == 0) {
-                continue;
+            std::complex<double> sum = 0;
+            for (const HexDot& dot : dots) {
+                const double area = std::numbers::pi * dot.radius * dot.radius;
+                const double phase = -2 * std::numbers::pi * (fx * dot.x + fy * dot.y);
+                sum += std::polar(area * discResponse(frequency, dot.radius), phase);
             }
-            const bool stronger = strength > bestStrength + 1e-9;
+            const double strength = std::abs(sum);
+            const bool stronger = strength > bestStrength + close;
             const bool asStrongButLower =
-                std::abs(strength - bestStrength) <= 1e-9 && frequency < best - 1e-12;
+                std::abs(strength - bestStrength) <= close && frequency < best - 1e-12;
             if (stronger || asStrongButLower) {
                 best = frequency;
                 bestStrength = strength;
                 // The rows run at right angles to the frequency; y of the page is upward.
-                const double across = std::atan2(fy, fx) * 180 / std::numbers::pi - 90;
-                ruling = {1 / frequency, across <= -90 ? across + 180 : across};
+                const double across = std::atan2(-fy, fx) * 180 / std::numbers::pi + 90;
+                ruling = {1 / frequency, across > 90 ? across - 180 : across};
             }
         }
     }
@@ -75,7 +85,7 @@ PatternRuling rulingOf(std::string_view pattern, const PatternParameters& p) {
         return {2 * s, std::nullopt};
     }
     if (pattern == "hex") {
-        return hexRuling(p.spacing, p.size1);
+        return hexRuling(p);
     }
     return {s, 0.0};
 }

@@ -17,9 +17,9 @@ namespace halvo::render {
 // What a pattern draws as a screen: the distance between its lines in pixels, and the angle of
 // its lattice in degrees on the page, absent for rings. Simple and Slit repeat every spacing at
 // 0 degrees; Square's two lattices make one at 45 degrees, spacing / sqrt(2) apart; Circle's
-// rings repeat every two spacings; Hex's rows, 0.866 x spacing apart and every other one moved
-// 20 pixels, give the ruling of their strongest frequency (at spacing 40 a triangular lattice:
-// rows 34.6 pixels apart at 0 degrees).
+// rings repeat every two spacings; Hex gives the strongest frequency of its Size1 and Size2
+// dots as drawn (at spacing 40 with dots of one size a triangular lattice: rows 34.6 pixels
+// apart at 0 degrees; with Size2's dots much the larger their rows, 69.3 pixels apart).
 struct PatternRuling {
     double linePixels;
     std::optional<double> angleDegrees;

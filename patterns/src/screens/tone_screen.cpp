@@ -22,6 +22,7 @@ std::string shortest(double value) {
 
 constexpr std::array<std::string_view, 5> kShapeNames{"round", "euclidean", "square", "diamond",
                                                       "line"};
+constexpr std::array<std::string_view, kToneSnaps.size()> kSnapNames{"exact", "identical"};
 
 // Closer than this many pixels, two achieved cells count as equally near the asked one.
 constexpr double kSnapTolerance = 1e-9;
@@ -94,6 +95,19 @@ std::string_view spotShapeName(SpotShape shape) {
     return kShapeNames[static_cast<std::size_t>(shape)];
 }
 
+std::optional<ToneSnap> toneSnapNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kSnapNames.size(); ++i) {
+        if (name == kSnapNames[i]) {
+            return kToneSnaps[i];
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view toneSnapName(ToneSnap snap) {
+    return kSnapNames[static_cast<std::size_t>(snap)];
+}
+
 Outcome<ToneScreen> ToneScreen::make(const ToneRequest& request) {
     if (const auto why = badRequest(request)) {
         return Outcome<ToneScreen>::failure(*why);
@@ -108,7 +122,8 @@ Outcome<ToneScreen> ToneScreen::make(const ToneRequest& request) {
     screen.request_ = request;
     double bestMiss = 0;
     bool found = false;
-    for (std::int32_t k = 1; k <= kMaxCellsPerSide; ++k) {
+    const std::int32_t mostCells = request.snap == ToneSnap::Identical ? 1 : kMaxCellsPerSide;
+    for (std::int32_t k = 1; k <= mostCells; ++k) {
         const auto a = static_cast<std::int64_t>(std::llround(k * cellX));
         const auto b = static_cast<std::int64_t>(std::llround(k * cellY));
         if (a * a + b * b > kMaxSuperCellPixels) {

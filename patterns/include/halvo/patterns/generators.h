@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "halvo/patterns/canvas.h"
 #include "halvo/patterns/parameters.h"
@@ -35,6 +36,19 @@ void drawSimple(const PatternParameters& p, Canvas& frame2, RandomSource& random
 // leaves `random` alone (it takes one so that every generator has the same signature).
 void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& random,
              DotCountDisplay& dots);
+// A dot Hex draws: its centre and radius.
+struct HexDot {
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t radius;
+};
+
+// What Hex draws repeats every 2 x spacing columns across and every hexPassHeight(spacing) rows
+// down (one pass); hexPassDots gives the dots of one such period, the first pass's at columns
+// j = 0 and 1 of each of its rows but the last (the next pass's first), in drawing order.
+std::int32_t hexPassHeight(std::int32_t spacing);
+std::vector<HexDot> hexPassDots(const PatternParameters& p);
+
 // A main lattice of Size1 dots and a half-shifted lattice whose sizes Random chooses.
 void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random,
                 DotCountDisplay& dots);

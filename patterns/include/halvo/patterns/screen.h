@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,20 @@ enum class SpotShape {
 std::optional<SpotShape> spotShapeNamed(std::string_view name);
 std::string_view spotShapeName(SpotShape shape);
 
+// How a screen's cells are fitted to the pixel grid.
+enum class ToneSnap {
+    Exact,      // a super-cell of up to kMaxCellsPerSide cells a side: the ruling and angle
+                // asked, within what whole pixels allow, its dots balanced to within a pixel
+    Identical,  // one cell rounded to whole pixels: every dot alike, at that cell's ruling and
+                // angle
+};
+
+// Every snap, in the order they are offered; the snap named by its lower-case name ("exact",
+// "identical"), or nullopt for any other text; and the name of a snap.
+inline constexpr std::array<ToneSnap, 2> kToneSnaps{ToneSnap::Exact, ToneSnap::Identical};
+std::optional<ToneSnap> toneSnapNamed(std::string_view name);
+std::string_view toneSnapName(ToneSnap snap);
+
 inline constexpr double kMinLpi = 1;
 inline constexpr double kMaxLpi = 600;
 // A cell narrower than this many pixels (dpi / lpi) is refused; narrower than the second it
@@ -38,13 +53,15 @@ inline constexpr std::int32_t kMaxTileSide = 8192;
 
 // What a tone is asked to be: ruling in lines per inch (kMinLpi to kMaxLpi), the resolution in
 // dots per inch, the angle in degrees counter-clockwise from the horizontal as seen on the page
-// (any value), the black share in percent (0 to 100) and the dots' shape.
+// (any value), the black share in percent (0 to 100), the dots' shape and how the cells are
+// fitted to the pixel grid.
 struct ToneRequest {
     double lpi = 60;
     double dpi = 600;
     double angleDegrees = 45;
     double valuePercent = 20;
     SpotShape shape = SpotShape::Round;
+    ToneSnap snap = ToneSnap::Exact;
 };
 
 // A vector between pixels, x to the right and y downward.
@@ -87,7 +104,8 @@ class ToneScreen {
     // The screen for a request. Refused, with a one-line reason: lpi, dpi, angle or value out of
     // range or not finite, dpi / lpi below kMinCellPixels, a cell beyond kMaxSuperCellPixels.
     // Of k from 1 to kMaxCellsPerSide (while the super-cell stays within kMaxSuperCellPixels)
-    // it takes the k whose achieved cell lies nearest the asked one, ties to the smaller k.
+    // it takes the k whose achieved cell lies nearest the asked one, ties to the smaller k;
+    // ToneSnap::Identical takes k = 1.
     static Outcome<ToneScreen> make(const ToneRequest& request);
 
     const ToneRequest& request() const { return request_; }
@@ -166,6 +184,15 @@ void drawToneRegion(const ToneScreen& screen, BitPicture& picture, std::int64_t 
 
 // A width x height picture of the tone; refused as BitPicture::blank refuses.
 Outcome<BitPicture> renderTone(const ToneScreen& screen, std::int64_t width, std::int64_t height);
+
+// The sheet's evenness at valuePercent (0 to 100, clamped; the screen's own value when absent):
+// the range, max - min in points of tone value, of the tone tiled without end seen through a
+// Gaussian of sigma 0.3 mm (truncated at 4 sigma, its weights summing to 1), the black pixels
+// being round(valuePercent / 100 x N) of each super-cell on the screen's ranks. The blurred
+// tone repeats with the lattice, so it is measured over one fundamental domain (the smaller of
+// latticeRepeat() x gcd(a, b) and the super-cell's bounding box). 0 for a flat 0 or 100 %. The
+// same figure for any number of workers.
+double toneEvenness(const ToneScreen& screen, std::optional<double> valuePercent = std::nullopt);
 
 // The smallest w x h with tone(x, y) == tone(x mod w, y mod h) everywhere (1 x 1 at 0 and
 // 100 %; it may be larger than any sheet). Refused, saying why, when a side is over

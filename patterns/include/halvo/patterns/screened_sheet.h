@@ -58,7 +58,7 @@ using SheetContent = std::variant<std::monostate, GradationRequest, HalftoneArt>
 // A snapped screen laid over a whole sheet with what it shows. All three kinds share the
 // screen's dots: a flat tone, a gradation and a halftone at one ruling and angle line up dot
 // for dot. Each dot takes its value at its centre (flat: the screen's value; gradation: the
-// ramp there; art: the mean darkness over the dot's cell of the art stretched to the sheet).
+// ramp there; art: the mean darkness of the art spread over the sheet, over the dot's cell).
 class ScreenedSheet {
   public:
     // Refused, with a one-line reason, for a sheet side below 1 or over kMaxSheetPixels pixels
