@@ -7,66 +7,20 @@
 #include <utility>
 #include <vector>
 
+#include "blurred_range.h"
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/screen.h"
 
-// What the eye sees of a tone: the local tone through a blur, and the size of each dot, both
-// measured from the drawn picture alone.
+// What the eye sees of a tone, measured from the drawn picture alone: its local tone through
+// the eye's blur, and the size of each dot.
 namespace halvo::testing {
 
-// The range (highest minus lowest, in points of tone value) of the picture's black share seen
-// through a Gaussian of sigma 0.3 mm at dpi, over the pixels at least 4 sigma from the edge. The
-// blur is separable, truncated at 4 sigma and normalised; 0 for a picture too small to hold an
-// inner pixel.
+// The range in points of the picture's local tone through a Gaussian of sigma 0.3 mm at dpi,
+// a border of 4 sigma dropped.
 inline double localToneRange(const BitPicture& picture, double dpi) {
-    const double sigma = 0.3 / 25.4 * dpi;
-    const auto reach = static_cast<std::int32_t>(std::ceil(4 * sigma));
-    const std::int32_t width = picture.width();
-    const std::int32_t height = picture.height();
-    if (width <= 2 * reach || height <= 2 * reach) {
-        return 0;
-    }
-    std::vector<double> weights(static_cast<std::size_t>(2 * reach + 1));
-    double total = 0;
-    for (std::int32_t d = -reach; d <= reach; ++d) {
-        const double w = std::exp(-d * d / (2 * sigma * sigma));
-        weights[static_cast<std::size_t>(d + reach)] = w;
-        total += w;
-    }
-    for (double& w : weights) {
-        w /= total;
-    }
-    // Across the rows first, only at the columns whose blur is kept, then down.
-    const std::int32_t innerWidth = width - 2 * reach;
-    std::vector<double> across(static_cast<std::size_t>(innerWidth) * height);
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::vector<double> ink(static_cast<std::size_t>(width));
-        for (std::int32_t x = 0; x < width; ++x) {
-            ink[static_cast<std::size_t>(x)] = picture.black(x, y) ? 1 : 0;
-        }
-        for (std::int32_t x = reach; x < width - reach; ++x) {
-            double sum = 0;
-            for (std::int32_t d = -reach; d <= reach; ++d) {
-                sum += weights[static_cast<std::size_t>(d + reach)] *
-                       ink[static_cast<std::size_t>(x + d)];
-            }
-            across[static_cast<std::size_t>(y) * innerWidth + (x - reach)] = sum;
-        }
-    }
-    double low = 1;
-    double high = 0;
-    for (std::int32_t y = reach; y < height - reach; ++y) {
-        for (std::int32_t x = 0; x < innerWidth; ++x) {
-            double sum = 0;
-            for (std::int32_t d = -reach; d <= reach; ++d) {
-                sum += weights[static_cast<std::size_t>(d + reach)] *
-                       across[static_cast<std::size_t>(y + d) * innerWidth + x];
-            }
-            low = std::min(low, sum);
-            high = std::max(high, sum);
-        }
-    }
-    return 100 * (high - low);
+    return blurredRange(
+        [&](std::int32_t x, std::int32_t y) { return picture.black(x, y) ? 1.0 : 0.0; },
+        picture.width(), picture.height(), 0.3 / 25.4 * dpi);
 }
 
 // The black pixels of every dot of the screen whose cell lies wholly inside the picture (its

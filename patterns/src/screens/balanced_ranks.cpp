@@ -19,11 +19,20 @@ namespace {
 // about a round dot of its size, no more than kMostWeighed, and none whose front lies further
 // than kFrontReach pixels (or kFrontReachOfCell of the cell's side, if less) past the first.
 constexpr double kFrontTolerance = 0.75;
+// How much a dot's own centre of mass weighs beside the error seen through the blur (which
+// does not see the whole screen move), against the blur's own weight of a dot's offset.
+constexpr double kAnchor = 1;
 constexpr double kFrontReach = 2;
 constexpr double kFrontReachOfCell = 0.2;
 constexpr std::size_t kMostWeighed = 64;
 // The spread of the energy that orders the cells of a super-cell, in cells.
 constexpr double kDispersalSigma = 1.5;
+// What a place adds to every place of its own row and column of the torus, so that the extra
+// pixels of a level never gather in rows or columns of dots; energies this close are equal.
+constexpr double kBandEnergy = 0.4;
+constexpr double kEqualEnergy = 1e-9;
+constexpr std::size_t kScramble = 40503;
+constexpr std::size_t kScrambleModulus = 65536;
 
 std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
     const std::int64_t quotient = value / divisor;
@@ -233,6 +242,7 @@ struct Chooser {
     double toPixels;
     double tolerance;
     double frontTolerance;  // the tolerance in doubled cell units
+    double anchor;
 };
 
 // Takes the next pixel of group g: of the first members not taken, those whose front lies
@@ -256,7 +266,10 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     const auto cost = [&](const Member& member) {
         const double x = static_cast<double>(member.du) * chooser.toPixels;
         const double y = static_cast<double>(member.dv) * chooser.toPixels;
-        return 2 * (x * fx + y * fy) + chooser.coupling.self(x, y);
+        const double sx = growth.sumX[g];
+        const double sy = growth.sumY[g];
+        return 2 * (x * fx + y * fy) + chooser.coupling.self(x, y) +
+               chooser.anchor * (2 * (x * sx + y * sy) + x * x + y * y);
     };
     const double perimeter =
         2 * std::sqrt(std::numbers::pi *
@@ -327,10 +340,17 @@ std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide) {
         const std::int32_t d = std::abs(p - q) % k;
         return std::min(d, k - d);
     };
+    // Equal energies are common on a torus: they go to the place first in a fixed scrambled
+    // order of the places, not to the first in its row, which would fill rows first.
+    const auto scrambled = [](std::size_t c) { return (c * kScramble) % kScrambleModulus; };
     for (std::size_t n = 0; n < count; ++n) {
         std::size_t best = count;
         for (std::size_t c = 0; c < count; ++c) {
-            if (!placed[c] && (best == count || energy[c] < energy[best])) {
+            if (placed[c]) {
+                continue;
+            }
+            if (best == count || energy[c] < energy[best] - kEqualEnergy ||
+                (energy[c] <= energy[best] + kEqualEnergy && scrambled(c) < scrambled(best))) {
                 best = c;
             }
         }
@@ -340,8 +360,9 @@ std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide) {
         for (std::int32_t c = 0; c < k * k; ++c) {
             const std::int32_t dx = torusApart(c % k, placedAt % k);
             const std::int32_t dy = torusApart(c / k, placedAt / k);
+            const double band = (dx == 0 ? kBandEnergy : 0) + (dy == 0 ? kBandEnergy : 0);
             energy[static_cast<std::size_t>(c)] +=
-                std::exp(-(dx * dx + dy * dy) / (2 * kDispersalSigma * kDispersalSigma));
+                band + std::exp(-(dx * dx + dy * dy) / (2 * kDispersalSigma * kDispersalSigma));
         }
     }
     return order;
@@ -404,8 +425,12 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
     const double cellSide = std::sqrt(static_cast<double>(pixels)) / static_cast<double>(k);
     const Coupling coupling(k, cellSide, cell.blurSigma);
     const Chooser chooser{
-        k, coupling, cellSide / static_cast<double>(twoN), kFrontTolerance,
-        std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide};
+        k,
+        coupling,
+        cellSide / static_cast<double>(twoN),
+        kFrontTolerance,
+        std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide,
+        coupling.self(1, 0) * kAnchor};
     const std::int64_t black = deal(dotGroups, order, chooser, dotLevels, 0, 1, taken, ranks);
     deal(holeGroups, order, chooser, pixels - black, pixels - 1, -1, taken, ranks);
     return ranks;
