@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "halvo/patterns/screen.h"
+#include "local_tone.h"
+
+// A flat tone seen as the eye sees it: every dot the same size, centred on its place, and no
+// swing of the local tone, measured on the ranks and the drawn picture alone.
+namespace halvo {
+namespace {
+
+using halvo::testing::localToneRange;
+using halvo::testing::wholeDotCounts;
+
+ToneScreen screenFor(double dpi, double lpi, double angle, double value, SpotShape shape) {
+    auto screen = ToneScreen::make({lpi, dpi, angle, value, shape});
+    EXPECT_TRUE(screen.ok()) << screen.error();
+    return std::move(screen).value();
+}
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
+    const std::int64_t quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
+    return value - floorDiv(value, divisor) * divisor;
+}
+
+// Every pixel of one super-cell with its rank, its dot among the super-cell's k^2 (the cell
+// holding it) and its hole among the k^2 (the cell corner nearest it).
+struct SuperCellPixel {
+    std::int64_t rank;
+    std::int64_t dot;
+    std::int64_t hole;
+};
+
+std::vector<SuperCellPixel> superCellPixels(const ToneScreen& screen) {
+    const std::int64_t k = screen.cellsPerSide();
+    const std::int64_t n = screen.pixelCount();
+    const auto [a, b] = screen.superCellSide();
+    const std::int64_t columns = screen.latticeRepeat();
+    std::vector<SuperCellPixel> pixels;
+    for (std::int64_t y = 0; y < n / columns; ++y) {
+        for (std::int64_t x = 0; x < columns; ++x) {
+            const DotIndex dot = screen.dotOf(x, y);
+            // Doubled cell coordinates of the pixel's centre: a cell is 2N of them.
+            const std::int64_t u = k * (a * (2 * x + 1) + b * (2 * y + 1));
+            const std::int64_t v = k * (a * (2 * y + 1) - b * (2 * x + 1));
+            pixels.push_back(
+                {screen.rank(x, y), floorMod(dot.i, k) + k * floorMod(dot.j, k),
+                 floorMod(floorDiv(u, 2 * n), k) + k * floorMod(floorDiv(v, 2 * n), k)});
+        }
+    }
+    std::sort(pixels.begin(), pixels.end(),
+              [](const SuperCellPixel& p, const SuperCellPixel& q) { return p.rank < q.rank; });
+    return pixels;
+}
+
+std::string described(double dpi, double lpi, double angle, SpotShape shape) {
+    return std::to_string(dpi) + " dpi, " + std::to_string(lpi) + " lpi, " + std::to_string(angle) +
+           " degrees, " + std::string(spotShapeName(shape));
+}
+
+struct ScreenCase {
+    double dpi;
+    double lpi;
+    double angle;
+    SpotShape shape;
+};
+
+constexpr ScreenCase kScreens[] = {
+    {600, 60, 45, SpotShape::Round},     {600, 60, 15, SpotShape::Square},
+    {1200, 85, 75, SpotShape::Diamond},  {600, 45, 0, SpotShape::Line},
+    {300, 40, 30, SpotShape::Euclidean},
+};
+
+// Up to half the levels every dot of the super-cell holds the same number of black pixels to
+// within one, and from the top down to 0.6 of them every hole the same number of white ones;
+// the dots holding the extra pixel are never gathered in a row or column of dots.
+TEST(BalancedScreen, DotsAndHolesAreDealtTheirPixelsEvenlyAtEveryLevel) {
+    for (const ScreenCase& c : kScreens) {
+        const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, 50, c.shape);
+        const std::int64_t k = screen.cellsPerSide();
+        const auto pixels = superCellPixels(screen);
+        const auto n = static_cast<std::int64_t>(pixels.size());
+        ASSERT_EQ(n, screen.pixelCount());
+        std::vector<std::int64_t> black(static_cast<std::size_t>(k * k), 0);
+        std::int64_t worstDots = 0;
+        std::int64_t worstBands = 0;
+        for (std::int64_t level = 1; level <= n / 2; ++level) {
+            ASSERT_EQ(pixels[static_cast<std::size_t>(level - 1)].rank, level - 1);
+            ++black[static_cast<std::size_t>(pixels[static_cast<std::size_t>(level - 1)].dot)];
+            const auto [low, high] = std::minmax_element(black.begin(), black.end());
+            worstDots = std::max(worstDots, *high - *low);
+            // Dots with the extra pixel, by row and by column of the k x k dots.
+            std::vector<std::int64_t> rows(static_cast<std::size_t>(k), 0);
+            std::vector<std::int64_t> columns(static_cast<std::size_t>(k), 0);
+            for (std::int64_t d = 0; d < k * k; ++d) {
+                if (black[static_cast<std::size_t>(d)] > *low) {
+                    ++rows[static_cast<std::size_t>(d / k)];
+                    ++columns[static_cast<std::size_t>(d % k)];
+                }
+            }
+            for (const auto* counts : {&rows, &columns}) {
+                const auto [fewest, most] = std::minmax_element(counts->begin(), counts->end());
+                worstBands = std::max(worstBands, *most - *fewest);
+            }
+        }
+        std::vector<std::int64_t> white(static_cast<std::size_t>(k * k), 0);
+        std::int64_t worstHoles = 0;
+        for (std::int64_t level = n - 1; level >= n * 6 / 10; --level) {
+            ++white[static_cast<std::size_t>(pixels[static_cast<std::size_t>(level)].hole)];
+            const auto [low, high] = std::minmax_element(white.begin(), white.end());
+            worstHoles = std::max(worstHoles, *high - *low);
+        }
+        const std::string what = described(c.dpi, c.lpi, c.angle, c.shape);
+        EXPECT_LE(worstDots, 1) << what;
+        EXPECT_LE(worstHoles, 1) << what;
+        EXPECT_LE(worstBands, 2) << what;
+    }
+}
+
+// The centre of mass of every whole dot of a drawn sheet lies near the dot's own centre.
+TEST(BalancedScreen, EveryDotIsCentredOnItsPlace) {
+    for (const ScreenCase& c : kScreens) {
+        for (const double value : {15.0, 40.0}) {
+            const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, value, c.shape);
+            const BitPicture sheet = renderTone(screen, 400, 400).value();
+            struct Sum {
+                double x = 0;
+                double y = 0;
+                std::int64_t count = 0;
+            };
+            std::map<std::pair<std::int64_t, std::int64_t>, Sum> sums;
+            for (std::int32_t y = 0; y < sheet.height(); ++y) {
+                for (std::int32_t x = 0; x < sheet.width(); ++x) {
+                    if (sheet.black(x, y)) {
+                        const DotIndex dot = screen.dotOf(x, y);
+                        Sum& sum = sums[{dot.i, dot.j}];
+                        sum.x += x + 0.5;
+                        sum.y += y + 0.5;
+                        ++sum.count;
+                    }
+                }
+            }
+            const double margin = 1.5 * screen.cellSide();
+            double worst = 0;
+            for (const auto& [dot, sum] : sums) {
+                const SheetPoint centre = screen.dotCentre({dot.first, dot.second});
+                if (centre.x > margin && centre.y > margin && centre.x < 400 - margin &&
+                    centre.y < 400 - margin) {
+                    worst = std::max(worst,
+                                     std::hypot(sum.x / static_cast<double>(sum.count) - centre.x,
+                                                sum.y / static_cast<double>(sum.count) - centre.y));
+                }
+            }
+            EXPECT_LE(worst, c.shape == SpotShape::Line ? 0.5 : 0.3)
+                << described(c.dpi, c.lpi, c.angle, c.shape) << " at " << value << " %";
+        }
+    }
+}
+
+// Seen through a blur of 0.3 mm, a flat tone keeps within a fraction of a point of its value,
+// and round, square and diamond dots up to 40 % are all the same size to within a pixel.
+TEST(BalancedScreen, TheLocalToneHardlySwingsAndTheDotsAreAlike) {
+    struct EvenCase {
+        double dpi;
+        double lpi;
+        double angle;
+        double value;
+        SpotShape shape;
+        double largestRange;
+    };
+    const EvenCase cases[] = {
+        {600, 60, 45, 10, SpotShape::Round, 0.75},   {600, 60, 45, 30, SpotShape::Square, 0.75},
+        {600, 60, 15, 20, SpotShape::Diamond, 0.75}, {600, 85, 0, 40, SpotShape::Round, 0.75},
+        {600, 60, 45, 80, SpotShape::Square, 0.75},  {600, 60, 75, 90, SpotShape::Euclidean, 0.75},
+        {600, 85, 15, 70, SpotShape::Line, 0.75},    {1200, 60, 45, 20, SpotShape::Round, 0.4},
+        {1200, 85, 15, 85, SpotShape::Square, 0.4},
+    };
+    for (const EvenCase& c : cases) {
+        const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, c.value, c.shape);
+        const auto side = static_cast<std::int32_t>(c.dpi * 1.5);
+        const BitPicture sheet = renderTone(screen, side, side).value();
+        const std::string what =
+            described(c.dpi, c.lpi, c.angle, c.shape) + " at " + std::to_string(c.value) + " %";
+        EXPECT_LE(localToneRange(sheet, c.dpi), c.largestRange) << what;
+        if (c.value <= 40 && c.shape != SpotShape::Line) {
+            const auto counts = wholeDotCounts(screen, sheet);
+            const auto [low, high] = std::minmax_element(counts.begin(), counts.end());
+            EXPECT_LE(*high - *low, 1) << what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvo
