@@ -37,7 +37,7 @@ std::string described(const ToneRequest& r) {
 }
 
 // The engine's evenness is the range measured on a sheet large enough to hold a whole period
-// inside its border: swinging screens, square dots with gaps of one and two pixels, a screen
+// inside its border: round dots at several values, square dots with gaps of one pixel, a screen
 // whose lattice has one row (15 degrees), a fine one, one dot alike everywhere, and the flat
 // 0 and 100 %.
 TEST(ToneEvenness, IsTheRangeOfTheBlurredSheet) {
@@ -65,8 +65,11 @@ TEST(ToneEvenness, IsTheRangeOfTheBlurredSheet) {
             EXPECT_EQ(toneEvenness(screen), 0);
         }
     }
-    // Square dots at 85 % swing by several points: the measure does not flatten them.
-    EXPECT_GT(toneEvenness(screenFor({60, 600, 45, 85, SpotShape::Square})), 2.0);
+    // A coarse screen at 600 dpi still shows its own lattice through the blur: the measure
+    // does not flatten it.
+    const ToneScreen coarse = screenFor({45, 600, 0, 50, SpotShape::Round});
+    EXPECT_GT(toneEvenness(coarse), 0.4);
+    EXPECT_NEAR(toneEvenness(coarse), measuredRange(coarse, 1200), 0.01);
 }
 
 // At another value the evenness is that of the screen drawn at that value, on the same ranks.

@@ -1,6 +1,7 @@
 #include "balanced_ranks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -143,13 +144,23 @@ Groups groupAndSort(std::vector<Member> members, const std::vector<std::int32_t>
     return groups;
 }
 
-// How a displacement of one dot's pixels shows through the blur against another's: for the
-// dots (or holes) of a k x k super-cell, the 2 x 2 matrix K(d) summed over every copy of the
-// displacement d on the lattice, where K is minus the Hessian of the blur's autocorrelation (a
-// Gaussian of twice its variance). To first order the blurred tone's squared error from the
-// dots' first moments S is the sum over pairs of S_e^T K(e - d) S_d, so a pixel of offset o
-// added to dot d changes it by 2 o^T F_d + o^T K(0) o, F_d being the sum over e of
-// K(e - d) S_e. Only the displacements that matter are kept.
+// A dot's moments about its ideal centre, in pixels along the cell axes: the sums over its
+// pixels of x, y, x^2, x y and y^2 for offsets (x, y).
+constexpr std::size_t kMoments = 5;
+using Moments = std::array<double, kMoments>;
+
+Moments momentsOf(double x, double y) {
+    return {x, y, x * x, x * y, y * y};
+}
+
+// How the moments of one dot show through the blur against another's. Through a blur G the
+// dot's pixels are sum over m of c_m M_m d^m G about its centre (to second order), c_m being
+// (-1)^|m| / m!; the squared error of the blurred tone is then, over pairs of dots d and e,
+// M_d^T K(c_e - c_d) M_e with K_mn = c_m c_n (-1)^|n| d^(m + n) H, H the blur's autocorrelation
+// (a Gaussian of twice its variance), summed over every copy of c_e - c_d on the lattice. A
+// pixel with moments o added to dot d changes it by 2 o^T F_d + o^T K(0) o, F_d being the sum
+// over e of K(c_e - c_d) M_e. Only the displacements that matter are kept. The dots' common
+// share of the moments adds the same to every F_d, so the error is of the dots' differences.
 class Coupling {
   public:
     Coupling(std::int64_t k, double cellSide, double sigma) : k_(k) {
@@ -161,27 +172,30 @@ class Coupling {
         std::vector<Entry> all;
         for (std::int64_t dj = 0; dj < k; ++dj) {
             for (std::int64_t di = 0; di < k; ++di) {
-                Entry entry{di, dj, 0, 0, 0};
+                Entry entry{di, dj, {}};
                 for (std::int64_t n = -copies; n <= copies; ++n) {
                     for (std::int64_t m = -copies; m <= copies; ++m) {
                         const double x = static_cast<double>(di + m * k) * cellSide;
                         const double y = static_cast<double>(dj + n * k) * cellSide;
-                        const double r2 = x * x + y * y;
-                        if (r2 > reach * reach) {
-                            continue;
+                        if (x * x + y * y <= reach * reach) {
+                            add(entry, x, y, variance);
                         }
-                        const double h = std::exp(-r2 / (2 * variance));
-                        entry.xx += h * (1 / variance - x * x / (variance * variance));
-                        entry.xy -= h * x * y / (variance * variance);
-                        entry.yy += h * (1 / variance - y * y / (variance * variance));
                     }
                 }
-                strongest = std::max(strongest, std::abs(entry.xx) + std::abs(entry.yy));
+                double size = 0;
+                for (const double value : entry.k) {
+                    size += std::abs(value);
+                }
+                strongest = std::max(strongest, size);
                 all.push_back(entry);
             }
         }
         for (const Entry& entry : all) {
-            if (std::abs(entry.xx) + std::abs(entry.xy) + std::abs(entry.yy) > 1e-6 * strongest) {
+            double size = 0;
+            for (const double value : entry.k) {
+                size += std::abs(value);
+            }
+            if (size > 1e-9 * strongest) {
                 entries_.push_back(entry);
             }
         }
@@ -190,52 +204,98 @@ class Coupling {
         }
     }
 
-    // F_d for the dot at (i, j) of the super-cell, from the first moments of every dot.
-    std::pair<double, double> field(std::int64_t i, std::int64_t j, const std::vector<double>& sumX,
-                                    const std::vector<double>& sumY) const {
-        double fx = 0;
-        double fy = 0;
+    // F_d for the dot at (i, j) of the super-cell, from the moments of every dot.
+    Moments field(std::int64_t i, std::int64_t j, const std::vector<Moments>& moments) const {
+        Moments f{};
         for (const Entry& entry : entries_) {
             const auto e =
                 static_cast<std::size_t>(((i + entry.di) % k_) + k_ * ((j + entry.dj) % k_));
-            fx += entry.xx * sumX[e] + entry.xy * sumY[e];
-            fy += entry.xy * sumX[e] + entry.yy * sumY[e];
+            for (std::size_t r = 0; r < kMoments; ++r) {
+                for (std::size_t c = 0; c < kMoments; ++c) {
+                    f[r] += entry.k[r * kMoments + c] * moments[e][c];
+                }
+            }
         }
-        return {fx, fy};
+        return f;
     }
 
-    // o^T K(0) o.
-    double self(double x, double y) const {
-        return self_.xx * x * x + 2 * self_.xy * x * y + self_.yy * y * y;
+    // 2 o^T f + o^T K(0) o.
+    double change(const Moments& o, const Moments& f) const {
+        double sum = 0;
+        for (std::size_t r = 0; r < kMoments; ++r) {
+            sum += 2 * o[r] * f[r];
+            for (std::size_t c = 0; c < kMoments; ++c) {
+                sum += o[r] * self_.k[r * kMoments + c] * o[c];
+            }
+        }
+        return sum;
     }
+
+    // How much an offset of one pixel along an axis weighs against itself.
+    double unit() const { return self_.k[0]; }
 
   private:
     struct Entry {
         std::int64_t di;
         std::int64_t dj;
-        double xx;
-        double xy;
-        double yy;
+        std::array<double, kMoments * kMoments> k;
     };
+
+    // The orders (along x, along y) of each moment and its coefficient c_m.
+    static constexpr std::array<std::array<int, 2>, kMoments> kOrders{
+        {{1, 0}, {0, 1}, {2, 0}, {1, 1}, {0, 2}}};
+    static constexpr std::array<double, kMoments> kCoefficients{-1, -1, 0.5, 1, 0.5};
+
+    // Probabilists' Hermite polynomials: d^n exp(-t^2 / 2) = (-1)^n He_n(t) exp(-t^2 / 2).
+    static double hermite(int n, double t) {
+        switch (n) {
+            case 0:
+                return 1;
+            case 1:
+                return t;
+            case 2:
+                return t * t - 1;
+            case 3:
+                return t * t * t - 3 * t;
+            default:
+                return t * t * t * t - 6 * t * t + 3;
+        }
+    }
+
+    // Adds K for the displacement (x, y) to the entry.
+    static void add(Entry& entry, double x, double y, double variance) {
+        const double scale = 1 / std::sqrt(variance);
+        const double h = std::exp(-(x * x + y * y) / (2 * variance));
+        for (std::size_t r = 0; r < kMoments; ++r) {
+            for (std::size_t c = 0; c < kMoments; ++c) {
+                const int mx = kOrders[r][0] + kOrders[c][0];
+                const int my = kOrders[r][1] + kOrders[c][1];
+                const int orderOfN = kOrders[c][0] + kOrders[c][1];
+                const double derivative =
+                    h * std::pow(-scale, mx + my) * hermite(mx, x * scale) * hermite(my, y * scale);
+                entry.k[r * kMoments + c] += kCoefficients[r] * kCoefficients[c] *
+                                             (orderOfN % 2 == 0 ? 1.0 : -1.0) * derivative;
+            }
+        }
+    }
+
     std::int64_t k_;
     std::vector<Entry> entries_;
     Entry self_{};
 };
 
 // The dots (or holes) growing through their sorted members: for each, the first member not
-// known to be taken and the sums of the offsets of those it took, in pixels along the cell
-// axes.
+// known to be taken, how many it took and their moments.
 struct Growth {
-    explicit Growth(std::size_t groups)
-        : next(groups, 0), count(groups, 0), sumX(groups, 0), sumY(groups, 0) {}
+    explicit Growth(std::size_t groups) : next(groups, 0), count(groups, 0), moments(groups) {}
     std::vector<std::size_t> next;
     std::vector<std::int64_t> count;
-    std::vector<double> sumX;
-    std::vector<double> sumY;
+    std::vector<Moments> moments;
 };
 
-// What a group needs to choose its pixels: its place, the coupling of first moments and the
-// pixels a unit of offset makes.
+// What a group needs to choose its pixels: its place, the coupling of moments, the pixels a
+// unit of offset makes, how far past its front it may look and how much its own centre of
+// mass weighs.
 struct Chooser {
     std::int64_t k;
     const Coupling& coupling;
@@ -248,7 +308,7 @@ struct Chooser {
 // Takes the next pixel of group g: of the first members not taken, those whose front lies
 // within the tolerance of the first one's, and no more than a band of the tolerance's width
 // about a round dot of the group's size holds, the one that adds least to the blurred tone's
-// error (ties to the earlier); nullopt when the group has none left.
+// error and its own centre's (ties to the earlier); nullopt when the group has none left.
 std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const Chooser& chooser,
                                      Growth& growth, std::vector<std::uint8_t>& taken) {
     const std::size_t end = groups.start[g + 1];
@@ -262,14 +322,16 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     }
     const auto i = static_cast<std::int64_t>(g) % chooser.k;
     const auto j = static_cast<std::int64_t>(g) / chooser.k;
-    const auto [fx, fy] = chooser.coupling.field(i, j, growth.sumX, growth.sumY);
+    const Moments field = chooser.coupling.field(i, j, growth.moments);
+    const Moments& own = growth.moments[g];
+    const auto offsetOf = [&](const Member& member) {
+        return momentsOf(static_cast<double>(member.du) * chooser.toPixels,
+                         static_cast<double>(member.dv) * chooser.toPixels);
+    };
     const auto cost = [&](const Member& member) {
-        const double x = static_cast<double>(member.du) * chooser.toPixels;
-        const double y = static_cast<double>(member.dv) * chooser.toPixels;
-        const double sx = growth.sumX[g];
-        const double sy = growth.sumY[g];
-        return 2 * (x * fx + y * fy) + chooser.coupling.self(x, y) +
-               chooser.anchor * (2 * (x * sx + y * sy) + x * x + y * y);
+        const Moments o = offsetOf(member);
+        return chooser.coupling.change(o, field) +
+               chooser.anchor * (2 * (o[0] * own[0] + o[1] * own[1]) + o[0] * o[0] + o[1] * o[1]);
     };
     const double perimeter =
         2 * std::sqrt(std::numbers::pi *
@@ -298,8 +360,10 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     const Member& chosen = groups.members[best];
     taken[static_cast<std::size_t>(chosen.index)] = 1;
     ++growth.count[g];
-    growth.sumX[g] += static_cast<double>(chosen.du) * chooser.toPixels;
-    growth.sumY[g] += static_cast<double>(chosen.dv) * chooser.toPixels;
+    const Moments o = offsetOf(chosen);
+    for (std::size_t m = 0; m < kMoments; ++m) {
+        growth.moments[g][m] += o[m];
+    }
     return chosen.index;
 }
 
@@ -430,7 +494,7 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
         cellSide / static_cast<double>(twoN),
         kFrontTolerance,
         std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide,
-        coupling.self(1, 0) * kAnchor};
+        coupling.unit() * kAnchor};
     const std::int64_t black = deal(dotGroups, order, chooser, dotLevels, 0, 1, taken, ranks);
     deal(holeGroups, order, chooser, pixels - black, pixels - 1, -1, taken, ranks);
     return ranks;
