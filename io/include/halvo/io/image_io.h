@@ -30,6 +30,7 @@ struct LoadError {
     enum class Kind {
         CannotOpen,   // missing, a directory, not readable
         NotAPicture,  // opens, but holds no picture Qt can read, or a damaged one
+        NoMemory,     // a picture whose pixels do not fit in the memory available
     };
     Kind kind;
     QString message;  // one sentence naming the file and the reason
