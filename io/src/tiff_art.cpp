@@ -243,19 +243,20 @@ std::optional<QString> claimedSizeProblem(TIFF* tiff, const QByteArray& file, co
 
 // ---- Reading pixels: each band of rows turned into darkness as soon as it is read
 
-// Art of the layout's size, its darkness empty: rows are appended as they are read, in memory
-// reserved for all.
+// Art of the layout's size, its darkness empty: rows are appended as they are read.
 ArtDarkness emptyArt(const TiffLayout& l) {
     ArtDarkness art;
     art.width = static_cast<std::int32_t>(l.width);
     art.height = static_cast<std::int32_t>(l.height);
-    art.darkness.reserve(static_cast<std::size_t>(l.width) * l.height);
     return art;
 }
 
-// Room for `rows` more rows at the end of the art's darkness; where they start.
+// Room for `rows` more rows at the end of the art's darkness; where they start. Memory for
+// the whole art is reserved once the first band has been read, and taken row by row.
 std::uint16_t* appendRows(ArtDarkness& art, std::uint32_t rows) {
     const std::size_t at = art.darkness.size();
+    art.darkness.reserve(static_cast<std::size_t>(art.width) *
+                         static_cast<std::size_t>(art.height));
     art.darkness.resize(at + static_cast<std::size_t>(art.width) * rows);
     return art.darkness.data() + at;
 }

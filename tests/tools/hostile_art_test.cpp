@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 
 #include <zlib.h>
@@ -143,6 +144,43 @@ QByteArray pngClaiming(std::uint32_t width, std::uint32_t height, int depth, int
            pngChunk("IDAT", qCompress(QByteArray(10, '\0')).sliced(4)) + pngChunk("IEND", {});
 }
 
+// A G4 file claiming 16384 x 16384 in strips of 256 rows, each 8 bytes of zeros (no G4 row).
+QByteArray g4Claiming16384() {
+    constexpr std::uint32_t kSide = 16384;
+    constexpr std::uint32_t kStrips = kSide / 256;
+    std::vector<Field> fields =
+        stripFields(kSide, kSide, 1, 1, PHOTOMETRIC_MINISWHITE, 0, COMPRESSION_CCITTFAX4);
+    QByteArray offsets;
+    QByteArray counts;
+    for (std::uint32_t i = 0; i < kStrips; ++i) {
+        putLittleEndian(offsets, 8 + 8 * i, 4);
+        putLittleEndian(counts, 8, 4);
+    }
+    for (Field& f : fields) {
+        if (f.tag == TIFFTAG_STRIPOFFSETS || f.tag == TIFFTAG_STRIPBYTECOUNTS) {
+            f = {f.tag, TIFF_LONG, kStrips, f.tag == TIFFTAG_STRIPOFFSETS ? offsets : counts};
+        } else if (f.tag == TIFFTAG_ROWSPERSTRIP) {
+            f = one(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 256);
+        }
+    }
+    return tiffFile(fields, QByteArray(8 * kStrips, '\0'));
+}
+
+// halvo-render run with at most `kib` KiB of address space, on one thread (a worker thread
+// that cannot get its stack would end the process before any allocation could be refused).
+Finished runWithin(int kib, const QStringList& arguments) {
+    QProcess process;
+    process.start("bash", QStringList{"-c",
+                                      QStringLiteral("ulimit -v %1 && HALVO_THREADS=1 exec "
+                                                     "\"$0\" \"$@\"")
+                                          .arg(kib),
+                                      HALVO_RENDER_PATH} +
+                              arguments);
+    EXPECT_TRUE(process.waitForFinished(60'000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 struct Lie {
     const char* what;
     const char* name;
@@ -179,12 +217,17 @@ std::vector<Lie> lies() {
          "it has 1000 samples a pixel, more than the 16 Halvo reads"},
         {"a PNG of 68 bytes claiming 16384 x 16384 RGB of 16 bits", "claims.png",
          pngClaiming(16384, 16384, 16, PNG_COLOR_TYPE_RGB), tooFew},
+        {"RGB with a fourth sample its ExtraSamples do not describe, which libtiff makes one",
+         "extra.tif", tiffFile(stripFields(2, 1, 8, 4, PHOTOMETRIC_RGB, 8), QByteArray(8, 0)),
+         "libtiff: TIFFReadDirectory: Sum of Photometric type-related color channels"},
+        {"16384 x 16384 in G4, whose codec bounds nothing, in 64 strips of 8 zero bytes",
+         "claims-g4.tif", g4Claiming16384(), "libtiff"},
     };
 }
 
 // Refused in-process and by halvo-render, in one line that gives the reason, before any
-// memory for the claimed pixels is touched: under a limit of 800 MB of address space, which
-// the claims would pass, the refusal is still the file's.
+// memory for the claimed pixels is touched: no run takes 300 MB, and under a limit of 800 MB
+// of address space, which the claims would pass, the refusal is still the file's.
 TEST_F(HostileArtTest, ArtThatLiesAboutItselfIsRefusedInOneLineBeforeItsPixelsAreRead) {
     for (const Lie& lie : lies()) {
         SCOPED_TRACE(lie.what);
@@ -202,14 +245,15 @@ TEST_F(HostileArtTest, ArtThatLiesAboutItselfIsRefusedInOneLineBeforeItsPixelsAr
         EXPECT_EQ(run.err, QStringLiteral("halvo-render: --art: %1\n").arg(error.message));
         EXPECT_FALSE(QFile::exists(path("o.png")));
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory takes more address space
-        QProcess limited;
-        limited.start("bash", {"-c", "ulimit -v 800000 && exec \"$0\" \"$@\"", HALVO_RENDER_PATH,
-                               "halftone", "--art", file, "--frame2", path("o.png")});
-        ASSERT_TRUE(limited.waitForFinished(60'000));
-        EXPECT_EQ(limited.exitCode(), 2);
-        EXPECT_EQ(QString::fromUtf8(limited.readAllStandardError()), run.err);
+        const Finished limited =
+            runWithin(800'000, {"halftone", "--art", file, "--frame2", path("o.png")});
+        EXPECT_EQ(limited.exitCode, 2);
+        EXPECT_EQ(limited.err, run.err);
 #endif
     }
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss, 300 * 1024) << "KiB at most in one run";
 }
 
 // A TIFF that is what it claims, 16384 x 16384 of white in a few kilobytes of G4, needs
@@ -237,12 +281,10 @@ TEST_F(HostileArtTest, ArtTooLargeForTheMemoryAvailableIsNamed) {
     TIFFClose(tiff);
     ASSERT_LT(QFileInfo(file).size(), 100'000);
 
-    QProcess limited;
-    limited.start("bash", {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", HALVO_RENDER_PATH,
-                           "halftone", "--art", file, "--frame2", path("o.png")});
-    ASSERT_TRUE(limited.waitForFinished(60'000));
-    EXPECT_EQ(limited.exitCode(), 2);
-    EXPECT_EQ(QString::fromUtf8(limited.readAllStandardError()),
+    const Finished limited =
+        runWithin(400'000, {"halftone", "--art", file, "--frame2", path("o.png")});
+    EXPECT_EQ(limited.exitCode, 2);
+    EXPECT_EQ(limited.err,
               QStringLiteral("halvo-render: --art: \"%1\" does not fit in the memory available.\n")
                   .arg(file));
     EXPECT_FALSE(QFile::exists(path("o.png")));
