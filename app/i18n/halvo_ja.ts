@@ -547,6 +547,18 @@ From the command line, halvo-render draws them.</source>
         <translation>ファイルが途中で切れています: 画素に %1 バイト必要ですが、%2 バイトしかありません</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; does not fit in the memory available.</source>
+        <translation>「%1」は使えるメモリに収まりません。</translation>
+    </message>
+    <message>
+        <source>it is a palette picture whose colour map is missing or not of %1 colours</source>
+        <translation>パレット画像ですが、カラーマップがないか %1 色ではありません</translation>
+    </message>
+    <message>
+        <source>it has %1 samples a pixel, more than the %2 Halvo reads</source>
+        <translation>1 画素に %1 サンプルあり、Halvo が読む %2 を超えています</translation>
+    </message>
+    <message>
         <source>libtiff cannot read its pixels</source>
         <translation>libtiff が画素を読めません</translation>
     </message>

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the fuzz targets' seed inputs into load_picture/ and clicks/ beside this script.
+"""Writes the fuzz targets' seed inputs into load_picture/, load_art/ and clicks/ beside this script.
 
 The picture seeds are tiny files of each kind the loader meets: BMP headers of several
 versions, depths and row orders, RLE data, 10-bit bit fields, a file cut short, sizes of zero,
 PNG (grey, RGB, palette), GIF, PGM and PPM, and a text. jpeg_gradient_8x8.jpg beside them was
 written once by Qt's JPEG writer and is kept as it is. load_art/ holds copies of a few of those
 and tiny TIFF files (grey 8 and 16 bits, RGB 8 and 16, palette, G4, tiled; uncompressed, LZW
-and Deflate) written once by ImageMagick, kept as they are.
+and Deflate) written once by ImageMagick, kept as they are, and hostile art written here: TIFF
+palettes without their colours or with too few, transparent RGBA in tiles, files that claim
+4096 x 4096 pixels of 16 bits in a few bytes (the art fuzzer skips larger claims), 1000 samples
+a pixel, and sides of 2^32 - 1 (whose area once overflowed the fuzzer's own arithmetic).
 The click seeds are one click of each button at the window's start values, and a few
 sequences. Run it again after changing the input layout of a target.
 """
@@ -78,6 +81,58 @@ def gif(width, height, pixels):
             b"\x02" + blocks + b"\0;")
 
 
+def tiff(entries, data):
+    """A little-endian classic TIFF: the data at byte 8, then the first directory, whose
+    entries are (tag, type, count, value): an int for one SHORT (3) or LONG (4), else bytes."""
+    directory = 8 + len(data) + len(data) % 2
+    head = b"II*\0" + struct.pack("<I", directory) + data + bytes(len(data) % 2)
+    extra_at = directory + 2 + 12 * len(entries) + 4
+    body, extra = struct.pack("<H", len(entries)), b""
+    for tag, kind, count, value in sorted(entries):
+        if isinstance(value, int):
+            value = struct.pack("<H" if kind == 3 else "<I", value)
+        if len(value) <= 4:
+            body += struct.pack("<HHI", tag, kind, count) + value.ljust(4, b"\0")
+        else:
+            body += struct.pack("<HHII", tag, kind, count, extra_at + len(extra))
+            extra += value + bytes(len(value) % 2)
+    return head + body + b"\0\0\0\0" + extra
+
+
+def tiff_fields(width, height, bits, samples, photometric, data_bytes):
+    """One uncompressed strip of the given layout at byte 8."""
+    per_sample = struct.pack("<%dH" % samples, *[bits] * samples)
+    return [(256, 4, 1, width), (257, 4, 1, height),
+            (258, 3, samples, bits if samples == 1 else per_sample), (259, 3, 1, 1),
+            (262, 3, 1, photometric), (273, 4, 1, 8), (277, 3, 1, samples),
+            (278, 4, 1, height), (279, 4, 1, data_bytes)]
+
+
+def art_seeds():
+    indices = bytes([0, 1, 2, 3, 3, 2, 1, 0])
+    yield "tiff_palette_no_colormap_4x2.tif", tiff(tiff_fields(4, 2, 8, 1, 3, 8), indices)
+    short_map = struct.pack("<48H", *([0] * 16 + [65535] * 16 + [30000] * 16))
+    yield "tiff_palette_short_colormap_4x2.tif", tiff(
+        tiff_fields(4, 2, 8, 1, 3, 8) + [(320, 3, 48, short_map)], indices)
+    # White and black at alpha 0, 128 and 255 in one 16 x 16 tile, unassociated alpha.
+    pixels = [(255, 255, 255, 0), (0, 0, 0, 0), (255, 255, 255, 128), (0, 0, 0, 128),
+              (0, 0, 0, 255), (255, 255, 255, 255), (128, 128, 128, 255), (255, 0, 0, 0)]
+    tile = bytearray(16 * 16 * 4)
+    for i, p in enumerate(pixels):
+        at = ((i // 4) * 16 + i % 4) * 4
+        tile[at:at + 4] = bytes(p)
+    yield "tiff_rgba_tiled_4x2.tif", tiff(
+        [(256, 4, 1, 4), (257, 4, 1, 2), (258, 3, 4, struct.pack("<4H", 8, 8, 8, 8)),
+         (259, 3, 1, 1), (262, 3, 1, 2), (277, 3, 1, 4), (284, 3, 1, 1), (322, 3, 1, 16),
+         (323, 3, 1, 16), (324, 4, 1, 8), (325, 4, 1, len(tile)), (338, 3, 1, 2)], bytes(tile))
+    yield "tiff_grey16_claims_4096x4096.tif", tiff(tiff_fields(4096, 4096, 16, 1, 1, 96),
+                                                   bytes(96))
+    yield "tiff_1000_samples_64x64.tif", tiff(tiff_fields(64, 64, 16, 1000, 1, 64), bytes(64))
+    yield "tiff_sides_ffffffff.tif", tiff(tiff_fields(0xFFFFFFFF, 0xFFFFFFFF, 8, 1, 1, 16),
+                                          bytes(16))
+    yield "png_grey16_claims_4096x4096.png", png(4096, 4096, 16, 0, [bytes(10)])
+
+
 def grey_palette(entries):
     return b"".join(bytes([v, v, v, 0]) for v in entries)
 
@@ -139,4 +194,5 @@ def write(folder, seeds):
 
 
 write(HERE / "load_picture", picture_seeds())
+write(HERE / "load_art", art_seeds())
 write(HERE / "clicks", click_seeds())

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "art_levels.h"
 #include "decoder_messages.h"
@@ -19,6 +20,8 @@ namespace {
 namespace levels = art_levels;
 
 constexpr std::int64_t kRowsPerBand = 64;
+constexpr std::uint32_t kFull8 = 255;
+constexpr std::uint32_t kFull16 = 65535;
 
 // One row of the image, whose format is one of those artDarknessOf reads directly.
 void darknessRow(const QImage& image, std::int32_t y, std::uint16_t* out) {
@@ -43,14 +46,17 @@ void darknessRow(const QImage& image, std::int32_t y, std::uint16_t* out) {
         case QImage::Format_RGBA64_Premultiplied: {
             const auto* in = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
             for (std::int32_t x = 0; x < width; ++x) {
-                out[x] = levels::ofRgb16(in[x].red(), in[x].green(), in[x].blue());
+                out[x] =
+                    levels::overWhite(levels::ofRgb16(in[x].red(), in[x].green(), in[x].blue()),
+                                      in[x].alpha(), kFull16);
             }
             return;
         }
         default: {
             const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (std::int32_t x = 0; x < width; ++x) {
-                out[x] = levels::ofRgb8(qRed(in[x]), qGreen(in[x]), qBlue(in[x]));
+                out[x] = levels::overWhite(levels::ofRgb8(qRed(in[x]), qGreen(in[x]), qBlue(in[x])),
+                                           static_cast<std::uint32_t>(qAlpha(in[x])), kFull8);
             }
             return;
         }
@@ -58,7 +64,7 @@ void darknessRow(const QImage& image, std::int32_t y, std::uint16_t* out) {
 }
 
 // The image in a format darknessRow reads: greys and 64-bit colours as they are, 8-bit colours
-// as 32-bit RGB, anything deeper than 8 bits a channel as 64-bit.
+// as 32-bit RGB, anything deeper than 8 bits a channel as 64-bit; alpha not premultiplied.
 QImage readable(const QImage& image) {
     switch (image.format()) {
         case QImage::Format_Grayscale8:
@@ -89,23 +95,25 @@ void darknessRow(const checks::PngPixels& pixels, const std::uint16_t* paletteDa
         for (std::int32_t x = 0; x < width; ++x) {
             out[x] = paletteDarkness[in[x]];
         }
-    } else if (pixels.channels == 1 && pixels.bytesPerSample == 1) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            out[x] = levels::ofGrey8(in[x]);
+        return;
+    }
+    const bool grey = pixels.channels <= 2;
+    const bool alpha = pixels.channels == 2 || pixels.channels == 4;
+    const auto step = static_cast<std::size_t>(pixels.channels);
+    if (pixels.bytesPerSample == 1) {
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            const std::uint8_t* p = in + step * x;
+            const std::uint16_t d = grey ? levels::ofGrey8(p[0]) : levels::ofRgb8(p[0], p[1], p[2]);
+            out[x] = alpha ? levels::overWhite(d, p[step - 1], kFull8) : d;
         }
-    } else if (pixels.channels == 1) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            out[x] = levels::ofGrey16(sample16(in + 2 * x));
-        }
-    } else if (pixels.bytesPerSample == 1) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            out[x] = levels::ofRgb8(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
-        }
-    } else {
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = in + 6 * x;
-            out[x] = levels::ofRgb16(sample16(p), sample16(p + 2), sample16(p + 4));
-        }
+        return;
+    }
+    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+        const std::uint8_t* p = in + 2 * step * x;
+        const std::uint16_t d =
+            grey ? levels::ofGrey16(sample16(p))
+                 : levels::ofRgb16(sample16(p), sample16(p + 2), sample16(p + 4));
+        out[x] = alpha ? levels::overWhite(d, sample16(p + 2 * (step - 1)), kFull16) : d;
     }
 }
 
@@ -113,7 +121,8 @@ ArtDarkness artDarknessOf(const checks::PngPixels& pixels) {
     std::array<std::uint16_t, 256> paletteDarkness{};
     for (std::size_t i = 0; i < pixels.palette.size() && i < paletteDarkness.size(); ++i) {
         const QRgb c = pixels.palette[i];
-        paletteDarkness[i] = levels::ofRgb8(qRed(c), qGreen(c), qBlue(c));
+        paletteDarkness[i] = levels::overWhite(levels::ofRgb8(qRed(c), qGreen(c), qBlue(c)),
+                                               static_cast<std::uint32_t>(qAlpha(c)), kFull8);
     }
     ArtDarkness art;
     art.width = pixels.width;
@@ -141,6 +150,30 @@ std::variant<ArtDarkness, LoadError> pngArtDarkness(const QString& path, const Q
     return artDarknessOf(pixels);
 }
 
+// The art in the file, as loadArtDarkness gives it; std::bad_alloc when it does not fit.
+std::variant<ArtDarkness, LoadError> loadArt(const QString& path) {
+    auto read = readPictureFile(path);
+    if (auto* error = std::get_if<LoadError>(&read)) {
+        return *std::move(error);
+    }
+    const QByteArray& file = std::get<QByteArray>(read);
+    if (checks::isPng(file)) {
+        return pngArtDarkness(path, file);
+    }
+    if (isTiff(file)) {
+        auto art = tiffArtDarkness(file);
+        if (auto* problem = std::get_if<QString>(&art)) {
+            return notAPicture(path, *problem);
+        }
+        return std::get<ArtDarkness>(std::move(art));
+    }
+    auto image = decodePictureFile(path, file);
+    if (auto* error = std::get_if<LoadError>(&image)) {
+        return *std::move(error);
+    }
+    return io::artDarknessOf(std::get<QImage>(image));
+}
+
 }  // namespace
 
 ArtDarkness artDarknessOf(const QImage& image) {
@@ -161,26 +194,11 @@ ArtDarkness artDarknessOf(const QImage& image) {
 }
 
 std::variant<ArtDarkness, LoadError> loadArtDarkness(const QString& path) {
-    auto read = readPictureFile(path);
-    if (auto* error = std::get_if<LoadError>(&read)) {
-        return *std::move(error);
+    try {
+        return loadArt(path);
+    } catch (const std::bad_alloc&) {
+        return noMemoryFor(path);
     }
-    const QByteArray& file = std::get<QByteArray>(read);
-    if (checks::isPng(file)) {
-        return pngArtDarkness(path, file);
-    }
-    if (isTiff(file)) {
-        auto art = tiffArtDarkness(file);
-        if (auto* problem = std::get_if<QString>(&art)) {
-            return notAPicture(path, *problem);
-        }
-        return std::get<ArtDarkness>(std::move(art));
-    }
-    auto image = decodePictureFile(path, file);
-    if (auto* error = std::get_if<LoadError>(&image)) {
-        return *std::move(error);
-    }
-    return artDarknessOf(std::get<QImage>(image));
 }
 
 }  // namespace halvo::io

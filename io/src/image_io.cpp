@@ -49,6 +49,13 @@ LoadError notAPicture(const QString& path, const QString& reason) {
                 .arg(shownName(path), reason)};
 }
 
+LoadError noMemoryFor(const QString& path) {
+    return {LoadError::Kind::NoMemory,
+            QCoreApplication::translate("halvo::io::Load",
+                                        "\"%1\" does not fit in the memory available.")
+                .arg(shownName(path))};
+}
+
 LoadError decoderDamage(const QString& path, const QString& said) {
     return notAPicture(
         path,

@@ -355,7 +355,8 @@ bool fitsSideLimit(png_structp png, png_infop info) {
 }
 
 // Asks libpng for the rows kept for PngPixels: grey below 8 bits widened to 8 as Qt widens it,
-// alpha dropped, palette indices a byte each, 16-bit samples as stored.
+// a transparent colour (tRNS) of grey or RGB as an alpha channel, palette indices a byte each
+// (the palette's alpha from tRNS), 16-bit samples as stored.
 void keepStoredValues(png_structp png, png_infop info, PngPixels& pixels) {
     constexpr int kPaletteType = 3;
     const int type = png_get_color_type(png, info);
@@ -363,20 +364,28 @@ void keepStoredValues(png_structp png, png_infop info, PngPixels& pixels) {
     if ((type & PNG_COLOR_MASK_COLOR) == 0) {
         png_set_expand_gray_1_2_4_to_8(png);
     }
-    if ((type & PNG_COLOR_MASK_ALPHA) != 0) {
-        png_set_strip_alpha(png);
+    png_bytep paletteAlpha = nullptr;
+    int alphaCount = 0;
+    const bool transparent =
+        png_get_tRNS(png, info, &paletteAlpha, &alphaCount, nullptr) != 0 && alphaCount >= 0;
+    if (transparent && !pixels.indexed) {
+        png_set_tRNS_to_alpha(png);
     }
     png_colorp palette = nullptr;
     int colours = 0;
     png_get_PLTE(png, info, &palette, &colours);
     for (int i = 0; pixels.indexed && i < colours; ++i) {
-        pixels.palette.push_back(qRgb(palette[i].red, palette[i].green, palette[i].blue));
+        const int alpha =
+            transparent && paletteAlpha != nullptr && i < alphaCount ? paletteAlpha[i] : 255;
+        pixels.palette.push_back(qRgba(palette[i].red, palette[i].green, palette[i].blue, alpha));
     }
 }
 
 // Reads every row with libpng, as Qt's reader will; for palette pictures, the first pixel whose
 // index lies beyond the palette (Qt's reader sets such pixels to the first colour without a
-// word). An empty text when all is well. With kept, the rows go into it, whole.
+// word). An empty text when all is well. With kept, the rows go into it, whole, its memory
+// taken row by row as the first pass reads them (an interlaced picture's later passes fill in
+// rows the first has taken).
 QString rowsProblem(png_structp png, png_infop info, std::vector<png_byte>& row, PngPixels* kept) {
     constexpr int kPaletteType = 3;
     const bool indexed = png_get_color_type(png, info) == kPaletteType;
@@ -399,10 +408,13 @@ QString rowsProblem(png_structp png, png_infop info, std::vector<png_byte>& row,
         kept->channels = png_get_channels(png, info);
         kept->bytesPerSample = png_get_bit_depth(png, info) == 16 ? 2 : 1;
         kept->rowBytes = rowBytes;
-        kept->samples.assign(rowBytes * height, 0);
+        kept->samples.reserve(rowBytes * height);
     }
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
+            if (kept != nullptr && pass == 0) {
+                kept->samples.resize(rowBytes * (y + 1));
+            }
             png_byte* into = kept != nullptr ? kept->samples.data() + rowBytes * y : row.data();
             png_read_row(png, into, nullptr);
             for (png_uint_32 x = 0; indexed && x < width; ++x) {
@@ -457,8 +469,30 @@ std::optional<QString> pngRowsProblem(const QByteArray& file, PngPixels* kept) {
     return problem.isEmpty() ? std::nullopt : std::optional(problem);
 }
 
+// Deflate codes a match of at most 258 bytes in at least 2 bits: no stream grows more than
+// 1032-fold when decompressed.
+constexpr std::int64_t kMostDeflateRatio = 1032;
+
+// A picture within the side limit whose pixels (their bits alone, without filter bytes) would
+// take more than the whole file can inflate to.
+std::optional<QString> pngSizeProblem(const QByteArray& file) {
+    const std::int64_t width = bigEndian(file, 16, 4);
+    const std::int64_t height = bigEndian(file, 20, 4);
+    const std::int64_t depth = bigEndian(file, 24, 1);
+    constexpr std::array<std::int64_t, 7> kChannels{1, 0, 3, 1, 2, 0, 4};  // by colour type
+    const std::uint32_t type = bigEndian(file, 25, 1);
+    if (sideProblem(width, height) || type >= kChannels.size()) {
+        return std::nullopt;
+    }
+    const std::int64_t least = width * height * depth * kChannels.at(type) / 8 / kMostDeflateRatio;
+    if (file.size() < least) {
+        return claimsMorePixelsThanItHolds(file.size(), width, height, least);
+    }
+    return std::nullopt;
+}
+
 // Walks the chunks from the signature to IEND; the first one that runs past the file's end,
-// then what libpng finds reading the rows.
+// then whether the file can hold the pixels it claims, then what libpng finds reading the rows.
 std::optional<QString> pngProblem(const QByteArray& file, PngPixels* kept = nullptr) {
     if (auto problem = pngDepthProblem(file)) {
         return problem;
@@ -473,6 +507,9 @@ std::optional<QString> pngProblem(const QByteArray& file, PngPixels* kept = null
                 .arg(QString::fromLatin1(type.toPercentEncoding()));
         }
         if (type == "IEND") {
+            if (auto problem = pngSizeProblem(file)) {
+                return problem;
+            }
             return pngRowsProblem(file, kept);
         }
         at += 12 + length;
@@ -530,14 +567,8 @@ std::optional<QString> jpegProblem(const QByteArray& file) {
             if (length >= 8 + 3 * components) {
                 const std::int64_t least = leastHuffmanBytes(file, at);
                 if (file.size() < least) {
-                    return QCoreApplication::translate(
-                               "halvo::io::Load",
-                               "the file holds %1 bytes, too few for the %2 x %3 "
-                               "pixels it claims (at least %4)")
-                        .arg(file.size())
-                        .arg(bigEndian(file, at + 7, 2))
-                        .arg(bigEndian(file, at + 5, 2))
-                        .arg(least);
+                    return claimsMorePixelsThanItHolds(file.size(), bigEndian(file, at + 7, 2),
+                                                       bigEndian(file, at + 5, 2), least);
                 }
             }
         }
@@ -793,6 +824,17 @@ std::optional<QString> decodedProblem(const QImage& image) {
         }
     }
     return std::nullopt;
+}
+
+QString claimsMorePixelsThanItHolds(std::int64_t fileSize, std::int64_t width, std::int64_t height,
+                                    std::int64_t leastBytes) {
+    return QCoreApplication::translate("halvo::io::Load",
+                                       "the file holds %1 bytes, too few for the %2 x %3 "
+                                       "pixels it claims (at least %4)")
+        .arg(fileSize)
+        .arg(width)
+        .arg(height)
+        .arg(leastBytes);
 }
 
 bool isPng(const QByteArray& file) {

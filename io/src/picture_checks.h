@@ -24,16 +24,21 @@ std::optional<QString> fileProblem(const QByteArray& file, const QByteArray& for
 // After decoding: a palette index beyond its palette, which Qt's readers leave in the image.
 std::optional<QString> decodedProblem(const QImage& image);
 
+// The refusal of a file of fileSize bytes that claims width x height pixels, which its kind
+// of compression cannot fit into fewer than leastBytes.
+QString claimsMorePixelsThanItHolds(std::int64_t fileSize, std::int64_t width, std::int64_t height,
+                                    std::int64_t leastBytes);
+
 // A PNG file's pixels as libpng stores them: rows top to bottom, rowBytes apart, of grey or
-// RGB samples (alpha dropped; grey below 8 bits widened to 8) or palette indices, a sample
-// 1 byte or 2 (big-endian).
+// RGB samples, with alpha when the file has it (a transparent colour given as alpha; grey
+// below 8 bits widened to 8), or palette indices; a sample 1 byte or 2 (big-endian).
 struct PngPixels {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    int channels = 0;  // 1 (grey or palette index) or 3 (RGB)
+    int channels = 0;  // 1 (grey or palette index), 2 (grey, alpha), 3 (RGB) or 4 (RGB, alpha)
     int bytesPerSample = 1;
     bool indexed = false;
-    std::vector<QRgb> palette;
+    std::vector<QRgb> palette;  // with the alpha tRNS gives each colour
     std::size_t rowBytes = 0;
     std::vector<std::uint8_t> samples;
     QStringList warnings;  // libpng's, worded as Qt's reader passes them on

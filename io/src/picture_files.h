@@ -20,6 +20,9 @@ std::variant<QByteArray, LoadError> readPictureFile(const QString& path);
 // The refusal of a file that opens but holds no picture Halvo loads, for the reason given.
 LoadError notAPicture(const QString& path, const QString& reason);
 
+// The refusal of a picture too large for the memory available.
+LoadError noMemoryFor(const QString& path);
+
 // The refusal of a file one of whose decoder's messages (as said) reports damage.
 LoadError decoderDamage(const QString& path, const QString& said);
 

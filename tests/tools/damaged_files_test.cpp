@@ -357,6 +357,10 @@ std::vector<DamagedFile> damagedFiles() {
          "the file is cut short inside its IDAT chunk"},
         {"a PNG whose compressed image data is damaged", "damaged.png", damagedPngData(),
          "libpng: IDAT"},
+        {"a PNG of 68 bytes that claims 16384 x 16384 pixels of 16-bit grey", "claims.png",
+         pngFile(16384, 16384, 16, 0, {QByteArray(9, '\0')}),
+         "the file holds 68 bytes, too few for the 16384 x 16384 pixels it claims (at least "
+         "520223)"},
         {"a PNG of a bit depth its colour type cannot have", "depth.png",
          pngFile(4, 1, 16, 3, {QByteArray(8, '\0')}, twoColourPalette),
          "its bit depth of 16 is not one PNG allows for colour type 3"},

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "../tiff_messages.h"
 #include "halvo/io/bilevel_files.h"
 #include "halvo/patterns/parallel_bands.h"
 #include "row_deflate.h"
@@ -71,14 +72,17 @@ int mapNothing(thandle_t /*handle*/, void** /*base*/, toff_t* /*size*/) {
 
 void unmapNothing(thandle_t /*handle*/, void* /*base*/, toff_t /*size*/) {}
 
-struct CloseTiff {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffHandle = std::unique_ptr<TIFF, CloseTiff>;
+// The file opened by libtiff, whose messages go to said.
+TiffHandle openMemory(MemoryFile& file, const char* mode, TiffMessages& said) {
+    const TiffOptions options = optionsKeeping(said);
+    return TiffHandle(TIFFClientOpenExt("memory", mode, &file, readMemory, writeMemory, seekMemory,
+                                        closeMemory, sizeOfMemory, mapNothing, unmapNothing,
+                                        options.get()));
+}
 
-TiffHandle openMemory(MemoryFile& file, const char* mode) {
-    return TiffHandle(TIFFClientOpen("memory", mode, &file, readMemory, writeMemory, seekMemory,
-                                     closeMemory, sizeOfMemory, mapNothing, unmapNothing));
+// A failure of the step named, with libtiff's reason when it gave one.
+std::string failed(const std::string& step, const TiffMessages& said) {
+    return "TIFF: libtiff could not " + step + (said.error.empty() ? "" : " (" + said.error + ")");
 }
 
 // The fields of a one-bit G4 image of width x height in strips of rowsPerStrip rows.
@@ -100,9 +104,10 @@ bool setG4Fields(TIFF* tiff, std::int32_t width, std::int32_t height, std::int32
 }
 
 // Rows begin to end compressed as one G4 strip. Each strip starts from a white reference
-// row, so a strip compressed alone is the strip of the whole file.
+// row, so a strip compressed alone is the strip of the whole file. What libtiff says goes to
+// said.
 std::optional<FileBytes> compressStrip(const BitPicture& picture, std::int32_t begin,
-                                       std::int32_t end, double dpi) {
+                                       std::int32_t end, double dpi, TiffMessages& said) {
     const std::size_t rowBytes = picture.rowBytes();
     FileBytes rows(rowBytes * static_cast<std::size_t>(end - begin));
     for (std::int32_t y = begin; y < end; ++y) {
@@ -110,7 +115,7 @@ std::optional<FileBytes> compressStrip(const BitPicture& picture, std::int32_t b
                     rows.data() + rowBytes * static_cast<std::size_t>(y - begin));
     }
     MemoryFile scratch;
-    const TiffHandle tiff = openMemory(scratch, "w");
+    const TiffHandle tiff = openMemory(scratch, "w", said);
     if (!tiff || !setG4Fields(tiff.get(), picture.width(), end - begin, end - begin, dpi) ||
         TIFFWriteEncodedStrip(tiff.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size())) < 0) {
         return std::nullopt;
@@ -135,30 +140,36 @@ Outcome<FileBytes> encodeG4Tiff(const BitPicture& picture, double dpi) {
     const std::int32_t height = picture.height();
     const std::int64_t stripCount = (height + kRowsPerStrip - 1) / kRowsPerStrip;
     std::vector<std::optional<FileBytes>> strips(static_cast<std::size_t>(stripCount));
+    std::vector<TiffMessages> stripSaid(strips.size());
     forEachBand(stripCount, 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t strip = begin; strip < end; ++strip) {
             const auto first = static_cast<std::int32_t>(strip * kRowsPerStrip);
-            strips[static_cast<std::size_t>(strip)] =
-                compressStrip(picture, first, std::min(height, first + kRowsPerStrip), dpi);
+            const auto at = static_cast<std::size_t>(strip);
+            strips[at] = compressStrip(picture, first, std::min(height, first + kRowsPerStrip), dpi,
+                                       stripSaid[at]);
         }
     });
     MemoryFile file;
+    TiffMessages said;
     {
-        const TiffHandle tiff = openMemory(file, "w");
+        const TiffHandle tiff = openMemory(file, "w", said);
         if (!tiff || !setG4Fields(tiff.get(), picture.width(), height, kRowsPerStrip, dpi)) {
-            return Outcome<FileBytes>::failure("TIFF: libtiff could not start the file");
+            return Outcome<FileBytes>::failure(failed("start the file", said));
         }
         for (std::size_t strip = 0; strip < strips.size(); ++strip) {
             auto& bytes = strips[strip];
-            if (!bytes ||
-                TIFFWriteRawStrip(tiff.get(), static_cast<std::uint32_t>(strip), bytes->data(),
+            if (!bytes) {
+                return Outcome<FileBytes>::failure(
+                    failed("compress strip " + std::to_string(strip), stripSaid[strip]));
+            }
+            if (TIFFWriteRawStrip(tiff.get(), static_cast<std::uint32_t>(strip), bytes->data(),
                                   static_cast<tmsize_t>(bytes->size())) < 0) {
-                return Outcome<FileBytes>::failure("TIFF: libtiff could not compress strip " +
-                                                   std::to_string(strip));
+                return Outcome<FileBytes>::failure(
+                    failed("write strip " + std::to_string(strip), said));
             }
         }
         if (TIFFWriteDirectory(tiff.get()) != 1) {
-            return Outcome<FileBytes>::failure("TIFF: libtiff could not write the directory");
+            return Outcome<FileBytes>::failure(failed("write the directory", said));
         }
     }
     return std::move(file.bytes);

@@ -30,13 +30,15 @@ struct LoadError {
     enum class Kind {
         CannotOpen,   // missing, a directory, not readable
         NotAPicture,  // opens, but holds no picture Qt can read, or a damaged one
+        NoMemory,     // a picture whose pixels do not fit in the memory available
     };
     Kind kind;
     QString message;  // one sentence naming the file and the reason
 };
 
 // The picture in the file at path, at the file's own size, or why not. Refuses pictures of
-// zero width or height, wider or taller than kMaxPictureSide, and BMP files cut short.
+// zero width or height, wider or taller than kMaxPictureSide, BMP files cut short, and JPEG
+// and PNG files too small for the pixels they claim.
 std::variant<Picture, LoadError> loadPicture(const QString& path);
 // The same checked loading, the image as Qt decoded it (its own format and depth: 16-bit
 // files stay 16-bit).
