@@ -188,6 +188,9 @@ TEST_F(HalvoRenderTest, VersionPrintsTheBuildsVersionAndDoesNoWork) {
     EXPECT_TRUE(runRender({QStringLiteral("--help")}).out.contains(QStringLiteral("--version")));
 }
 
+// 1e308 spelt out in full.
+const QString kTenTo308 = QLatin1Char('1') + QString(308, QLatin1Char('0'));
+
 struct BadInput {
     QStringList arguments;  // "@" stands for the test's folder
     const char* named;      // what the error line must name
@@ -232,6 +235,8 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"--sheet", "a9", "simple"}, "--sheet: sheet size 'a9': unknown"},
         {{"--sheet", "20x30ft", "tone"}, "--sheet: sheet size '20x30ft'"},
         {{"--sheet", "0x100mm", "simple"}, "above 0"},
+        {{"--sheet", "1e30x1mm", "simple"},
+         "--sheet: sheet size '1e30x1mm': over the limit of 1200000000 pixels"},
         {{"--sheet", "a3", "--dpi", "4800", "tone"}, "over the limit"},
         {{"--sheet", "40000x40000px", "simple"}, "over the limit"},
         {{"tone", "--lpi", "0.5"}, "--lpi: 0.5 is out of range (1 to 600)"},
@@ -243,6 +248,12 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"tone", "--value", "-1"}, "--value: -1 is out of range (0 to 100)"},
         {{"tone", "--value", "30%"}, "--value: '30%' is not a number"},
         {{"tone", "--angle", "north"}, "--angle: 'north' is not a number"},
+        {{"tone", "--angle", "1e308"}, "--angle: 1e308 is out of range (-360 to 360)"},
+        {{"tone", "--angle", kTenTo308}, "--angle: 10000000000"},
+        {{"tone", "--angle", "-1e400"}, "--angle: -1e400 is out of range (-360 to 360)"},
+        {{"tone", "--angle", "360.5"}, "--angle: 360.5 is out of range (-360 to 360)"},
+        {{"tone", "--angle", "inf"}, "--angle: 'inf' is not a number"},
+        {{"gradation", "--direction", "-3.61e2"}, "--direction: -3.61e2 is out of range"},
         {{"tone", "--shape", "oval"}, "--shape: unknown shape 'oval' (choose from round,"},
         {{"tone", "--lpi", "400"}, "cells under 2 pixels"},
         {{"tone", "--dpi", "100", "--lpi", "51"}, "cells under 2 pixels"},
