@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 
 #include <cstdint>
 #include <functional>
@@ -285,6 +286,20 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         EXPECT_TRUE(run.err.contains(QLatin1String(c.named))) << run.err.toStdString();
         EXPECT_EQ(entries(), before);
     }
+}
+
+// A HALVO_CPU that cannot be honoured is refused as every other fault is: one line after the
+// program's name, whatever the value holds, and exit status 2.
+TEST_F(HalvoRenderTest, AnUnknownCpuLevelIsRefusedOnOneLine) {
+    QProcessEnvironment level;
+    level.insert(QStringLiteral("HALVO_CPU"), QStringLiteral("avx2\nplain"));
+    const Finished run = runRender(
+        {QStringLiteral("simple"), QStringLiteral("--frame2"), path(QStringLiteral("f2.png"))},
+        level);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, QStringLiteral("halvo-render: HALVO_CPU=avx2\\nplain: unknown level (choose "
+                                      "from plain, sse2, avx2, avx512)\n"));
+    EXPECT_EQ(entries(), QStringList());
 }
 
 TEST_F(HalvoRenderTest, ARefusedRunLeavesAnExistingOutputAlone) {
