@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,8 +33,6 @@
 #include "halvo/io/image_io.h"
 #include "render_process.h"
 #include "temp_folder.h"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration): posix_spawn's environment
 
 namespace halvo {
 namespace {
@@ -343,24 +343,39 @@ std::vector<OpenFile> openFilesIn(pid_t pid, const QString& folder) {
 // Whether to kill now, from the files the stopped process holds open in the folder.
 using KillPoint = std::function<bool(const std::vector<OpenFile>&)>;
 
-// Runs halvo-render with arguments, stopping it every few hundred microseconds until `point`
-// says to kill it; then kills it. False when it ended before the point came.
-bool killAt(const QStringList& arguments, const QString& folder, const KillPoint& point) {
+// The words as a null-ended array for exec; it points into words.
+std::vector<char*> execArray(std::vector<std::string>& words) {
+    std::vector<char*> array;
+    for (std::string& w : words) {
+        array.push_back(w.data());
+    }
+    array.push_back(nullptr);
+    return array;
+}
+
+// Runs halvo-render with arguments, in this process's environment with `extra` added over it,
+// stopping it every few hundred microseconds until `point` says to kill it; then kills it.
+// False when it ended before the point came.
+bool killAt(const QStringList& arguments, const QString& folder, const KillPoint& point,
+            const QProcessEnvironment& extra = QProcessEnvironment()) {
     std::vector<std::string> words{HALVO_RENDER_PATH};
     for (const QString& a : arguments) {
         words.push_back(QFile::encodeName(a).toStdString());
     }
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
+    std::vector<std::string> variables;
+    for (const QString& v : environment.toStringList()) {
+        variables.push_back(QFile::encodeName(v).toStdString());
     }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = execArray(words);
+    const std::vector<char*> envp = execArray(variables);
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start halvo-render";
@@ -456,6 +471,53 @@ TEST_F(HalvoRenderKillTest, AKillBetweenTwoOutputsLeavesBothOldFiles) {
     EXPECT_EQ(shownEntries(), "f1.png f2.bmp");
     EXPECT_EQ(readFile(first), kOld);
     EXPECT_EQ(readFile(second), kOld);
+}
+
+// halvo-render as on a file system without unnamed files: O_TMPFILE refused with `error`.
+QProcessEnvironment withoutUnnamedFiles(const char* error) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HALVO_NO_UNNAMED_FILES_PATH));
+    environment.insert(QStringLiteral("HALVO_TEST_TMPFILE_ERROR"), QString::fromLatin1(error));
+    // A sanitized build would refuse a library loaded before its runtime.
+    const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    return environment;
+}
+
+// Where the file system has no unnamed files (as it answers, or as an old kernel does) the
+// write goes through a hidden named file of a short fixed name: a name of the full 255 bytes
+// is written through a link, two outputs are written, and nothing else is left. That the named
+// file is the one used shows in a kill while it is written, which leaves it (and the old file).
+TEST_F(HalvoRenderKillTest, WithoutUnnamedFilesAHiddenNamedFileIsWrittenAndRemoved) {
+    const QString longest = QString(251, QLatin1Char('a')) + QStringLiteral(".png");
+    for (const char* error : {"EOPNOTSUPP", "EISDIR"}) {
+        SCOPED_TRACE(error);
+        writeFile(path(QStringLiteral("real.bmp")), kOld);
+        ASSERT_TRUE(QFile::link(QStringLiteral("real.bmp"), path(QStringLiteral("link.bmp"))));
+        const Finished run =
+            runRender({QStringLiteral("hex"), QStringLiteral("--frame1"), path(longest),
+                       QStringLiteral("--frame2"), path(QStringLiteral("link.bmp"))},
+                      withoutUnnamedFiles(error));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(readFile(path(longest)).startsWith("\x89PNG"));
+        EXPECT_TRUE(readFile(path(QStringLiteral("real.bmp"))).startsWith("BM"));
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.bmp"))).isSymLink());
+        EXPECT_EQ(entries(),
+                  (QStringList{longest, QStringLiteral("link.bmp"), QStringLiteral("real.bmp")}));
+        for (const QString& name : entries()) {
+            QFile::remove(path(name));
+        }
+    }
+    const QString target = path(QStringLiteral("old.bmp"));
+    writeFile(target, kOld);
+    ASSERT_TRUE(killAt(bigSheet + QStringList{QStringLiteral("--frame2"), target}, folder(),
+                       anyOpen, withoutUnnamedFiles("EOPNOTSUPP")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.halvo-[0-9a-f]{16} old\\.bmp$"))
+                    .match(QString::fromStdString(shownEntries()))
+                    .hasMatch())
+        << shownEntries();
+    EXPECT_EQ(readFile(target), kOld);
 }
 
 }  // namespace
