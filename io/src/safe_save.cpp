@@ -106,9 +106,9 @@ int linkUnnamed(int fd, int folder, const char* name) {
 }
 
 // A target's bytes staged beside it: in an unnamed file (O_TMPFILE) where the file system has
-// them, which vanishes with the process however it ends, else in a hidden named file. Either is
-// named only when every file of the write is staged, renamed over its target at once after, and
-// removed unless renamed.
+// them, which vanishes with the process however it ends, else in a hidden named file. An
+// unnamed file is named only once every file of the write is staged, and renamed over its
+// target at once after; a named one is removed unless renamed.
 class StagedFile {
   public:
     StagedFile(QString path, Target target) : path_(std::move(path)), target_(std::move(target)) {}
