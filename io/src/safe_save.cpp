@@ -107,8 +107,9 @@ int linkUnnamed(int fd, int folder, const char* name) {
 
 // A target's bytes staged beside it: in an unnamed file (O_TMPFILE) where the file system has
 // them, which vanishes with the process however it ends, else in a hidden named file. An
-// unnamed file is named only once every file of the write is staged, and renamed over its
-// target at once after; a named one is removed unless renamed.
+// unnamed file for a new target gets the target's name at commit, in one step; one that
+// replaces a file is named only once every file of the write is staged, and renamed over its
+// target at once after. A named temporary file is removed unless renamed.
 class StagedFile {
   public:
     StagedFile(QString path, Target target) : path_(std::move(path)), target_(std::move(target)) {}
@@ -158,26 +159,34 @@ class StagedFile {
         return std::nullopt;
     }
 
-    // Gives an unnamed temporary file its hidden name beside the target; the reason on failure.
-    // From here until commit a kill leaves that file behind: two system calls apart.
+    // Gives an unnamed temporary file that is to replace a file its hidden name beside it (a new
+    // target takes its own name at commit); the reason on failure. From here until commit a
+    // kill leaves that file behind: two system calls apart.
     std::optional<QString> name() {
-        if (!unnamed_.valid()) {
+        if (!unnamed_.valid() || !target_.existing) {
             return std::nullopt;
         }
-        if (const int error = withFreshName([this](const QByteArray& candidate) {
-                return linkUnnamed(unnamed_.get(), folder_.get(), candidate.constData());
-            })) {
-            return posix::reasonFor(error);
-        }
-        if (const int error = unnamed_.close()) {
-            return posix::reasonFor(error);
-        }
-        return std::nullopt;
+        return nameUnnamed();
     }
 
-    // Renames the named temporary file over the target and syncs the folder; the reason on
-    // failure.
+    // Puts the file in place and syncs the folder: the unnamed file of a new target linked as
+    // that target, else the named temporary file renamed over it. The reason on failure.
     std::optional<QString> commit() {
+        if (unnamed_.valid()) {
+            const int error =
+                linkUnnamed(unnamed_.get(), folder_.get(), nameOf(target_.path).constData());
+            if (error == 0) {
+                unnamed_.close();  // written and synced already: its close changes nothing
+                syncFolder();
+                return std::nullopt;
+            }
+            if (error != EEXIST) {
+                return posix::reasonFor(error);
+            }
+            if (auto problem = nameUnnamed()) {  // the target appeared meanwhile: replace it
+                return problem;
+            }
+        }
         if (::renameat(folder_.get(), temporary_.constData(), folder_.get(),
                        nameOf(target_.path).constData()) != 0) {
             return posix::reasonFor(errno);
@@ -190,6 +199,19 @@ class StagedFile {
     const QString& path() const { return path_; }
 
   private:
+    // Links the unnamed file to a fresh hidden name and closes it; the reason on failure.
+    std::optional<QString> nameUnnamed() {
+        if (const int error = withFreshName([this](const QByteArray& candidate) {
+                return linkUnnamed(unnamed_.get(), folder_.get(), candidate.constData());
+            })) {
+            return posix::reasonFor(error);
+        }
+        if (const int error = unnamed_.close()) {
+            return posix::reasonFor(error);
+        }
+        return std::nullopt;
+    }
+
     // An unnamed file in the target's folder, or none (errno says why). It can be named later
     // only through /proc when the process may not link a descriptor itself: without /proc, none.
     posix::Descriptor openUnnamed() const {

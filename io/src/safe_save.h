@@ -24,9 +24,10 @@ struct FileBytes {
 };
 
 // Writes every file, all or none: each to a temporary file in its target's folder, checked and
-// synced, and only once all are complete each named and renamed over its target. A kill
-// leaves nothing beside the targets, except in the moment between naming an unnamed file and
-// renaming it (or, where there are no unnamed files, while a temporary file exists). A target may
+// synced, and only once all are complete each put in place: linked as a new target, or named
+// and renamed over an existing one. A kill leaves nothing beside the targets, except in the
+// moment between naming a file and renaming it (or, where there are no unnamed files, while a
+// temporary file exists). A target may
 // be a new name in an existing folder, a regular file (its permissions kept) or a symbolic link to
 // a regular file (that file is replaced, the link stays); a directory, FIFO, socket, device, or a
 // link to one or to nothing is refused. On failure no target has changed (short of a rename

@@ -18,12 +18,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -266,6 +268,76 @@ TEST_F(HalvoRenderWriteTest, ANameOfTheFullLengthIsWrittenAndOneByteMoreIsRefuse
     EXPECT_EQ(entries(), (QStringList{longest, second}));
 }
 
+// ASAN_OPTIONS as this process has them, with `option` added: for a sanitized build's runs that
+// it would refuse or fail otherwise.
+QString sanitizerOptionsWith(const QString& option) {
+    const QString given = qEnvironmentVariable("ASAN_OPTIONS");
+    return given.isEmpty() ? option : given + QLatin1Char(':') + option;
+}
+
+// halvo-render under strace, whose first linkat (putting a written file in place) fails with
+// `error`; nullopt where strace is not installed.
+std::optional<Finished> runWithLinkFailing(const QStringList& arguments, const QString& error) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The leak check cannot run under strace's ptrace.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizerOptionsWith(QStringLiteral("detect_leaks=0")));
+    process.setProcessEnvironment(environment);
+    process.start(strace, QStringList{QStringLiteral("-f"), QStringLiteral("-qq"),
+                                      QStringLiteral("--seccomp-bpf"), QStringLiteral("-o"),
+                                      QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                      QStringLiteral("trace=linkat"), QStringLiteral("-e"),
+                                      QStringLiteral("inject=linkat:error=%1:when=1").arg(error),
+                                      QStringLiteral(HALVO_RENDER_PATH)} +
+                              arguments);
+    EXPECT_TRUE(process.waitForFinished(120'000));
+    return Finished{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                    QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The moment a written file is put in place, by a link, fails as a system call can: a full
+// disk with two files to replace changes neither; a new target that appears meanwhile (EEXIST)
+// is replaced; a process that may not link a descriptor itself (ENOENT) links it through /proc.
+TEST_F(HalvoRenderWriteTest, AFailureToPutAFileInPlaceIsHandled) {
+    const struct {
+        const char* error;
+        bool replacing;
+        int exitCode;
+    } cases[] = {{"ENOSPC", true, 2}, {"EEXIST", false, 0}, {"ENOENT", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const QString first = path(QStringLiteral("f1.png"));
+        const QString second = path(QStringLiteral("f2.bmp"));
+        if (c.replacing) {
+            writeFile(first, kOld);
+            writeFile(second, kOld);
+        }
+        const auto run = runWithLinkFailing({QStringLiteral("hex"), QStringLiteral("--frame1"),
+                                             first, QStringLiteral("--frame2"), second},
+                                            QString::fromLatin1(c.error));
+        if (!run) {
+            GTEST_SKIP() << "strace is not installed";
+        }
+        EXPECT_EQ(run->exitCode, c.exitCode) << run->err.toStdString();
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("f1.png"), QStringLiteral("f2.bmp")}));
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run->err.contains(QLatin1String("no space left on the disk")));
+            EXPECT_EQ(readFile(first), kOld);
+            EXPECT_EQ(readFile(second), kOld);
+        } else {
+            EXPECT_TRUE(readFile(first).startsWith("\x89PNG"));
+            EXPECT_TRUE(readFile(second).startsWith("BM"));
+        }
+        QFile::remove(first);
+        QFile::remove(second);
+    }
+}
+
 // The file names in folder, as the bytes the system holds.
 std::vector<std::string> rawEntries(const QString& folder) {
     std::vector<std::string> names;
@@ -479,9 +551,8 @@ QProcessEnvironment withoutUnnamedFiles(const char* error) {
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HALVO_NO_UNNAMED_FILES_PATH));
     environment.insert(QStringLiteral("HALVO_TEST_TMPFILE_ERROR"), QString::fromLatin1(error));
     // A sanitized build would refuse a library loaded before its runtime.
-    const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+                       sanitizerOptionsWith(QStringLiteral("verify_asan_link_order=0")));
     return environment;
 }
 
