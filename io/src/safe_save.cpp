@@ -69,26 +69,76 @@ std::variant<Target, QString> targetOf(const QString& path) {
     return Target{bytes, entry};
 }
 
-// A target's bytes written to a temporary file beside it, removed unless renamed over it.
+// The last part of a path, and the folder before it ("." for a bare name).
+QByteArray nameOf(const QByteArray& path) {
+    return path.sliced(path.lastIndexOf('/') + 1);
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.first(slash);
+}
+
+// A fresh name for a temporary file: of one short length whatever its target is called, so
+// that the temporary never limits the target's name.
+QByteArray temporaryName() {
+    return ".halvo-" +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+}
+
+// Whether a file opened with O_TMPFILE could not be, because the kernel or the file system has
+// no unnamed files; any other failure is the folder's own.
+bool lacksUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives the unnamed file fd the name `name` in folder; the errno of the failure, or 0. Without
+// the privilege to link a descriptor directly, links it through /proc.
+int linkUnnamed(int fd, int folder, const char* name) {
+    if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    if (errno != ENOENT && errno != EPERM) {
+        return errno;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// A target's bytes staged beside it: in an unnamed file (O_TMPFILE) where the file system has
+// them, which vanishes with the process however it ends, else in a hidden named file. An
+// unnamed file for a new target gets the target's name at commit, in one step; one that
+// replaces a file is named only once every file of the write is staged, and renamed over its
+// target at once after. A named temporary file is removed unless renamed.
 class StagedFile {
   public:
     StagedFile(QString path, Target target) : path_(std::move(path)), target_(std::move(target)) {}
     StagedFile(StagedFile&& other) noexcept
         : path_(std::move(other.path_)),
           target_(std::move(other.target_)),
+          folder_(std::move(other.folder_)),
+          unnamed_(std::move(other.unnamed_)),
           temporary_(std::exchange(other.temporary_, QByteArray())) {}
     StagedFile& operator=(StagedFile&&) = delete;
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile() {
         if (!temporary_.isEmpty()) {
-            ::unlink(temporary_.constData());
+            ::unlinkat(folder_.get(), temporary_.constData(), 0);
         }
     }
 
     // Writes bytes to a fresh temporary file and syncs it; the reason on failure.
     std::optional<QString> write(const QByteArray& bytes) {
-        posix::Descriptor fd = createTemporary();
+        folder_ = posix::Descriptor(
+            ::open(folderOf(target_.path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder_.valid()) {
+            return posix::reasonFor(errno);
+        }
+        posix::Descriptor fd = openUnnamed();
+        if (!fd.valid() && lacksUnnamedFiles(errno)) {
+            fd = createNamed();
+        }
         if (!fd.valid()) {
             return posix::reasonFor(errno);
         }
@@ -99,15 +149,46 @@ class StagedFile {
         if (::fsync(fd.get()) != 0) {
             return posix::reasonFor(errno);
         }
+        if (temporary_.isEmpty()) {
+            unnamed_ = std::move(fd);
+            return std::nullopt;
+        }
         if (const int error = fd.close()) {
             return posix::reasonFor(error);
         }
         return std::nullopt;
     }
 
-    // Renames the temporary file over the target and syncs the folder; the reason on failure.
+    // Gives an unnamed temporary file that is to replace a file its hidden name beside it (a new
+    // target takes its own name at commit); the reason on failure. From here until commit a
+    // kill leaves that file behind: two system calls apart.
+    std::optional<QString> name() {
+        if (!unnamed_.valid() || !target_.existing) {
+            return std::nullopt;
+        }
+        return nameUnnamed();
+    }
+
+    // Puts the file in place and syncs the folder: the unnamed file of a new target linked as
+    // that target, else the named temporary file renamed over it. The reason on failure.
     std::optional<QString> commit() {
-        if (::rename(temporary_.constData(), target_.path.constData()) != 0) {
+        if (unnamed_.valid()) {
+            const int error =
+                linkUnnamed(unnamed_.get(), folder_.get(), nameOf(target_.path).constData());
+            if (error == 0) {
+                unnamed_.close();  // written and synced already: its close changes nothing
+                syncFolder();
+                return std::nullopt;
+            }
+            if (error != EEXIST) {
+                return posix::reasonFor(error);
+            }
+            if (auto problem = nameUnnamed()) {  // the target appeared meanwhile: replace it
+                return problem;
+            }
+        }
+        if (::renameat(folder_.get(), temporary_.constData(), folder_.get(),
+                       nameOf(target_.path).constData()) != 0) {
             return posix::reasonFor(errno);
         }
         temporary_.clear();
@@ -118,33 +199,56 @@ class StagedFile {
     const QString& path() const { return path_; }
 
   private:
-    QByteArray folder() const {
-        const qsizetype slash = target_.path.lastIndexOf('/');
-        return slash < 0    ? QByteArray(".")
-               : slash == 0 ? QByteArray("/")
-                            : target_.path.first(slash);
+    // Links the unnamed file to a fresh hidden name and closes it; the reason on failure.
+    std::optional<QString> nameUnnamed() {
+        if (const int error = withFreshName([this](const QByteArray& candidate) {
+                return linkUnnamed(unnamed_.get(), folder_.get(), candidate.constData());
+            })) {
+            return posix::reasonFor(error);
+        }
+        if (const int error = unnamed_.close()) {
+            return posix::reasonFor(error);
+        }
+        return std::nullopt;
     }
 
-    // ".name.XXXXXXXX" in the target's folder, created here and nowhere else.
-    posix::Descriptor createTemporary() {
-        const qsizetype slash = target_.path.lastIndexOf('/');
-        const QByteArray name = target_.path.sliced(slash + 1);
+    // An unnamed file in the target's folder, or none (errno says why). It can be named later
+    // only through /proc when the process may not link a descriptor itself: without /proc, none.
+    posix::Descriptor openUnnamed() const {
+        if (::access("/proc/self/fd", X_OK) != 0) {
+            errno = EOPNOTSUPP;
+            return posix::Descriptor();
+        }
+        return posix::Descriptor(
+            ::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    }
+
+    // A hidden file of a fresh name in the target's folder, created here and nowhere else.
+    posix::Descriptor createNamed() {
+        int fd = -1;
+        const int error = withFreshName([&](const QByteArray& candidate) {
+            fd = ::openat(folder_.get(), candidate.constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            return fd >= 0 ? 0 : errno;
+        });
+        errno = error;
+        return posix::Descriptor(fd);
+    }
+
+    // Calls attempt with fresh names until one is not taken (EEXIST), and keeps the name it
+    // took as the temporary's; the errno of the last attempt, or 0.
+    template <class Attempt>
+    int withFreshName(const Attempt& attempt) {
         constexpr int kAttempts = 16;
-        for (int i = 0; i < kAttempts; ++i) {
-            const QByteArray candidate =
-                target_.path.first(slash + 1) + '.' + name + '.' +
-                QByteArray::number(QRandomGenerator::global()->generate(), 16);
-            const int fd = ::open(candidate.constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (fd >= 0) {
+        int error = EEXIST;
+        for (int i = 0; i < kAttempts && error == EEXIST; ++i) {
+            const QByteArray candidate = temporaryName();
+            error = attempt(candidate);
+            if (error == 0) {
                 temporary_ = candidate;
-                return posix::Descriptor(fd);
-            }
-            if (errno != EEXIST) {
-                return posix::Descriptor();
             }
         }
-        return posix::Descriptor();
+        return error;
     }
 
     // A replaced file keeps its permissions and, where the process may, its owner.
@@ -160,7 +264,7 @@ class StagedFile {
 
     void syncFolder() const {
         const posix::Descriptor dir(
-            ::open(folder().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.valid()) {
             ::fsync(dir.get());  // the rename is done; a folder that cannot sync changes nothing
         }
@@ -168,7 +272,9 @@ class StagedFile {
 
     QString path_;
     Target target_;
-    QByteArray temporary_;
+    posix::Descriptor folder_;   // the target's folder, which every call names files in
+    posix::Descriptor unnamed_;  // the unnamed temporary file until it is named
+    QByteArray temporary_;       // the temporary file's name in folder_, while it has one
 };
 
 // The staged file for path, or the reason it cannot be written.
@@ -200,6 +306,11 @@ std::optional<QString> writeFiles(std::span<const FileBytes> files) {
             return *problem;
         }
         staged.push_back(std::get<StagedFile>(std::move(one)));
+    }
+    for (StagedFile& file : staged) {
+        if (auto problem = file.name()) {
+            return cannotWrite(file.path(), *problem);
+        }
     }
     for (StagedFile& file : staged) {
         if (auto problem = file.commit()) {

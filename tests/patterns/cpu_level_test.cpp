@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <variant>
@@ -35,6 +36,9 @@ TEST(CpuLevel, HalvoCpuNamesALevelTheProcessorHasOrIsRefused) {
          std::string("HALVO_CPU=AVX2: unknown level (choose from plain, sse2, avx2, avx512)")},
         {"fastest", CpuLevel::Avx2,
          std::string("HALVO_CPU=fastest: unknown level (choose from plain, sse2, avx2, avx512)")},
+        {"avx2\nplain\t\\\x01\x7f", CpuLevel::Avx2,
+         std::string("HALVO_CPU=avx2\\nplain\\t\\\\\\x01\\x7f: unknown level (choose from "
+                     "plain, sse2, avx2, avx512)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested == nullptr ? "unset" : c.requested);
@@ -64,7 +68,7 @@ TEST(CpuLevel, AFamilyHandsOutTheKernelsALevelRunsEndingWithThePlainOne) {
 
 // The level in force is the one HALVO_CPU names when it is set (as the per-level test runs
 // set it), and never one the processor lacks; a level it lacks ends the process with the
-// reason before anything is drawn.
+// reason, after the program's name, before anything is drawn.
 TEST(CpuLevel, TheActiveLevelIsTheForcedOneAndOneTheProcessorRuns) {
     EXPECT_LE(detail::activeCpuLevel(), detail::processorCpuLevel());
     const char* forced = std::getenv("HALVO_CPU");  // NOLINT(concurrency-mt-unsafe)
@@ -80,7 +84,8 @@ TEST(CpuLevelDeathTest, AnUnknownLevelEndsTheProcessBeforeAFrameIsMade) {
             setenv("HALVO_CPU", "turbo", 1);  // NOLINT(concurrency-mt-unsafe)
             const Frame frame(4, 4);
         },
-        ::testing::ExitedWithCode(2), "HALVO_CPU=turbo: unknown level");
+        ::testing::ExitedWithCode(2),
+        "^" + std::string(program_invocation_short_name) + ": HALVO_CPU=turbo: unknown level");
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ TEST(SheetSize, PaperNamesAndMeasuredSizesBecomePixelsRoundedToTheNearest) {
         {"0.5x0.25in", 96, 48, 24},
         {"6000x8000px", 1200, 6000, 8000},
         {"1x1px", 600, 1, 1},
+        {"2.57e2x3.64E2mm", 600, 6071, 8598},
+        {"6e3x8000.0px", 1200, 6000, 8000},
     };
     for (const auto& c : cases) {
         const auto size = parseSheetSize(c.text, c.dpi);
@@ -50,13 +52,26 @@ TEST(SheetSize, BadSizesAreRefusedWithTheirReason) {
         double dpi;
         const char* reason;
     } cases[] = {
-        {"a6", 600, "unknown size"},       {"b4-portrait", 600, "unknown size"},
-        {"", 600, "unknown size"},         {"210x297cm", 600, "unknown unit 'cm'"},
-        {"210x297", 600, "unknown size"},  {"0x297mm", 600, "above 0"},
-        {"-210x297mm", 600, "above 0"},    {"210xmm", 600, "must be numbers"},
-        {"2.5x3px", 600, "whole numbers"}, {"0.01x0.01mm", 96, "rounds to no pixel"},
-        {"a3", 2500, "over the limit"},    {"40000x30001px", 600, "over the limit"},
+        {"a6", 600, "unknown size"},
+        {"b4-portrait", 600, "unknown size"},
+        {"", 600, "unknown size"},
+        {"210x297cm", 600, "unknown unit 'cm'"},
+        {"210x297", 600, "unknown size"},
+        {"0x297mm", 600, "above 0"},
+        {"-210x297mm", 600, "above 0"},
+        {"210xmm", 600, "must be numbers"},
+        {"2.5x3px", 600, "whole numbers"},
+        {"0.01x0.01mm", 96, "rounds to no pixel"},
+        {"a3", 2500, "over the limit"},
+        {"40000x30001px", 600, "over the limit"},
         {"a4", 0, "above 0 dpi"},
+        {"1e30x1mm", 600, "sheet size '1e30x1mm': over the limit of 1200000000 pixels"},
+        {"1e400x1mm", 600, "must be numbers"},
+        {"2.5e-1x3px", 600, "whole numbers"},
+        {"1000000000000000000000000000000x1mm", 600,
+         "'1000000000000000000000000000000x1mm': over the limit of 1200000000 pixels"},
+        {"3000000000x1px", 600, "'3000000000x1px': over the limit"},
+        {"2147483647x1px", 600, "': 2147483647 x 1 px is over the limit"},
     };
     for (const auto& c : cases) {
         const auto size = parseSheetSize(c.text, c.dpi);

@@ -303,6 +303,24 @@ TEST_F(HalvoRenderPrintTest, ToneReportGivesMeasuredAndAchievedFigures) {
         << fine.out.toStdString();
 }
 
+// A decimal is one value however it is spelt, plain or with an exponent; a turn either way is
+// the widest angle taken, and the report names the angle asked as given.
+TEST_F(HalvoRenderPrintTest, AValueIsTheSameWhateverItsSpelling) {
+    const auto report = [](const char* angle, const char* value) {
+        const Finished run = runRender(
+            {"tone", "--sheet", "64x64px", "--angle", angle, "--value", value, "--report"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out;
+    };
+    const QString plain = report("30", "25");
+    EXPECT_TRUE(plain.contains(QLatin1String("25.0 % asked")));
+    EXPECT_TRUE(plain.contains(QLatin1String("30.0 degrees asked")));
+    EXPECT_EQ(report("3e1", "2.5e1"), plain);
+    EXPECT_EQ(report("+30.000", "250E-1"), plain);
+    EXPECT_TRUE(report("360", "25").contains(QLatin1String("(60.0 lpi, 360.0 degrees asked)")));
+    EXPECT_TRUE(report("-3.6e2", "25").contains(QLatin1String(", -360.0 degrees asked)")));
+}
+
 // The ruling and angle of the report are those of the strongest frequency of the picture drawn,
 // over a square of whole periods at its top-left corner; Circle along the row through its centre.
 TEST_F(HalvoRenderPrintTest, ReportedRulingIsTheStrongestFrequencyOfThePicture) {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 
 #include <cstdint>
 #include <functional>
@@ -188,6 +189,9 @@ TEST_F(HalvoRenderTest, VersionPrintsTheBuildsVersionAndDoesNoWork) {
     EXPECT_TRUE(runRender({QStringLiteral("--help")}).out.contains(QStringLiteral("--version")));
 }
 
+// 1e308 spelt out in full.
+const QString kTenTo308 = QLatin1Char('1') + QString(308, QLatin1Char('0'));
+
 struct BadInput {
     QStringList arguments;  // "@" stands for the test's folder
     const char* named;      // what the error line must name
@@ -232,6 +236,8 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"--sheet", "a9", "simple"}, "--sheet: sheet size 'a9': unknown"},
         {{"--sheet", "20x30ft", "tone"}, "--sheet: sheet size '20x30ft'"},
         {{"--sheet", "0x100mm", "simple"}, "above 0"},
+        {{"--sheet", "1e30x1mm", "simple"},
+         "--sheet: sheet size '1e30x1mm': over the limit of 1200000000 pixels"},
         {{"--sheet", "a3", "--dpi", "4800", "tone"}, "over the limit"},
         {{"--sheet", "40000x40000px", "simple"}, "over the limit"},
         {{"tone", "--lpi", "0.5"}, "--lpi: 0.5 is out of range (1 to 600)"},
@@ -243,6 +249,12 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"tone", "--value", "-1"}, "--value: -1 is out of range (0 to 100)"},
         {{"tone", "--value", "30%"}, "--value: '30%' is not a number"},
         {{"tone", "--angle", "north"}, "--angle: 'north' is not a number"},
+        {{"tone", "--angle", "1e308"}, "--angle: 1e308 is out of range (-360 to 360)"},
+        {{"tone", "--angle", kTenTo308}, "--angle: 10000000000"},
+        {{"tone", "--angle", "-1e400"}, "--angle: -1e400 is out of range (-360 to 360)"},
+        {{"tone", "--angle", "360.5"}, "--angle: 360.5 is out of range (-360 to 360)"},
+        {{"tone", "--angle", "inf"}, "--angle: 'inf' is not a number"},
+        {{"gradation", "--direction", "-3.61e2"}, "--direction: -3.61e2 is out of range"},
         {{"tone", "--shape", "oval"}, "--shape: unknown shape 'oval' (choose from round,"},
         {{"gradation", "--snap", "Exact"},
          "--snap: unknown snap 'Exact' (choose from exact, identical)"},
@@ -276,6 +288,20 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         EXPECT_TRUE(run.err.contains(QLatin1String(c.named))) << run.err.toStdString();
         EXPECT_EQ(entries(), before);
     }
+}
+
+// A HALVO_CPU that cannot be honoured is refused as every other fault is: one line after the
+// program's name, whatever the value holds, and exit status 2.
+TEST_F(HalvoRenderTest, AnUnknownCpuLevelIsRefusedOnOneLine) {
+    QProcessEnvironment level;
+    level.insert(QStringLiteral("HALVO_CPU"), QStringLiteral("avx2\nplain"));
+    const Finished run = runRender(
+        {QStringLiteral("simple"), QStringLiteral("--frame2"), path(QStringLiteral("f2.png"))},
+        level);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, QStringLiteral("halvo-render: HALVO_CPU=avx2\\nplain: unknown level (choose "
+                                      "from plain, sse2, avx2, avx512)\n"));
+    EXPECT_EQ(entries(), QStringList());
 }
 
 TEST_F(HalvoRenderTest, ARefusedRunLeavesAnExistingOutputAlone) {

@@ -1,22 +1,33 @@
-// What halvo-render leaves when a write cannot be done: the old files as they were, no
-// temporary file, exit status 2 and one line saying why. Full disks are real ones: a small
+// What halvo-render leaves when a write cannot be done or is killed: the old files as they
+// were, no temporary file, exit status 2 and one line saying why. Full disks are real ones: a small
 // tmpfs mounted for the test, which needs root (the suite runs as root in CI).
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -235,6 +246,98 @@ TEST_F(HalvoRenderWriteTest, BothOutputsNamingOneFileAreRefused) {
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.png"))));
 }
 
+// The temporary file's name does not limit the target's: a name of the file system's full 255
+// bytes is written, one byte more is refused as too long, and nothing else is left either way.
+TEST_F(HalvoRenderWriteTest, ANameOfTheFullLengthIsWrittenAndOneByteMoreIsRefused) {
+    const QString longest = QString(251, QLatin1Char('a')) + QStringLiteral(".png");
+    const QString second = QString(251, QLatin1Char('b')) + QStringLiteral(".bmp");
+    writeFile(path(second), kOld);
+    const Finished written = runRender({QStringLiteral("hex"), QStringLiteral("--frame1"),
+                                        path(longest), QStringLiteral("--frame2"), path(second)});
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_TRUE(readFile(path(longest)).startsWith("\x89PNG"));
+    EXPECT_TRUE(readFile(path(second)).startsWith("BM"));
+    EXPECT_EQ(entries(), (QStringList{longest, second}));
+
+    const Finished refused = runRender(
+        {QStringLiteral("hex"), QStringLiteral("--frame2"), path(QLatin1Char('c') + longest)});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.endsWith(QLatin1String(": the name is too long.\n")))
+        << refused.err.toStdString();
+    EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(entries(), (QStringList{longest, second}));
+}
+
+// ASAN_OPTIONS as this process has them, with `option` added: for a sanitized build's runs that
+// it would refuse or fail otherwise.
+QString sanitizerOptionsWith(const QString& option) {
+    const QString given = qEnvironmentVariable("ASAN_OPTIONS");
+    return given.isEmpty() ? option : given + QLatin1Char(':') + option;
+}
+
+// halvo-render under strace, whose first linkat (putting a written file in place) fails with
+// `error`; nullopt where strace is not installed.
+std::optional<Finished> runWithLinkFailing(const QStringList& arguments, const QString& error) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The leak check cannot run under strace's ptrace.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizerOptionsWith(QStringLiteral("detect_leaks=0")));
+    process.setProcessEnvironment(environment);
+    process.start(strace, QStringList{QStringLiteral("-f"), QStringLiteral("-qq"),
+                                      QStringLiteral("--seccomp-bpf"), QStringLiteral("-o"),
+                                      QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                      QStringLiteral("trace=linkat"), QStringLiteral("-e"),
+                                      QStringLiteral("inject=linkat:error=%1:when=1").arg(error),
+                                      QStringLiteral(HALVO_RENDER_PATH)} +
+                              arguments);
+    EXPECT_TRUE(process.waitForFinished(120'000));
+    return Finished{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                    QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The moment a written file is put in place, by a link, fails as a system call can: a full
+// disk with two files to replace changes neither; a new target that appears meanwhile (EEXIST)
+// is replaced; a process that may not link a descriptor itself (ENOENT) links it through /proc.
+TEST_F(HalvoRenderWriteTest, AFailureToPutAFileInPlaceIsHandled) {
+    const struct {
+        const char* error;
+        bool replacing;
+        int exitCode;
+    } cases[] = {{"ENOSPC", true, 2}, {"EEXIST", false, 0}, {"ENOENT", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const QString first = path(QStringLiteral("f1.png"));
+        const QString second = path(QStringLiteral("f2.bmp"));
+        if (c.replacing) {
+            writeFile(first, kOld);
+            writeFile(second, kOld);
+        }
+        const auto run = runWithLinkFailing({QStringLiteral("hex"), QStringLiteral("--frame1"),
+                                             first, QStringLiteral("--frame2"), second},
+                                            QString::fromLatin1(c.error));
+        if (!run) {
+            GTEST_SKIP() << "strace is not installed";
+        }
+        EXPECT_EQ(run->exitCode, c.exitCode) << run->err.toStdString();
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("f1.png"), QStringLiteral("f2.bmp")}));
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run->err.contains(QLatin1String("no space left on the disk")));
+            EXPECT_EQ(readFile(first), kOld);
+            EXPECT_EQ(readFile(second), kOld);
+        } else {
+            EXPECT_TRUE(readFile(first).startsWith("\x89PNG"));
+            EXPECT_TRUE(readFile(second).startsWith("BM"));
+        }
+        QFile::remove(first);
+        QFile::remove(second);
+    }
+}
+
 // The file names in folder, as the bytes the system holds.
 std::vector<std::string> rawEntries(const QString& folder) {
     std::vector<std::string> names;
@@ -279,6 +382,213 @@ TEST_F(HalvoRenderWriteTest, NamesAreTheirBytesAndAFifoIsNotWaitedFor) {
     EXPECT_EQ(std::get<Picture>(written).width(), 3);
     ::unlink(in.constData());  // QTemporaryDir cannot name them to remove them
     ::unlink((QFile::encodeName(folder()) + "/out\xff.png").constData());
+}
+
+// SIGKILL in the middle of a write. halvo-render is stopped (SIGSTOP) again and again while it
+// runs; each time the files it holds open are looked at through /proc, and at the chosen point
+// it is killed for good. Stopping first makes the point exact: the process runs no further
+// between the look and the kill.
+
+// A file a stopped process holds open in the folder: what /proc shows it as (a name in the
+// folder, or "#inode (deleted)" for one that has no name) and how many bytes it holds.
+struct OpenFile {
+    QString shown;
+    qint64 size = 0;
+};
+
+// The files pid holds open inside folder.
+std::vector<OpenFile> openFilesIn(pid_t pid, const QString& folder) {
+    std::vector<OpenFile> files;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString link = fds + QLatin1Char('/') + fd;
+        const QString shown = QFile::symLinkTarget(link);
+        struct stat file {};
+        if (shown.startsWith(folder + QLatin1Char('/')) &&
+            ::stat(QFile::encodeName(link).constData(), &file) == 0) {
+            files.push_back({shown.sliced(folder.size() + 1), file.st_size});
+        }
+    }
+    return files;
+}
+
+// Whether to kill now, from the files the stopped process holds open in the folder.
+using KillPoint = std::function<bool(const std::vector<OpenFile>&)>;
+
+// The words as a null-ended array for exec; it points into words.
+std::vector<char*> execArray(std::vector<std::string>& words) {
+    std::vector<char*> array;
+    for (std::string& w : words) {
+        array.push_back(w.data());
+    }
+    array.push_back(nullptr);
+    return array;
+}
+
+// Runs halvo-render with arguments, in this process's environment with `extra` added over it,
+// stopping it every few hundred microseconds until `point` says to kill it; then kills it.
+// False when it ended before the point came.
+bool killAt(const QStringList& arguments, const QString& folder, const KillPoint& point,
+            const QProcessEnvironment& extra = QProcessEnvironment()) {
+    std::vector<std::string> words{HALVO_RENDER_PATH};
+    for (const QString& a : arguments) {
+        words.push_back(QFile::encodeName(a).toStdString());
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
+    std::vector<std::string> variables;
+    for (const QString& v : environment.toStringList()) {
+        variables.push_back(QFile::encodeName(v).toStdString());
+    }
+    const std::vector<char*> argv = execArray(words);
+    const std::vector<char*> envp = execArray(variables);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start halvo-render";
+        return false;
+    }
+    for (;;) {
+        int status = 0;
+        ::kill(pid, SIGSTOP);
+        ::waitpid(pid, &status, WUNTRACED);
+        if (!WIFSTOPPED(status)) {
+            return false;  // it ended
+        }
+        if (point(openFilesIn(pid, folder))) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return true;
+        }
+        ::kill(pid, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// Open at all: the moment the first temporary file appears, Frame1's with two outputs.
+bool anyOpen(const std::vector<OpenFile>& open) {
+    return !open.empty();
+}
+
+class HalvoRenderKillTest : public halvo::testing::TempFolderTest {
+  protected:
+    // A tone sheet whose BMP takes some 18 MB: long enough to write that the stops land in it.
+    const QStringList bigSheet{QStringLiteral("--seed"), QStringLiteral("1"),
+                               QStringLiteral("--sheet"), QStringLiteral("12000x12000px"),
+                               QStringLiteral("tone")};
+
+    // The size of the sheet's BMP, from a run left to finish.
+    qint64 bigSheetSize() {
+        const QString whole = path(QStringLiteral("whole.bmp"));
+        const Finished run = runRender(bigSheet + QStringList{QStringLiteral("--frame2"), whole});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const qint64 size = QFileInfo(whole).size();
+        QFile::remove(whole);
+        return size;
+    }
+
+    // The folder's names, hidden ones included, in one line.
+    std::string shownEntries() const { return entries().join(QLatin1Char(' ')).toStdString(); }
+};
+
+// Killed while the temporary file is open, and again once it holds every byte but before it
+// replaces the target: the folder holds the old file alone, byte for byte, both times.
+TEST_F(HalvoRenderKillTest, AKillDuringAWriteLeavesOnlyTheOldFile) {
+    const qint64 size = bigSheetSize();
+    ASSERT_GT(size, 16'000'000);
+    const struct {
+        const char* name;
+        KillPoint point;
+    } points[] = {
+        {"open", anyOpen},
+        {"written whole",
+         [size](const std::vector<OpenFile>& open) {
+             return open.size() == 1 && open.front().size == size &&
+                    open.front().shown.endsWith(QLatin1String("(deleted)"));
+         }},
+    };
+    const QString target = path(QStringLiteral("old.bmp"));
+    writeFile(target, kOld);
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(
+            killAt(bigSheet + QStringList{QStringLiteral("--frame2"), target}, folder(), p.point))
+            << "halvo-render ended before the kill point";
+        EXPECT_EQ(shownEntries(), "old.bmp");
+        EXPECT_EQ(readFile(target), kOld);
+    }
+}
+
+// With two outputs Frame1's file is written whole and held while Frame2's is written: a kill
+// then leaves neither temporary, and both old files.
+TEST_F(HalvoRenderKillTest, AKillBetweenTwoOutputsLeavesBothOldFiles) {
+    const QString first = path(QStringLiteral("f1.png"));
+    const QString second = path(QStringLiteral("f2.bmp"));
+    writeFile(first, kOld);
+    writeFile(second, kOld);
+    // Frame2's sheet is written in one call: a file of over a megabyte is Frame2's, whole.
+    const auto secondWritten = [](const std::vector<OpenFile>& open) {
+        return std::any_of(open.begin(), open.end(),
+                           [](const OpenFile& f) { return f.size > 1'000'000; });
+    };
+    ASSERT_TRUE(killAt(bigSheet + QStringList{QStringLiteral("--frame1"), first,
+                                              QStringLiteral("--frame2"), second},
+                       folder(), secondWritten))
+        << "halvo-render ended before it wrote Frame2's file";
+    EXPECT_EQ(shownEntries(), "f1.png f2.bmp");
+    EXPECT_EQ(readFile(first), kOld);
+    EXPECT_EQ(readFile(second), kOld);
+}
+
+// halvo-render as on a file system without unnamed files: O_TMPFILE refused with `error`.
+QProcessEnvironment withoutUnnamedFiles(const char* error) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HALVO_NO_UNNAMED_FILES_PATH));
+    environment.insert(QStringLiteral("HALVO_TEST_TMPFILE_ERROR"), QString::fromLatin1(error));
+    // A sanitized build would refuse a library loaded before its runtime.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizerOptionsWith(QStringLiteral("verify_asan_link_order=0")));
+    return environment;
+}
+
+// Where the file system has no unnamed files (as it answers, or as an old kernel does) the
+// write goes through a hidden named file of a short fixed name: a name of the full 255 bytes
+// is written through a link, two outputs are written, and nothing else is left. That the named
+// file is the one used shows in a kill while it is written, which leaves it (and the old file).
+TEST_F(HalvoRenderKillTest, WithoutUnnamedFilesAHiddenNamedFileIsWrittenAndRemoved) {
+    const QString longest = QString(251, QLatin1Char('a')) + QStringLiteral(".png");
+    for (const char* error : {"EOPNOTSUPP", "EISDIR"}) {
+        SCOPED_TRACE(error);
+        writeFile(path(QStringLiteral("real.bmp")), kOld);
+        ASSERT_TRUE(QFile::link(QStringLiteral("real.bmp"), path(QStringLiteral("link.bmp"))));
+        const Finished run =
+            runRender({QStringLiteral("hex"), QStringLiteral("--frame1"), path(longest),
+                       QStringLiteral("--frame2"), path(QStringLiteral("link.bmp"))},
+                      withoutUnnamedFiles(error));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(readFile(path(longest)).startsWith("\x89PNG"));
+        EXPECT_TRUE(readFile(path(QStringLiteral("real.bmp"))).startsWith("BM"));
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.bmp"))).isSymLink());
+        EXPECT_EQ(entries(),
+                  (QStringList{longest, QStringLiteral("link.bmp"), QStringLiteral("real.bmp")}));
+        for (const QString& name : entries()) {
+            QFile::remove(path(name));
+        }
+    }
+    const QString target = path(QStringLiteral("old.bmp"));
+    writeFile(target, kOld);
+    ASSERT_TRUE(killAt(bigSheet + QStringList{QStringLiteral("--frame2"), target}, folder(),
+                       anyOpen, withoutUnnamedFiles("EOPNOTSUPP")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.halvo-[0-9a-f]{16} old\\.bmp$"))
+                    .match(QString::fromStdString(shownEntries()))
+                    .hasMatch())
+        << shownEntries();
+    EXPECT_EQ(readFile(target), kOld);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -85,7 +86,7 @@ std::optional<UsageError> readTone(const QCommandLineParser& parser, RenderOptio
     if (auto error = readDecimal(parser, kValue, DecimalRange{0, 100}, request.valuePercent)) {
         return error;
     }
-    if (auto error = readDecimal(parser, kAngle, std::nullopt, request.angleDegrees)) {
+    if (auto error = readDecimal(parser, kAngle, kTurnDegrees, request.angleDegrees)) {
         return error;
     }
     if (auto error = readNamed(parser, kShape, spotShapeNamed, kShapeNames, request.shape)) {
@@ -115,8 +116,12 @@ std::optional<UsageError> readSheet(const QCommandLineParser& parser, RenderOpti
     return std::nullopt;
 }
 
-// A decimal number as typed ("60", "-12.5", "133.3"); nullopt for anything else.
-std::optional<double> decimalNumber(const QString& text) {
+// A number as typed, in plain or exponent spelling ("60", "-12.5", "133.3", "1.5e2"); or why
+// it is not one: Garbled for anything else, Unbounded for a number past what a double holds
+// (beyond about 1.8e308, or nearer 0 than about 4.9e-324).
+enum class NotANumber : std::uint8_t { Garbled, Unbounded };
+
+std::variant<double, NotANumber> decimalNumber(const QString& text) {
     const std::string digits = text.toStdString();
     const char* first = digits.data();
     const char* end = first + digits.size();
@@ -124,9 +129,15 @@ std::optional<double> decimalNumber(const QString& text) {
         ++first;
     }
     double value = 0;
-    const auto [last, status] = std::from_chars(first, end, value, std::chars_format::fixed);
-    if (digits.empty() || status != std::errc() || last != end || !std::isfinite(value)) {
-        return std::nullopt;
+    const auto [last, status] = std::from_chars(first, end, value, std::chars_format::general);
+    if (digits.empty() || last != end || (status == std::errc() && !std::isfinite(value))) {
+        return NotANumber::Garbled;
+    }
+    if (status == std::errc::result_out_of_range) {
+        return NotANumber::Unbounded;
+    }
+    if (status != std::errc()) {
+        return NotANumber::Garbled;
     }
     return value;
 }
@@ -141,19 +152,23 @@ UsageError outOfRange(const QString& option, const QString& text, const DecimalR
 }  // namespace
 
 std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QString& option,
-                                      std::optional<DecimalRange> range, double& target) {
+                                      const DecimalRange& range, double& target) {
     if (!parser.isSet(option)) {
         return std::nullopt;
     }
     const QString text = parser.value(option);
-    const std::optional<double> value = decimalNumber(text);
-    if (!value) {
+    const std::variant<double, NotANumber> number = decimalNumber(text);
+    if (const auto* why = std::get_if<NotANumber>(&number)) {
+        if (*why == NotANumber::Unbounded) {
+            return outOfRange(option, text, range);
+        }
         return UsageError{QStringLiteral("--%1: '%2' is not a number").arg(option, text)};
     }
-    if (range && (*value < range->minimum || *value > range->maximum)) {
-        return outOfRange(option, text, *range);
+    const double value = std::get<double>(number);
+    if (value < range.minimum || value > range.maximum) {
+        return outOfRange(option, text, range);
     }
-    target = *value;
+    target = value;
     return std::nullopt;
 }
 
@@ -179,7 +194,7 @@ void addPrintOptions(QCommandLineParser& parser) {
                       QStringLiteral("P")});
     parser.addOption({kAngle,
                       QStringLiteral("tone: the screen angle in degrees, counter-clockwise from "
-                                     "the horizontal (default 45)."),
+                                     "the horizontal, -360 to 360 (default 45)."),
                       QStringLiteral("A")});
     parser.addOption({kShape,
                       QStringLiteral("tone: the dots' shape, %1 (default round).").arg(kShapeNames),

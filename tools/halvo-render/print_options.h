@@ -14,10 +14,15 @@ struct DecimalRange {
     double maximum;
 };
 
-// Stores a decimal option's value ("60", "-12.5", "133.3") in target when it is given; refuses
-// text that is not a number or lies outside range, when a range is given.
+// The range of an angle or a direction: a turn either way.
+inline constexpr DecimalRange kTurnDegrees{-360, 360};
+
+// Stores a decimal option's value in target when it is given: a number in plain or exponent
+// spelling ("60", "-12.5", "1.5e2"), one value whatever its spelling. Refuses text that is not
+// a number, and a number outside range (one past what a double holds among them), naming it
+// as typed.
 std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QString& option,
-                                      std::optional<DecimalRange> range, double& target);
+                                      const DecimalRange& range, double& target);
 
 // The options of print sheets and tones: --sheet, --lpi, --lpcm, --value, --angle, --shape,
 // --snap and --tile.

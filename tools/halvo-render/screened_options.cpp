@@ -33,7 +33,7 @@ std::optional<UsageError> readGradation(const QCommandLineParser& parser,
     if (auto error = readDecimal(parser, kTo, kPercent, gradation.toPercent)) {
         return error;
     }
-    return readDecimal(parser, kDirection, std::nullopt, gradation.directionDegrees);
+    return readDecimal(parser, kDirection, kTurnDegrees, gradation.directionDegrees);
 }
 
 std::optional<UsageError> readHalftone(const QCommandLineParser& parser, RenderOptions& options) {
@@ -74,7 +74,8 @@ void addScreenedOptions(QCommandLineParser& parser) {
                       QStringLiteral("Q")});
     parser.addOption({kDirection,
                       QStringLiteral("gradation: the direction it runs, in degrees clockwise on "
-                                     "the page: 0 left to right, 90 top to bottom (default)."),
+                                     "the page, -360 to 360: 0 left to right, 90 top to bottom "
+                                     "(default)."),
                       QStringLiteral("D")});
     parser.addOption({kRadial, QStringLiteral("gradation: run from the sheet's centre to its "
                                               "farthest corner (no --direction).")});

@@ -1,6 +1,7 @@
 #include "cpu_level.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,30 @@ std::string levelsUpTo(CpuLevel widest) {
         }
     }
     return names;
+}
+
+// The value as it reads on one line: newline and tab as \n and \t, other control characters
+// as \xNN, a backslash as \\; every other byte as it is.
+std::string shownValue(std::string_view value) {
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\\') {
+            shown += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            constexpr std::string_view kHex = "0123456789abcdef";
+            shown += "\\x";
+            shown += kHex[byte >> 4U];
+            shown += kHex[byte & 0xFU];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 CpuLevel detectedLevel() {
@@ -72,7 +97,7 @@ std::variant<CpuLevel, std::string> resolveCpuLevel(const char* requested, CpuLe
         }
         return level;
     }
-    return "HALVO_CPU=" + std::string(name) + ": unknown level (choose from " +
+    return "HALVO_CPU=" + shownValue(name) + ": unknown level (choose from " +
            levelsUpTo(CpuLevel::Avx512) + ")";
 }
 
@@ -82,7 +107,7 @@ CpuLevel activeCpuLevel() {
         const auto resolved = resolveCpuLevel(
             std::getenv("HALVO_CPU"), processorCpuLevel());  // NOLINT(concurrency-mt-unsafe)
         if (const auto* refusal = std::get_if<std::string>(&resolved)) {
-            std::fprintf(stderr, "%s\n", refusal->c_str());
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refusal->c_str());
             std::exit(2);  // NOLINT(concurrency-mt-unsafe)
         }
         return std::get<CpuLevel>(resolved);

@@ -22,12 +22,14 @@ CpuLevel processorCpuLevel();
 
 // The level `requested` (HALVO_CPU's value; nullptr or empty when unset) asks for on a
 // processor whose widest level is `widest`: widest when unset, else the named level; a message
-// naming what is wrong when the name is unknown or the level is wider than widest.
+// naming what is wrong when the name is unknown or the level is wider than widest, on one line
+// whatever the value holds (control characters escaped).
 std::variant<CpuLevel, std::string> resolveCpuLevel(const char* requested, CpuLevel widest);
 
 // The level kernels are chosen for in this process: HALVO_CPU's level when set, else the
 // processor's widest. Worked out on the first call; when HALVO_CPU is unknown or names a
-// level the processor lacks, prints why on stderr and ends the process with status 2.
+// level the processor lacks, prints why on stderr after the program's name, as the program's
+// other messages read, and ends the process with status 2.
 CpuLevel activeCpuLevel();
 
 // One kernel of a family: the level it needs, its name for tests and reports, the function.

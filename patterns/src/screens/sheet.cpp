@@ -1,8 +1,11 @@
 #include "halvo/patterns/sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -48,18 +51,29 @@ Outcome<SheetSize> refused(std::string_view text, std::string_view why) {
                                        "': " + std::string(why));
 }
 
-// A whole length written in plain decimals ("8.5", "297"); nullopt for anything else.
-std::optional<double> plainNumber(std::string_view text, bool decimalsAllowed) {
-    if (text.empty() || (!decimalsAllowed && text.find('.') != std::string_view::npos)) {
-        return std::nullopt;
-    }
+// A length as written, in plain or exponent spelling ("8.5", "297", "2.1e2"); with
+// wholeOnly, a whole number ("6000", "6e3"); nullopt for anything else.
+std::optional<double> lengthNumber(std::string_view text, bool wholeOnly) {
     double value = 0;
     const auto* end = text.data() + text.size();
-    const auto [last, status] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (status != std::errc() || last != end || !std::isfinite(value)) {
+    const auto [last, status] =
+        std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (text.empty() || status != std::errc() || last != end || !std::isfinite(value) ||
+        (wholeOnly && value != std::floor(value))) {
         return std::nullopt;
     }
     return value;
+}
+
+// "W x H px is " for a size whose sides are whole pixel counts a sheet's side could have, else
+// nothing: a size too large for that is named by its text alone.
+std::string pixelsShown(double width, double height) {
+    constexpr auto kLongest = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    if (width > kLongest || height > kLongest) {
+        return "";
+    }
+    return std::to_string(static_cast<std::int32_t>(width)) + " x " +
+           std::to_string(static_cast<std::int32_t>(height)) + " px is ";
 }
 
 Outcome<SheetSize> sizeInPixels(std::string_view text, double widthMm, double heightMm,
@@ -70,10 +84,8 @@ Outcome<SheetSize> sizeInPixels(std::string_view text, double widthMm, double he
         return refused(text, "rounds to no pixel at " + std::to_string(dpi) + " dpi");
     }
     if (width * height > static_cast<double>(kMaxSheetPixels)) {
-        return refused(text, std::to_string(static_cast<std::int64_t>(width)) + " x " +
-                                 std::to_string(static_cast<std::int64_t>(height)) +
-                                 " px is over the limit of " + std::to_string(kMaxSheetPixels) +
-                                 " pixels");
+        return refused(text, pixelsShown(width, height) + "over the limit of " +
+                                 std::to_string(kMaxSheetPixels) + " pixels");
     }
     return SheetSize{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), widthMm,
                      heightMm};
@@ -81,8 +93,10 @@ Outcome<SheetSize> sizeInPixels(std::string_view text, double widthMm, double he
 
 Outcome<SheetSize> measuredSize(std::string_view text, std::string_view lower, double dpi) {
     const auto cross = lower.find('x');
-    const auto unitStart = lower.find_first_not_of("0123456789.-+", cross + 1);
-    if (cross == std::string_view::npos || unitStart == std::string_view::npos) {
+    // The unit: the letters that end the text, after the cross.
+    const auto unitStart =
+        std::max(lower.find_last_not_of("abcdefghijklmnopqrstuvwxyz") + 1, cross + 1);
+    if (cross == std::string_view::npos || unitStart >= lower.size()) {
         return refused(text,
                        "unknown size: give a paper name (a3, a4, a5, b4, b5, letter, legal, "
                        "tabloid, -landscape appended for landscape) or WxH in mm, in or px");
@@ -97,8 +111,8 @@ Outcome<SheetSize> measuredSize(std::string_view text, std::string_view lower, d
         return refused(text, "unknown unit '" + std::string(unit) + "' (mm, in or px)");
     }
     const bool pixels = unit == "px";
-    const auto width = plainNumber(lower.substr(0, cross), !pixels);
-    const auto height = plainNumber(lower.substr(cross + 1, unitStart - cross - 1), !pixels);
+    const auto width = lengthNumber(lower.substr(0, cross), pixels);
+    const auto height = lengthNumber(lower.substr(cross + 1, unitStart - cross - 1), pixels);
     if (!width || !height) {
         return refused(text, pixels ? "width and height must be whole numbers of pixels"
                                     : "width and height must be numbers");
