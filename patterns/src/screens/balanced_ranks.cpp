@@ -25,9 +25,11 @@ constexpr double kFrontTolerance = 0.75;
 constexpr double kAnchor = 1;
 constexpr double kFrontReach = 2;
 constexpr double kFrontReachOfCell = 0.2;
-constexpr std::size_t kMostWeighed = 64;
+constexpr std::size_t kMostWeighed = 24;
 // The spread of the energy that orders the cells of a super-cell, in cells.
 constexpr double kDispersalSigma = 1.5;
+// A coupling this much weaker than the strongest is left out.
+constexpr double kNegligibleCoupling = 1e-3;
 // What a place adds to every place of its own row and column of the torus, so that the extra
 // pixels of a level never gather in rows or columns of dots; energies this close are equal.
 constexpr double kBandEnergy = 0.4;
@@ -153,6 +155,46 @@ Moments momentsOf(double x, double y) {
     return {x, y, x * x, x * y, y * y};
 }
 
+// The groups without the pixels already ranked, each in the order it had.
+Groups withoutRanked(const Groups& groups, const std::vector<std::int32_t>& ranks) {
+    Groups left;
+    left.start.push_back(0);
+    for (std::size_t g = 0; g + 1 < groups.start.size(); ++g) {
+        for (std::size_t n = groups.start[g]; n < groups.start[g + 1]; ++n) {
+            if (ranks[static_cast<std::size_t>(groups.members[n].index)] < 0) {
+                left.members.push_back(groups.members[n]);
+            }
+        }
+        left.start.push_back(left.members.size());
+    }
+    return left;
+}
+
+// A polynomial in x and y of degree at most 4: what a pixel at offset (x, y) adds to the error.
+class Change {
+  public:
+    void add(std::array<int, 2> powers, double coefficient) {
+        terms_[static_cast<std::size_t>(powers[0]) * kSide + static_cast<std::size_t>(powers[1])] +=
+            coefficient;
+    }
+
+    double at(double x, double y) const {
+        const std::array<double, kSide> xs{1, x, x * x, x * x * x, x * x * x * x};
+        const std::array<double, kSide> ys{1, y, y * y, y * y * y, y * y * y * y};
+        double sum = 0;
+        for (std::size_t i = 0; i < kSide; ++i) {
+            for (std::size_t j = 0; i + j < kSide; ++j) {
+                sum += terms_[i * kSide + j] * xs[i] * ys[j];
+            }
+        }
+        return sum;
+    }
+
+  private:
+    static constexpr std::size_t kSide = 5;
+    std::array<double, kSide * kSide> terms_{};
+};
+
 // How the moments of one dot show through the blur against another's. Through a blur G the
 // dot's pixels are sum over m of c_m M_m d^m G about its centre (to second order), c_m being
 // (-1)^|m| / m!; the squared error of the blurred tone is then, over pairs of dots d and e,
@@ -163,7 +205,7 @@ Moments momentsOf(double x, double y) {
 // share of the moments adds the same to every F_d, so the error is of the dots' differences.
 class Coupling {
   public:
-    Coupling(std::int64_t k, double cellSide, double sigma) : k_(k) {
+    Coupling(std::int64_t k, double cellSide, double sigma) {
         const double variance = 2 * sigma * sigma;
         const double reach = 3 * std::sqrt(2 * variance);
         const auto copies =
@@ -195,40 +237,58 @@ class Coupling {
             for (const double value : entry.k) {
                 size += std::abs(value);
             }
-            if (size > 1e-9 * strongest) {
+            if (size > kNegligibleCoupling * strongest) {
                 entries_.push_back(entry);
             }
         }
         if (!all.empty()) {
             self_ = all[0];
         }
+        // Which dot each entry reaches from each dot.
+        neighbours_.resize(static_cast<std::size_t>(k * k) * entries_.size());
+        for (std::int64_t j = 0; j < k; ++j) {
+            for (std::int64_t i = 0; i < k; ++i) {
+                for (std::size_t n = 0; n < entries_.size(); ++n) {
+                    neighbours_[static_cast<std::size_t>(i + k * j) * entries_.size() + n] =
+                        static_cast<std::int32_t>(((i + entries_[n].di) % k) +
+                                                  k * ((j + entries_[n].dj) % k));
+                }
+            }
+        }
     }
 
-    // F_d for the dot at (i, j) of the super-cell, from the moments of every dot.
-    Moments field(std::int64_t i, std::int64_t j, const std::vector<Moments>& moments) const {
+    // F_d for dot g (i + k j) of the super-cell, from the moments of every dot.
+    Moments field(std::size_t g, const std::vector<Moments>& moments) const {
         Moments f{};
-        for (const Entry& entry : entries_) {
-            const auto e =
-                static_cast<std::size_t>(((i + entry.di) % k_) + k_ * ((j + entry.dj) % k_));
+        const std::int32_t* reached = neighbours_.data() + g * entries_.size();
+        for (std::size_t n = 0; n < entries_.size(); ++n) {
+            const Moments& m = moments[static_cast<std::size_t>(reached[n])];
+            const std::array<double, kMoments* kMoments>& k = entries_[n].k;
             for (std::size_t r = 0; r < kMoments; ++r) {
-                for (std::size_t c = 0; c < kMoments; ++c) {
-                    f[r] += entry.k[r * kMoments + c] * moments[e][c];
-                }
+                f[r] += k[r * kMoments] * m[0] + k[r * kMoments + 1] * m[1] +
+                        k[r * kMoments + 2] * m[2] + k[r * kMoments + 3] * m[3] +
+                        k[r * kMoments + 4] * m[4];
             }
         }
         return f;
     }
 
-    // 2 o^T f + o^T K(0) o.
-    double change(const Moments& o, const Moments& f) const {
-        double sum = 0;
+    // 2 o^T f + o^T K(0) o for o the moments of one pixel at (x, y), plus the anchor's
+    // 2 a (x s_x + y s_y) + a (x^2 + y^2), as a polynomial in x and y.
+    Change change(const Moments& f, double anchor, double sx, double sy) const {
+        Change p;
         for (std::size_t r = 0; r < kMoments; ++r) {
-            sum += 2 * o[r] * f[r];
+            p.add(kOrders[r], 2 * f[r]);
             for (std::size_t c = 0; c < kMoments; ++c) {
-                sum += o[r] * self_.k[r * kMoments + c] * o[c];
+                p.add({kOrders[r][0] + kOrders[c][0], kOrders[r][1] + kOrders[c][1]},
+                      self_.k[r * kMoments + c]);
             }
         }
-        return sum;
+        p.add({1, 0}, 2 * anchor * sx);
+        p.add({0, 1}, 2 * anchor * sy);
+        p.add({2, 0}, anchor);
+        p.add({0, 2}, anchor);
+        return p;
     }
 
     // How much an offset of one pixel along an axis weighs against itself.
@@ -279,25 +339,29 @@ class Coupling {
         }
     }
 
-    std::int64_t k_;
     std::vector<Entry> entries_;
+    std::vector<std::int32_t> neighbours_;
     Entry self_{};
 };
 
-// The dots (or holes) growing through their sorted members: for each, the first member not
-// known to be taken, how many it took and their moments.
+// The dots (or holes) growing through their sorted members: for each, the members not yet
+// taken that it may weigh next (kMostWeighed of them, in order), where the rest begin, how many
+// it took and their moments.
 struct Growth {
-    explicit Growth(std::size_t groups) : next(groups, 0), count(groups, 0), moments(groups) {}
-    std::vector<std::size_t> next;
+    explicit Growth(const Groups& groups)
+        : ahead(groups.start.size() - 1),
+          rest(groups.start.begin(), groups.start.end() - 1),
+          count(groups.start.size() - 1, 0),
+          moments(groups.start.size() - 1) {}
+    std::vector<std::vector<std::size_t>> ahead;
+    std::vector<std::size_t> rest;
     std::vector<std::int64_t> count;
     std::vector<Moments> moments;
 };
 
-// What a group needs to choose its pixels: its place, the coupling of moments, the pixels a
-// unit of offset makes, how far past its front it may look and how much its own centre of
-// mass weighs.
+// What a group needs to choose its pixels: the coupling of moments, the pixels a unit of
+// offset makes, how far past its front it may look and how much its own centre of mass weighs.
 struct Chooser {
-    std::int64_t k;
     const Coupling& coupling;
     double toPixels;
     double tolerance;
@@ -310,57 +374,45 @@ struct Chooser {
 // about a round dot of the group's size holds, the one that adds least to the blurred tone's
 // error and its own centre's (ties to the earlier); nullopt when the group has none left.
 std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const Chooser& chooser,
-                                     Growth& growth, std::vector<std::uint8_t>& taken) {
-    const std::size_t end = groups.start[g + 1];
-    std::size_t n = groups.start[g] + growth.next[g];
-    while (n < end && taken[static_cast<std::size_t>(groups.members[n].index)] != 0) {
-        ++n;
+                                     Growth& growth) {
+    std::vector<std::size_t>& ahead = growth.ahead[g];
+    while (ahead.size() < kMostWeighed && growth.rest[g] < groups.start[g + 1]) {
+        ahead.push_back(growth.rest[g]++);
     }
-    growth.next[g] = n - groups.start[g];
-    if (n == end) {
+    if (ahead.empty()) {
         return std::nullopt;
     }
-    const auto i = static_cast<std::int64_t>(g) % chooser.k;
-    const auto j = static_cast<std::int64_t>(g) / chooser.k;
-    const Moments field = chooser.coupling.field(i, j, growth.moments);
     const Moments& own = growth.moments[g];
-    const auto offsetOf = [&](const Member& member) {
-        return momentsOf(static_cast<double>(member.du) * chooser.toPixels,
-                         static_cast<double>(member.dv) * chooser.toPixels);
-    };
+    const Change change = chooser.coupling.change(chooser.coupling.field(g, growth.moments),
+                                                  chooser.anchor, own[0], own[1]);
     const auto cost = [&](const Member& member) {
-        const Moments o = offsetOf(member);
-        return chooser.coupling.change(o, field) +
-               chooser.anchor * (2 * (o[0] * own[0] + o[1] * own[1]) + o[0] * o[0] + o[1] * o[1]);
+        return change.at(static_cast<double>(member.du) * chooser.toPixels,
+                         static_cast<double>(member.dv) * chooser.toPixels);
     };
     const double perimeter =
         2 * std::sqrt(std::numbers::pi *
                       static_cast<double>(std::max<std::int64_t>(growth.count[g], 1)));
     const std::size_t band = std::min(
-        kMostWeighed, static_cast<std::size_t>(std::ceil(chooser.tolerance * perimeter)) + 1);
-    std::size_t best = n;
-    double lowest = cost(groups.members[n]);
-    std::size_t weighed = 1;
-    const double limit = groups.members[n].front + chooser.frontTolerance;
-    for (std::size_t m = n + 1; m < end && weighed < band; ++m) {
-        const Member& member = groups.members[m];
+        ahead.size(), static_cast<std::size_t>(std::ceil(chooser.tolerance * perimeter)) + 1);
+    const double limit = groups.members[ahead[0]].front + chooser.frontTolerance;
+    std::size_t best = 0;
+    double lowest = cost(groups.members[ahead[0]]);
+    for (std::size_t m = 1; m < band; ++m) {
+        const Member& member = groups.members[ahead[m]];
         if (member.front > limit) {
             break;
         }
-        if (taken[static_cast<std::size_t>(member.index)] != 0) {
-            continue;
-        }
-        ++weighed;
         const double value = cost(member);
         if (value < lowest) {
             best = m;
             lowest = value;
         }
     }
-    const Member& chosen = groups.members[best];
-    taken[static_cast<std::size_t>(chosen.index)] = 1;
+    const Member& chosen = groups.members[ahead[best]];
+    ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(best));
     ++growth.count[g];
-    const Moments o = offsetOf(chosen);
+    const Moments o = momentsOf(static_cast<double>(chosen.du) * chooser.toPixels,
+                                static_cast<double>(chosen.dv) * chooser.toPixels);
     for (std::size_t m = 0; m < kMoments; ++m) {
         growth.moments[g][m] += o[m];
     }
@@ -372,14 +424,13 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
 // group is spent. Returns how many were dealt.
 std::int64_t deal(const Groups& groups, const std::vector<std::int32_t>& order,
                   const Chooser& chooser, std::int64_t levels, std::int64_t first,
-                  std::int64_t step, std::vector<std::uint8_t>& taken,
-                  std::vector<std::int32_t>& ranks) {
-    Growth growth(order.size());
+                  std::int64_t step, std::vector<std::int32_t>& ranks) {
+    Growth growth(groups);
     std::int64_t dealt = 0;
     std::size_t passes = 0;
     for (std::size_t turn = 0; dealt < levels && passes < order.size(); ++turn) {
         const auto g = static_cast<std::size_t>(order[turn % order.size()]);
-        if (const auto index = takeNext(groups, g, chooser, growth, taken)) {
+        if (const auto index = takeNext(groups, g, chooser, growth)) {
             ranks[static_cast<std::size_t>(*index)] =
                 static_cast<std::int32_t>(first + step * dealt);
             ++dealt;
@@ -484,19 +535,15 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
         meeting, static_cast<std::int64_t>(smallest) * static_cast<std::int64_t>(groupCount));
 
     const std::vector<std::int32_t> order = dispersedOrder(static_cast<std::int32_t>(k));
-    std::vector<std::uint8_t> taken(size, 0);
     std::vector<std::int32_t> ranks(size, -1);
     const double cellSide = std::sqrt(static_cast<double>(pixels)) / static_cast<double>(k);
     const Coupling coupling(k, cellSide, cell.blurSigma);
     const Chooser chooser{
-        k,
-        coupling,
-        cellSide / static_cast<double>(twoN),
-        kFrontTolerance,
+        coupling, cellSide / static_cast<double>(twoN), kFrontTolerance,
         std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide,
         coupling.unit() * kAnchor};
-    const std::int64_t black = deal(dotGroups, order, chooser, dotLevels, 0, 1, taken, ranks);
-    deal(holeGroups, order, chooser, pixels - black, pixels - 1, -1, taken, ranks);
+    const std::int64_t black = deal(dotGroups, order, chooser, dotLevels, 0, 1, ranks);
+    deal(withoutRanked(holeGroups, ranks), order, chooser, pixels - black, pixels - 1, -1, ranks);
     return ranks;
 }
 
