@@ -82,9 +82,9 @@ constexpr ScreenCase kScreens[] = {
     {300, 40, 30, SpotShape::Euclidean},
 };
 
-// Up to half the levels every dot of the super-cell holds the same number of black pixels to
-// within one, and from the top down to 0.6 of them every hole the same number of white ones;
-// the dots holding the extra pixel are never gathered in a row or column of dots.
+// Up to 45 % of the levels every dot of the super-cell holds the same number of black pixels to
+// within one, and from the top down to 55 % every hole the same number of white ones; the dots
+// holding the extra pixel are never gathered in a row or column of dots.
 TEST(BalancedScreen, DotsAndHolesAreDealtTheirPixelsEvenlyAtEveryLevel) {
     for (const ScreenCase& c : kScreens) {
         const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, 50, c.shape);
@@ -95,7 +95,7 @@ TEST(BalancedScreen, DotsAndHolesAreDealtTheirPixelsEvenlyAtEveryLevel) {
         std::vector<std::int64_t> black(static_cast<std::size_t>(k * k), 0);
         std::int64_t worstDots = 0;
         std::int64_t worstBands = 0;
-        for (std::int64_t level = 1; level <= n / 2; ++level) {
+        for (std::int64_t level = 1; level <= n * 45 / 100; ++level) {
             ASSERT_EQ(pixels[static_cast<std::size_t>(level - 1)].rank, level - 1);
             ++black[static_cast<std::size_t>(pixels[static_cast<std::size_t>(level - 1)].dot)];
             const auto [low, high] = std::minmax_element(black.begin(), black.end());
@@ -116,7 +116,7 @@ TEST(BalancedScreen, DotsAndHolesAreDealtTheirPixelsEvenlyAtEveryLevel) {
         }
         std::vector<std::int64_t> white(static_cast<std::size_t>(k * k), 0);
         std::int64_t worstHoles = 0;
-        for (std::int64_t level = n - 1; level >= n * 6 / 10; --level) {
+        for (std::int64_t level = n - 1; level >= n * 55 / 100; --level) {
             ++white[static_cast<std::size_t>(pixels[static_cast<std::size_t>(level)].hole)];
             const auto [low, high] = std::minmax_element(white.begin(), white.end());
             worstHoles = std::max(worstHoles, *high - *low);

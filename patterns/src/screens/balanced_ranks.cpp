@@ -92,11 +92,6 @@ double frontDistance(SpotShape shape, std::int64_t u, std::int64_t v, std::int64
     return 0;
 }
 
-// The level, as a share of the super-cell, up to which the dots grow by themselves; the holes
-// take the levels above it. Below half the tone a dot is the compact thing the eye counts,
-// above it a hole is.
-constexpr double kDotsShare = 0.5;
-
 // A pixel as a member of one dot, or of one hole: its spot key, and where the front stands
 // when it reaches it (both negated for holes, which grow from the highest key down), its offset
 // from the dot's (or hole's) centre in doubled cell units, and its index in the domain.
@@ -153,21 +148,6 @@ using Moments = std::array<double, kMoments>;
 
 Moments momentsOf(double x, double y) {
     return {x, y, x * x, x * y, y * y};
-}
-
-// The groups without the pixels already ranked, each in the order it had.
-Groups withoutRanked(const Groups& groups, const std::vector<std::int32_t>& ranks) {
-    Groups left;
-    left.start.push_back(0);
-    for (std::size_t g = 0; g + 1 < groups.start.size(); ++g) {
-        for (std::size_t n = groups.start[g]; n < groups.start[g + 1]; ++n) {
-            if (ranks[static_cast<std::size_t>(groups.members[n].index)] < 0) {
-                left.members.push_back(groups.members[n]);
-            }
-        }
-        left.start.push_back(left.members.size());
-    }
-    return left;
 }
 
 // A polynomial in x and y of degree at most 4: what a pixel at offset (x, y) adds to the error.
@@ -374,10 +354,17 @@ struct Chooser {
 // about a round dot of the group's size holds, the one that adds least to the blurred tone's
 // error and its own centre's (ties to the earlier); nullopt when the group has none left.
 std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const Chooser& chooser,
-                                     Growth& growth) {
+                                     Growth& growth, std::vector<std::uint8_t>& taken) {
+    const auto isTaken = [&](std::size_t m) {
+        return taken[static_cast<std::size_t>(groups.members[m].index)] != 0;
+    };
     std::vector<std::size_t>& ahead = growth.ahead[g];
+    std::erase_if(ahead, isTaken);
     while (ahead.size() < kMostWeighed && growth.rest[g] < groups.start[g + 1]) {
-        ahead.push_back(growth.rest[g]++);
+        const std::size_t m = growth.rest[g]++;
+        if (!isTaken(m)) {
+            ahead.push_back(m);
+        }
     }
     if (ahead.empty()) {
         return std::nullopt;
@@ -409,6 +396,7 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
         }
     }
     const Member& chosen = groups.members[ahead[best]];
+    taken[static_cast<std::size_t>(chosen.index)] = 1;
     ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(best));
     ++growth.count[g];
     const Moments o = momentsOf(static_cast<double>(chosen.du) * chooser.toPixels,
@@ -419,27 +407,39 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     return chosen.index;
 }
 
-// Deals levels to the groups in the given order, one pixel a turn, a group with nothing left
-// passing its turn: level first, first + step, ... until `levels` pixels are dealt or every
-// group is spent. Returns how many were dealt.
-std::int64_t deal(const Groups& groups, const std::vector<std::int32_t>& order,
-                  const Chooser& chooser, std::int64_t levels, std::int64_t first,
-                  std::int64_t step, std::vector<std::int32_t>& ranks) {
-    Growth growth(groups);
-    std::int64_t dealt = 0;
-    std::size_t passes = 0;
-    for (std::size_t turn = 0; dealt < levels && passes < order.size(); ++turn) {
-        const auto g = static_cast<std::size_t>(order[turn % order.size()]);
-        if (const auto index = takeNext(groups, g, chooser, growth)) {
-            ranks[static_cast<std::size_t>(*index)] =
-                static_cast<std::int32_t>(first + step * dealt);
-            ++dealt;
-            passes = 0;
-        } else {
-            ++passes;
+// Ranks every pixel: level 0 up to the dots, one pixel a turn in the given order, and the top
+// level down to the holes the same way, a turn of each in step, until the two meet; a group
+// with nothing left passes its turn. Each side takes only pixels the other has not.
+void dealFromBothEnds(const Groups& dots, const Groups& holes,
+                      const std::vector<std::int32_t>& order, const Chooser& chooser,
+                      std::vector<std::int32_t>& ranks) {
+    std::vector<std::uint8_t> taken(ranks.size(), 0);
+    Growth dotGrowth(dots);
+    Growth holeGrowth(holes);
+    auto low = static_cast<std::int64_t>(0);
+    auto high = static_cast<std::int64_t>(ranks.size()) - 1;
+    std::size_t dotTurn = 0;
+    std::size_t holeTurn = 0;
+    const std::size_t count = order.size();
+    const auto turn = [&](const Groups& groups, Growth& growth, std::size_t& next,
+                          std::int64_t level) {
+        for (std::size_t tries = 0; tries < count; ++tries) {
+            const auto g = static_cast<std::size_t>(order[next++ % count]);
+            if (const auto index = takeNext(groups, g, chooser, growth, taken)) {
+                ranks[static_cast<std::size_t>(*index)] = static_cast<std::int32_t>(level);
+                return true;
+            }
+        }
+        return false;
+    };
+    while (low <= high) {
+        if (turn(dots, dotGrowth, dotTurn, low)) {
+            ++low;
+        }
+        if (low <= high && turn(holes, holeGrowth, holeTurn, high)) {
+            --high;
         }
     }
-    return dealt;
 }
 
 }  // namespace
@@ -523,17 +523,6 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
     const Groups dotGroups = groupAndSort(std::move(dots), dotOf, groupCount);
     const Groups holeGroups = groupAndSort(std::move(holes), holeOf, groupCount);
 
-    // Dots grow to half the levels (fewer if the smallest cell could not give its dot its
-    // share); the holes take the rest from the top down.
-    std::size_t smallest = size;
-    for (std::size_t g = 0; g < groupCount; ++g) {
-        smallest = std::min(smallest, dotGroups.start[g + 1] - dotGroups.start[g]);
-    }
-    const auto meeting =
-        static_cast<std::int64_t>(std::floor(kDotsShare * static_cast<double>(pixels)));
-    const std::int64_t dotLevels = std::min(
-        meeting, static_cast<std::int64_t>(smallest) * static_cast<std::int64_t>(groupCount));
-
     const std::vector<std::int32_t> order = dispersedOrder(static_cast<std::int32_t>(k));
     std::vector<std::int32_t> ranks(size, -1);
     const double cellSide = std::sqrt(static_cast<double>(pixels)) / static_cast<double>(k);
@@ -542,8 +531,7 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
         coupling, cellSide / static_cast<double>(twoN), kFrontTolerance,
         std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide,
         coupling.unit() * kAnchor};
-    const std::int64_t black = deal(dotGroups, order, chooser, dotLevels, 0, 1, ranks);
-    deal(withoutRanked(holeGroups, ranks), order, chooser, pixels - black, pixels - 1, -1, ranks);
+    dealFromBothEnds(dotGroups, holeGroups, order, chooser, ranks);
     return ranks;
 }
 

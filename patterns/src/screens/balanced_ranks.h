@@ -32,14 +32,17 @@ struct SuperCell {
 std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide);
 
 // The rank of every pixel of the fundamental domain, index y x repeat + x, a permutation of
-// [0, N). Up to half the levels each level turns one pixel of the next dot black, the dots
-// taken in the dispersed order, so that at any such level the dots' black counts differ by at
-// most one and the dots holding the extra pixel are spread evenly; the levels above go the same
-// way to the white holes about the cell corners, from the top level down. A dot (or hole) takes
-// its pixels by the spot function, and of those within kFrontTolerance pixels of its front the
-// one that adds least to the error, seen through the blur, of every dot's centre of mass
-// against its ideal centre: dots stay compact (rings taken opposite pixels together) and
-// neighbouring dots do not drift apart or together. The result depends only on the super-cell.
+// [0, N). The levels are dealt from both ends at once: from level 0 up, each level turns one
+// pixel of the next dot black, the dots taken in the dispersed order, and from the top level
+// down each level leaves one pixel of the next white hole (about a cell corner) white, the two
+// in step until they meet about half the levels. So up to where the dots begin to meet their
+// holes the dots' black counts differ by at most one, the dots holding the extra pixel spread
+// evenly, and above it the same holds for the holes' white counts. A dot (or hole) takes its
+// pixels by the spot function, and of those near its front the one that adds least to the
+// error the eye sees through its blur, from the first and second moments of every dot about
+// its ideal centre, and to its own centre of mass: dots stay compact (rings taken opposite
+// pixels together) and neighbouring dots neither drift apart nor differ in shape. The result
+// depends only on the super-cell.
 std::vector<std::int32_t> balancedRanks(const SuperCell& cell);
 
 }  // namespace halvo::screens
