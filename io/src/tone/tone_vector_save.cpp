@@ -37,7 +37,7 @@ std::variant<QByteArray, QString> encodeEmbedded(const BitPicture& bits, FileKin
 }  // namespace
 
 bool toneFitsVectors(const ToneScreen& screen, std::int64_t width, std::int64_t height) {
-    return toneMarkCount(screen, width, height) <= kMaxToneMarks;
+    return toneMarkCount(screen, width, height, kMaxToneMarks) <= kMaxToneMarks;
 }
 
 std::variant<QByteArray, QString> encodeToneVector(const ToneScreen& screen, const BitPicture& bits,
