@@ -534,16 +534,16 @@ From the command line, halvo-render draws them.</source>
         <source>the file is cut short: its pixels need %1 bytes but it holds %2</source>
         <translation>ファイルが途中で切れています: 画素に %1 バイト必要ですが、%2 バイトしかありません</translation>
     </message>
+    <message>
+        <source>libtiff cannot read its pixels</source>
+        <translation>libtiff はその画素を読めません</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Save</name>
     <message>
         <source>%1 dpi is out of range (%2 to %3)</source>
         <translation>%1 dpi は範囲 (%2 から %3) の外です</translation>
-    </message>
-    <message>
-        <source>only PNG one-bit files hold transparency</source>
-        <translation>透明を持てる 1 ビットのファイルは PNG だけです</translation>
     </message>
     <message>
         <source>the picture has no pixels</source>
@@ -576,6 +576,10 @@ From the command line, halvo-render draws them.</source>
     <message>
         <source>the PDF could not be finished</source>
         <translation>PDF を書き終えられませんでした</translation>
+    </message>
+    <message>
+        <source>only PNG and SVG one-bit files hold transparency</source>
+        <translation>透明を持てる 1 ビットのファイルは PNG と SVG だけです</translation>
     </message>
 </context>
 <context>
