@@ -7,6 +7,7 @@
 #   BENCH_PIXELS=1200000000 scripts/bench-sheets.sh  # the sheet limit
 #   BENCH_BEFORE=/path/to/halvo-render scripts/bench-sheets.sh   # another build beside it
 #   BENCH_KINDS="tone simple" BENCH_OUTPUTS="tif svg" BENCH_SHAPES="square wide" ...
+#   BENCH_TIMEOUT=600 ...   # seconds a run may take before it is stopped (default 300)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,7 @@ pixels=${BENCH_PIXELS:-120000000}
 kinds=${BENCH_KINDS:-"simple tone gradation"}
 outputs=${BENCH_OUTPUTS:-"none png tif pdf svg"}
 shapes=${BENCH_SHAPES:-"square wide wider tall column row"}
+limit=${BENCH_TIMEOUT:-300}
 
 # The sheet's size for a shape: square, 600 and 120 rows, 600 columns, one column, one row.
 sizeOf() {
@@ -39,7 +41,8 @@ sizeOf() {
     esac
 }
 
-# One run of binary: prints "seconds kilobytes", or "failed".
+# One run of binary: prints "seconds kilobytes", "over" when stopped at the time limit, or
+# "failed".
 run() {
     local binary=$1 kind=$2 output=$3 size=$4
     local file=()
@@ -47,10 +50,12 @@ run() {
         file=(--frame2 "$work/sheet.$output")
     fi
     local start=$EPOCHREALTIME
-    if ! /usr/bin/time -o "$work/stats" -f '%M' "$binary" --sheet "$size" --seed 1 "$kind" \
-        "${file[@]}" > /dev/null 2> "$work/err"; then
+    local status=0
+    /usr/bin/time -o "$work/stats" -f '%M' timeout "$limit" "$binary" --sheet "$size" --seed 1 \
+        "$kind" "${file[@]}" > /dev/null 2> "$work/err" || status=$?
+    if ((status != 0)); then
         rm -f "$work/sheet.$output"
-        echo failed
+        if ((status == 124)); then echo over; else echo failed; fi
         return 0
     fi
     rm -f "$work/sheet.$output"
@@ -63,6 +68,10 @@ shown() {
     local figures=$1 square=$2
     if [[ $figures == failed ]]; then
         printf '%-34s' "failed"
+        return
+    fi
+    if [[ $figures == over ]]; then
+        printf '%-34s' "over $limit s, stopped"
         return
     fi
     read -r seconds kilobytes <<< "$figures"
