@@ -83,17 +83,23 @@ shown() {
 }
 
 printf 'cores: %s   HALVO_THREADS: %s   pixels: %s\n' "$(nproc)" "${HALVO_THREADS:-all}" "$pixels"
+# Each build's square run is its own row and the measure of the others.
 for kind in $kinds; do
     for output in $outputs; do
-        square=$(run "$render" "$kind" "$output" "$(sizeOf square)")
-        [[ -n $before ]] && squareBefore=$(run "$before" "$kind" "$output" "$(sizeOf square)")
-        for shape in $shapes; do
+        square=""
+        squareBefore=""
+        for shape in square $shapes; do
+            [[ $shape == square && -n $square ]] && continue
             size=$(sizeOf "$shape")
             line=$(printf '%-10s %-5s %-18s' "$kind" "$output" "$size")
             if [[ -n $before ]]; then
-                line+="  before $(shown "$(run "$before" "$kind" "$output" "$size")" "$squareBefore")"
+                figures=$(run "$before" "$kind" "$output" "$size")
+                squareBefore=${squareBefore:-$figures}
+                line+="  before $(shown "$figures" "$squareBefore")"
             fi
-            line+="  $(shown "$(run "$render" "$kind" "$output" "$size")" "$square")"
+            figures=$(run "$render" "$kind" "$output" "$size")
+            square=${square:-$figures}
+            line+="  $(shown "$figures" "$square")"
             echo "$line"
         done
     done

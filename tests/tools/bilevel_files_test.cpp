@@ -151,8 +151,9 @@ BitPicture readTiff(TIFF* reader) {
             for (std::uint32_t y = top; y < std::min(height, top + tileRows); ++y) {
                 for (std::uint32_t x = left; x < std::min(width, left + tileWidth); ++x) {
                     const std::uint32_t at = (y - top) * tileBytes * 8 + x - left;
-                    read.setBlack(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                  ((tile[at / 8] >> (7 - at % 8)) & 1U) != 0);
+                    read.setBlack(
+                        static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                        ((static_cast<unsigned>(tile[at / 8]) >> (7U - at % 8U)) & 1U) != 0);
                 }
             }
         }
