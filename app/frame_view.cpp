@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "area_average.h"
@@ -13,10 +14,19 @@
 namespace halvo::app {
 namespace {
 
-// The bits as a two-colour Qt image, without a copy.
+// The bits as a two-colour Qt image: without a copy where their rows are 32-bit aligned, as
+// Qt's scan lines must be, else (a sheet a few pixels wide) copied row by row.
 QImage imageOfBits(const BitPicture& bits) {
-    QImage image(bits.row(0).data(), bits.width(), bits.height(),
-                 static_cast<qsizetype>(bits.strideBytes()), QImage::Format_Mono);
+    QImage image;
+    if (bits.strideBytes() % 4 == 0) {
+        image = QImage(bits.row(0).data(), bits.width(), bits.height(),
+                       static_cast<qsizetype>(bits.strideBytes()), QImage::Format_Mono);
+    } else {
+        image = QImage(bits.width(), bits.height(), QImage::Format_Mono);
+        for (std::int32_t y = 0; y < bits.height(); ++y) {
+            std::memcpy(image.scanLine(y), bits.row(y).data(), bits.rowBytes());
+        }
+    }
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     return image;
 }

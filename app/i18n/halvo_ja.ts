@@ -570,10 +570,6 @@ From the command line, halvo-render draws them.</source>
         <translation>%1 dpi は範囲 (%2 から %3) の外です</translation>
     </message>
     <message>
-        <source>only PNG one-bit files hold transparency</source>
-        <translation>透明を持てる 1 ビットのファイルは PNG だけです</translation>
-    </message>
-    <message>
         <source>the picture has no pixels</source>
         <translation>画像に画素がありません</translation>
     </message>
@@ -604,6 +600,10 @@ From the command line, halvo-render draws them.</source>
     <message>
         <source>the PDF could not be finished</source>
         <translation>PDF を書き終えられませんでした</translation>
+    </message>
+    <message>
+        <source>only PNG and SVG one-bit files hold transparency</source>
+        <translation>透明を持てる 1 ビットのファイルは PNG と SVG だけです</translation>
     </message>
 </context>
 <context>

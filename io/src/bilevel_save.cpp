@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 
 #include "halvo/io/bilevel_files.h"
+#include "halvo/io/tone_vector_files.h"
+#include "vector_scene.h"
 
 namespace halvo::io {
 namespace {
 
-Outcome<FileBytes> encodeAs(const BitPicture& bits, FileKind kind, const ExportOptions& options) {
+Outcome<FileBytes> encodeAs(const BitPicture& bits, FileKind kind, const ExportOptions& options,
+                            const ShapeLog* log) {
     const auto dpi = static_cast<double>(options.dpi);
     switch (kind) {
         case FileKind::Png:
@@ -19,9 +22,11 @@ Outcome<FileBytes> encodeAs(const BitPicture& bits, FileKind kind, const ExportO
         case FileKind::Pdf:
             return encodeBilevelPdf(bits, dpi);
         case FileKind::Svg:
-            break;
+            return encodeBilevelSvg(
+                bits, dpi, options.transparent,
+                log != nullptr && log->overflowed() ? vector::kOverflowComment : "");
     }
-    return Outcome<FileBytes>::failure("SVG files are not written from one-bit pictures");
+    return Outcome<FileBytes>::failure("unknown file kind");
 }
 
 std::optional<QString> optionsProblem(FileKind kind, const ExportOptions& options) {
@@ -31,9 +36,9 @@ std::optional<QString> optionsProblem(FileKind kind, const ExportOptions& option
             .arg(kMinDpi)
             .arg(kMaxDpi);
     }
-    if (options.transparent && kind != FileKind::Png) {
+    if (options.transparent && kind != FileKind::Png && kind != FileKind::Svg) {
         return QCoreApplication::translate("halvo::io::Save",
-                                           "only PNG one-bit files hold transparency");
+                                           "only PNG and SVG one-bit files hold transparency");
     }
     return std::nullopt;
 }
@@ -49,17 +54,17 @@ bool writesBilevel(FileKind kind, const ShapeLog* log, const ExportOptions& opti
         case FileKind::Pdf:
             return !options.transparent && (log == nullptr || log->overflowed());
         case FileKind::Svg:
-            break;
+            return log == nullptr || log->overflowed();
     }
     return false;
 }
 
 std::variant<QByteArray, QString> encodeBilevel(const BitPicture& bits, FileKind kind,
-                                                const ExportOptions& options) {
+                                                const ExportOptions& options, const ShapeLog* log) {
     if (auto problem = optionsProblem(kind, options)) {
         return *problem;
     }
-    const Outcome<FileBytes> bytes = encodeAs(bits, kind, options);
+    const Outcome<FileBytes> bytes = encodeAs(bits, kind, options, log);
     if (!bytes) {
         return QString::fromStdString(bytes.error());
     }

@@ -113,7 +113,7 @@ std::variant<QByteArray, QString> encodeFrame(const Picture& picture, const Shap
     }
     if (writesBilevel(kind, log, options)) {
         if (const auto bits = bilevelOf(picture)) {
-            return encodeBilevel(*bits, kind, options);
+            return encodeBilevel(*bits, kind, options, log);
         }
     }
     switch (kind) {

@@ -126,9 +126,7 @@ QByteArray millimetres(std::int32_t pixels, std::int32_t dpi) {
 QByteArray header(const Scene& scene) {
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     if (scene.overflowed) {
-        out +=
-            "<!-- Too many shapes were drawn on this frame to list them: its picture is "
-            "embedded in their place. -->\n";
+        out += kOverflowComment;
     }
     const QByteArray w = number(scene.width);
     const QByteArray h = number(scene.height);

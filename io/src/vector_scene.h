@@ -28,6 +28,12 @@ struct Scene {
     bool overflowed;  // the log dropped its shapes, so base is the frame's picture
 };
 
+// The comment an SVG page holds when its frame's log overflowed and its picture stands for the
+// shapes.
+inline constexpr char kOverflowComment[] =
+    "<!-- Too many shapes were drawn on this frame to list them: its picture is embedded in "
+    "their place. -->\n";
+
 // The scene for a frame's picture and log: the log's base and shapes, or the picture alone
 // when there is no log or it overflowed.
 Scene sceneOf(const Picture& picture, const ShapeLog* log, const ExportOptions& options);

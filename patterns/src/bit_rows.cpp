@@ -56,15 +56,31 @@ CoverRule ruleFor(Colour colour, std::optional<Colour> background) {
     return {0, kAllOnes, flip};
 }
 
+// The words a bit row of `bytes` bytes holds, the last one in part when bytes is no multiple
+// of 8 (a narrow row).
+std::size_t wordsOf(std::size_t bytes) {
+    return (bytes + 7) / 8;
+}
+
+// Word i of a bit row, bytes past the row's end 0.
+std::uint64_t loadWord(std::span<const std::uint8_t> row, std::size_t i) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, row.data() + 8 * i, std::min<std::size_t>(8, row.size() - 8 * i));
+    return word;
+}
+
+// Stores word i of a bit row, as far as the row reaches.
+void storeWord(std::span<std::uint8_t> row, std::size_t i, std::uint64_t word) {
+    std::memcpy(row.data() + 8 * i, &word, std::min<std::size_t>(8, row.size() - 8 * i));
+}
+
 // Row y of bits as coverage words (pixel x in bit x % 64 of word x / 64), with the one word
 // past the row that the row writers read.
 void coverageOfRow(const BitPicture& bits, std::int32_t y, std::vector<std::uint64_t>& words) {
     const auto row = bits.row(y);
-    words.assign(row.size() / 8 + 1, 0);
-    for (std::size_t i = 0; i < row.size() / 8; ++i) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, row.data() + 8 * i, sizeof word);
-        words[i] = reversedInBytes(word);
+    words.assign(wordsOf(row.size()) + 1, 0);
+    for (std::size_t i = 0; i < wordsOf(row.size()); ++i) {
+        words[i] = reversedInBytes(loadWord(row, i));
     }
 }
 
@@ -86,9 +102,8 @@ void fillBits(BitPicture& bits, bool black) {
     forEachBand(bits.height(), kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
         for (auto y = begin; y < end; ++y) {
             const auto row = bits.row(static_cast<std::int32_t>(y));
-            for (std::size_t i = 0; i < row.size() / 8; ++i) {
-                const std::uint64_t word = black ? insideMask(i, bits.width()) : 0;
-                std::memcpy(row.data() + 8 * i, &word, sizeof word);
+            for (std::size_t i = 0; i < wordsOf(row.size()); ++i) {
+                storeWord(row, i, black ? insideMask(i, bits.width()) : 0);
             }
         }
     });
@@ -97,15 +112,12 @@ void fillBits(BitPicture& bits, bool black) {
 void coverBitRow(std::span<std::uint8_t> row, std::int32_t width, const std::uint64_t* coverage,
                  Colour colour, std::optional<Colour> background) {
     const CoverRule rule = ruleFor(colour, background);
-    const std::size_t words = row.size() / 8;
-    for (std::size_t i = 0; i < words; ++i) {
-        std::uint64_t old = 0;
-        std::memcpy(&old, row.data() + 8 * i, sizeof old);
+    for (std::size_t i = 0; i < wordsOf(row.size()); ++i) {
+        const std::uint64_t old = loadWord(row, i);
         const std::uint64_t covered = reversedInBytes(coverage[i]);
-        const std::uint64_t word =
-            ((((old ^ rule.flip) & rule.keep) | (covered & rule.onCovered)) ^ rule.flip) &
-            insideMask(i, width);
-        std::memcpy(row.data() + 8 * i, &word, sizeof word);
+        storeWord(row, i,
+                  ((((old ^ rule.flip) & rule.keep) | (covered & rule.onCovered)) ^ rule.flip) &
+                      insideMask(i, width));
     }
 }
 

@@ -16,8 +16,12 @@ BitPicture checkerOf(std::int32_t width, std::int32_t height, std::int32_t squar
 }
 
 TEST(BitPicture, PacksRowsMostSignificantBitFirstWithBlackAsOne) {
+    // Rows of 8 bytes or more are padded to a multiple of 8; narrower ones take their bytes.
+    EXPECT_EQ(BitPicture::blank(70, 1).value().strideBytes(), 16U);
+    EXPECT_EQ(BitPicture::blank(64, 1).value().strideBytes(), 8U);
+    EXPECT_EQ(BitPicture::blank(1, 1).value().strideBytes(), 1U);
     auto picture = BitPicture::blank(13, 2).value();
-    EXPECT_EQ(picture.strideBytes(), 8U);
+    EXPECT_EQ(picture.strideBytes(), 2U);
     EXPECT_EQ(picture.rowBytes(), 2U);
     picture.setBlack(0, 0, true);
     picture.setBlack(9, 0, true);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -66,6 +67,31 @@ TEST(FastPaths, DenseCornersDrawTheSamePixelsAsThePlainPath) {
             run(patternNamed(c.action), c.p, plain);
             ASSERT_TRUE(sameTwoColourPicture(frame.picture(), plain.picture()));
         }
+    }
+}
+
+// Frames under 64 pixels wide keep rows of under a word, down to a byte: the same pixels as the
+// plain path wherever the plain path leaves both colours (on so few columns some corners are
+// solid).
+TEST(FastPaths, NarrowFramesDrawTheSamePixelsAsThePlainPath) {
+    for (const auto& [w, h] : {std::pair{50, 90}, std::pair{5, 400}, std::pair{1, 300}}) {
+        std::int32_t compared = 0;
+        for (const Case& c : kDenseCorners) {
+            SCOPED_TRACE(nameOf(c) + " on " + std::to_string(w) + "x" + std::to_string(h));
+            Frame frame(w, h);
+            PlainCanvas plain(w, h);
+            run(patternNamed(c.action), c.p, frame);
+            run(patternNamed(c.action), c.p, plain);
+            const auto& pixels = plain.picture().pixels();
+            const auto black = std::count(pixels.begin(), pixels.end(), kBlack);
+            if (black == 0 || black == static_cast<std::ptrdiff_t>(pixels.size())) {
+                EXPECT_EQ(frame.picture(), plain.picture());
+                continue;
+            }
+            ++compared;
+            ASSERT_TRUE(sameTwoColourPicture(frame.picture(), plain.picture()));
+        }
+        EXPECT_GT(compared, 10);
     }
 }
 

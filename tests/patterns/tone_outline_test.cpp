@@ -172,6 +172,69 @@ TEST(ToneMarks, MarksSitOnTheRastersDotsAndCoverTheSheet) {
     }
 }
 
+// The marks of wide, tall and square sheets at several angles are the lattice points in reach
+// of the sheet, found here by trying every point of the lattice around it; a count that stops
+// at a limit passes it and stops soon after.
+TEST(ToneMarks, MarksOfAnySheetAreTheLatticePointsInReach) {
+    struct Sheet {
+        std::int32_t width;
+        std::int32_t height;
+    };
+    for (const Sheet sheet :
+         {Sheet{203, 151}, Sheet{1500, 3}, Sheet{2, 1300}, Sheet{1, 1}, Sheet{900, 1}}) {
+        std::int64_t placed = 0;
+        for (const double angle : {0.0, 15.0, 45.0, 71.0, 90.0}) {
+            for (const auto& [value, shape] :
+                 {std::pair{20.0, SpotShape::Round}, std::pair{85.0, SpotShape::Round},
+                  std::pair{50.0, SpotShape::Square}}) {
+                SCOPED_TRACE(std::to_string(sheet.width) + " x " + std::to_string(sheet.height) +
+                             " angle " + std::to_string(angle) + " value " + std::to_string(value));
+                const ToneScreen screen = screenFor(angle, value, shape);
+                const ToneMarks marks = toneMarks(screen, sheet.width, sheet.height);
+                double reach = 0;
+                for (const CellPoint c : traced(marks.outline)) {
+                    reach = std::max(reach, std::hypot(c.u, c.v) * 20);
+                }
+                const double w = sheet.width;
+                const double h = sheet.height;
+                const auto distance = [&](double x, double y) {
+                    return std::hypot(std::max({0.0, -x, x - w}), std::max({0.0, -y, y - h}));
+                };
+                const auto side = std::hypot(marks.axisU.x, marks.axisU.y);
+                const auto around = static_cast<int>((w + h) / side) + 3;
+                const double offset = marks.blackGround ? 0.5 : 0;
+                std::int64_t surely = 0;
+                std::int64_t maybe = 0;
+                for (int j = -around; j <= around; ++j) {
+                    for (int i = -around; i <= around; ++i) {
+                        const double x =
+                            (i + offset) * marks.axisU.x + (j + offset) * marks.axisV.x;
+                        const double y =
+                            (i + offset) * marks.axisU.y + (j + offset) * marks.axisV.y;
+                        surely += distance(x, y) < reach - 1e-9;
+                        maybe += distance(x, y) < reach + 1e-5;
+                    }
+                }
+                const auto count = static_cast<std::int64_t>(marks.places.size());
+                EXPECT_GE(count, surely);
+                EXPECT_LE(count, maybe);
+                placed += count;
+                for (const SheetPoint p : marks.places) {
+                    EXPECT_LE(distance(p.x, p.y), reach + 1e-5);
+                }
+                EXPECT_EQ(toneMarkCount(screen, sheet.width, sheet.height), count);
+                const std::int64_t limit = count / 2;
+                const std::int64_t stopped =
+                    toneMarkCount(screen, sheet.width, sheet.height, limit);
+                EXPECT_EQ(stopped > limit, count > limit);
+                EXPECT_LE(stopped, count);
+            }
+        }
+        // Small holes may miss a sheet one pixel thin, but the dots reach every sheet.
+        EXPECT_GT(placed, 0);
+    }
+}
+
 TEST(ToneMarks, LinesCrossTheSheetAndEmptyTonesHaveNoMarks) {
     const ToneScreen lines = screenFor(30, 40, SpotShape::Line);
     const ToneMarks marks = toneMarks(lines, 400, 300);

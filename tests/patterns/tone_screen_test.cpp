@@ -205,6 +205,28 @@ TEST(ToneScreen, EverySuperCellIsTheSameAndTheSheetMatchesTheScreenPixelForPixel
     }
 }
 
+// Sheets whose rows are narrower than a word (held in their own bytes) match the screen pixel
+// for pixel and keep the bits past their width 0.
+TEST(ToneScreen, NarrowSheetsMatchTheScreenPixelForPixel) {
+    const auto screen = screenFor(600, 60, 30, 37, SpotShape::Euclidean);
+    for (const auto& [width, height] :
+         {std::pair{1, 2000}, std::pair{7, 900}, std::pair{13, 500}, std::pair{57, 300}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const auto picture = renderTone(screen, width, height).value();
+        ASSERT_TRUE(holdsBothColours(picture));
+        for (std::int32_t y = 0; y < picture.height(); ++y) {
+            for (std::int32_t x = 0; x < picture.width(); ++x) {
+                ASSERT_EQ(picture.black(x, y), screen.black(x, y)) << x << ", " << y;
+            }
+            const unsigned used = static_cast<unsigned>(width) % 8;
+            const std::uint8_t last = picture.row(y)[picture.rowBytes() - 1];
+            if (used != 0) {
+                ASSERT_EQ(last & (0xFFU >> used), 0U) << "row " << y;
+            }
+        }
+    }
+}
+
 TEST(ToneScreen, StrongestFrequencyOfTheDrawnSheetIsTheReportedRulingAndAngle) {
     const double halfStep = std::atan(0.5) * 180 / std::numbers::pi;
     const double twoThirdsStep = std::atan(2.0 / 3) * 180 / std::numbers::pi;

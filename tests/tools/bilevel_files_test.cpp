@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "halvo/io/bilevel_files.h"
@@ -120,6 +123,57 @@ TEST_F(BilevelFiles, BmpIsOneBitWithItsResolutionAndReadsBackEqual) {
     EXPECT_TRUE(samePixels(tone(), inkOf(image)));
 }
 
+// The picture of a one-bit TIFF file as libtiff reads it, by scanline or by tile.
+BitPicture readTiff(TIFF* reader) {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    TIFFGetField(reader, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(reader, TIFFTAG_IMAGELENGTH, &height);
+    auto read = BitPicture::blank(width, height).value();
+    if (TIFFIsTiled(reader) == 0) {
+        std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize(reader)));
+        for (std::uint32_t y = 0; y < height; ++y) {
+            EXPECT_EQ(TIFFReadScanline(reader, line.data(), y), 1);
+            std::memcpy(read.row(static_cast<std::int32_t>(y)).data(), line.data(),
+                        read.rowBytes());
+        }
+        return read;
+    }
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileRows = 0;
+    TIFFGetField(reader, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(reader, TIFFTAG_TILELENGTH, &tileRows);
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(reader)));
+    const std::uint32_t tileBytes = (tileWidth + 7) / 8;
+    for (std::uint32_t top = 0; top < height; top += tileRows) {
+        for (std::uint32_t left = 0; left < width; left += tileWidth) {
+            EXPECT_GT(TIFFReadTile(reader, tile.data(), left, top, 0, 0), 0);
+            for (std::uint32_t y = top; y < std::min(height, top + tileRows); ++y) {
+                for (std::uint32_t x = left; x < std::min(width, left + tileWidth); ++x) {
+                    const std::uint32_t at = (y - top) * tileBytes * 8 + x - left;
+                    read.setBlack(
+                        static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                        ((static_cast<unsigned>(tile[at / 8]) >> (7U - at % 8U)) & 1U) != 0);
+                }
+            }
+        }
+    }
+    return read;
+}
+
+// A tone over width x height with a lone black pixel at each of the given columns of its
+// first row and a white one in the first column of its last row.
+BitPicture markedTone(std::int32_t width, std::int32_t height,
+                      std::initializer_list<std::int32_t> columns) {
+    const auto screen = ToneScreen::make({60, kDpi, 30, 37, SpotShape::Euclidean}).value();
+    auto picture = renderTone(screen, width, height).value();
+    for (const std::int32_t x : columns) {
+        picture.setBlack(x, 0, true);
+    }
+    picture.setBlack(0, height - 1, false);
+    return picture;
+}
+
 TEST_F(BilevelFiles, TiffIsGroupFourWithItsResolutionAndReadsBackEqual) {
     const auto tiff = encodeG4Tiff(tone(), kDpi);
     ASSERT_TRUE(tiff.ok()) << tiff.error();
@@ -128,15 +182,11 @@ TEST_F(BilevelFiles, TiffIsGroupFourWithItsResolutionAndReadsBackEqual) {
     const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
         TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
     ASSERT_NE(reader, nullptr);
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
     std::uint16_t compression = 0;
     std::uint16_t photometric = 0;
     std::uint16_t unit = 0;
     float xResolution = 0;
     float yResolution = 0;
-    TIFFGetField(reader.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(reader.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetField(reader.get(), TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(reader.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetField(reader.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -148,15 +198,37 @@ TEST_F(BilevelFiles, TiffIsGroupFourWithItsResolutionAndReadsBackEqual) {
     EXPECT_FLOAT_EQ(xResolution, 600);
     EXPECT_FLOAT_EQ(yResolution, 600);
     EXPECT_GT(TIFFNumberOfStrips(reader.get()), 1U);
-    ASSERT_EQ(width, 997U);
-    ASSERT_EQ(height, 4500U);
-    auto read = BitPicture::blank(width, height).value();
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize(reader.get())));
-    for (std::uint32_t y = 0; y < height; ++y) {
-        ASSERT_EQ(TIFFReadScanline(reader.get(), line.data(), y), 1);
-        std::memcpy(read.row(static_cast<std::int32_t>(y)).data(), line.data(), read.rowBytes());
+    EXPECT_TRUE(samePixels(tone(), readTiff(reader.get())));
+}
+
+// Rows wider than strips take in proportion are cut into tiles, and narrow sheets into tall
+// strips; either reads back through libtiff pixel for pixel, the seams of the blocks included.
+TEST_F(BilevelFiles, WideAndTallTiffsReadBackEqual) {
+    struct Case {
+        BitPicture picture;
+        bool tiled;
+        std::uint32_t blocks;
+    };
+    const Case cases[] = {
+        {markedTone(70001, 300, {2047, 2048, 65535, 70000}), true, 35 * 2},
+        {markedTone(65536, 20, {0, 65535}), false, 1},
+        {markedTone(3, 400000, {2}), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture.width()) + " x " +
+                     std::to_string(c.picture.height()));
+        const auto tiff = encodeG4Tiff(c.picture, kDpi);
+        ASSERT_TRUE(tiff.ok()) << tiff.error();
+        const QString file = path(QStringLiteral("wide.tif"));
+        halvo::testing::writeFile(file, asQBytes(tiff.value()));
+        const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
+            TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(TIFFIsTiled(reader.get()) != 0, c.tiled);
+        EXPECT_EQ(c.tiled ? TIFFNumberOfTiles(reader.get()) : TIFFNumberOfStrips(reader.get()),
+                  c.blocks);
+        EXPECT_TRUE(samePixels(c.picture, readTiff(reader.get())));
     }
-    EXPECT_TRUE(samePixels(tone(), read));
 }
 
 TEST_F(BilevelFiles, PdfPageHasThePhysicalSizeAndRendersBackEqualAtItsResolution) {

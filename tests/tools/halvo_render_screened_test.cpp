@@ -215,6 +215,45 @@ TEST_F(HalvoRenderScreenedTest, ReportGivesTheMeasuredToneAndVectorFilesEmbedThe
     EXPECT_FALSE(svg.contains("<path"));
 }
 
+// The PNG an SVG page embeds, decoded from its data address; empty when there is none.
+QByteArray embeddedPng(const QByteArray& svg) {
+    const QByteArray start = "data:image/png;base64,";
+    const qsizetype from = svg.indexOf(start);
+    if (from < 0) {
+        return {};
+    }
+    const qsizetype begin = from + start.size();
+    return QByteArray::fromBase64(svg.mid(begin, svg.indexOf('"', begin) - begin));
+}
+
+// An SVG that holds a black-and-white sheet's picture (a gradation, a halftone, a pattern past
+// the shape log) embeds it as a PNG of one bit a pixel, the very pixels of the run's PNG.
+TEST_F(HalvoRenderScreenedTest, EmbeddedPicturesAreOneBitPngsOfTheSheet) {
+    const std::vector<QStringList> runs = {
+        {"--sheet", "640x90px", "gradation", "--direction", "0"},
+        {"--sheet", "70x500px", "--lpi", "40", "gradation", "--radial"},
+        {"--sheet", "2100x2000px", "--spacing", "2", "--size1", "1", "--size2", "0", "--random",
+         "2", "--seed", "1", "simple"},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Finished svgRun = runRender(arguments + QStringList{"--frame2", path("e.svg")});
+        ASSERT_EQ(svgRun.exitCode, 0) << svgRun.err.toStdString();
+        ASSERT_EQ(runRender(arguments + QStringList{"--frame2", path("e.png")}).exitCode, 0);
+        const QByteArray png = embeddedPng(readFile(path("e.svg")));
+        // The bit depth is the byte after the width and height in the header chunk.
+        ASSERT_GT(png.size(), 24);
+        EXPECT_EQ(png[24], 1);
+        QFile file(path("embedded.png"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(png), png.size());
+        file.close();
+        const Picture expected = loaded(path("e.png"));
+        ASSERT_TRUE(holdsBothColours(expected));
+        EXPECT_TRUE(samePicture(expected, loaded(path("embedded.png"))));
+    }
+}
+
 TEST_F(HalvoRenderScreenedTest, FilesAreTheSameForAnyNumberOfThreads) {
     QImage art(500, 700, QImage::Format_Grayscale8);
     for (int y = 0; y < art.height(); ++y) {

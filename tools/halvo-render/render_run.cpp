@@ -167,7 +167,7 @@ std::optional<QString> prepare(const RenderOptions& options, Frame& frame1) {
 std::variant<QByteArray, QString> encodedFrame(Frame& frame, const ShapeLog* log, io::FileKind kind,
                                                const io::ExportOptions& how) {
     if (const BitPicture* bits = frame.bitsIfBilevel(); bits && io::writesBilevel(kind, log, how)) {
-        return io::encodeBilevel(*bits, kind, how);
+        return io::encodeBilevel(*bits, kind, how, log);
     }
     return io::encodeFrame(frame.picture(), log, kind, how);
 }

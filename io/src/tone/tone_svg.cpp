@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "halvo/io/tone_vector_files.h"
 #include "mark_text.h"
@@ -123,7 +124,8 @@ Outcome<FileBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, std
     return FileBytes(out.begin(), out.end());
 }
 
-Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent) {
+Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent,
+                                    std::string_view comment) {
     const Outcome<FileBytes> png = encodeBilevelPng(bits, dpi, transparent);
     if (!png) {
         return Outcome<FileBytes>::failure("SVG: " + png.error());
@@ -133,6 +135,7 @@ Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool tra
                                 static_cast<qsizetype>(png.value().size()))
             .toBase64();
     std::string out = header(bits.width(), bits.height(), dpi);
+    out.insert(out.find('\n') + 1, comment);
     out += "<image x=\"0\" y=\"0\" width=\"" + std::to_string(bits.width()) + "\" height=\"" +
            std::to_string(bits.height()) +
            "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "

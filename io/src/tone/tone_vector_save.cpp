@@ -20,24 +20,15 @@ Outcome<FileBytes> encodeMarks(const ToneScreen& screen, const BitPicture& bits,
 // transparent PDF as other frames are written.
 std::variant<QByteArray, QString> encodeEmbedded(const BitPicture& bits, FileKind kind,
                                                  const ExportOptions& options) {
-    if (kind == FileKind::Pdf) {
-        return writesBilevel(kind, nullptr, options)
-                   ? encodeBilevel(bits, kind, options)
-                   : encodeFrame(pictureOf(bits), nullptr, kind, options);
-    }
-    const Outcome<FileBytes> svg =
-        encodeBilevelSvg(bits, static_cast<double>(options.dpi), options.transparent);
-    if (!svg) {
-        return QString::fromStdString(svg.error());
-    }
-    return QByteArray(reinterpret_cast<const char*>(svg.value().data()),
-                      static_cast<qsizetype>(svg.value().size()));
+    return writesBilevel(kind, nullptr, options)
+               ? encodeBilevel(bits, kind, options)
+               : encodeFrame(pictureOf(bits), nullptr, kind, options);
 }
 
 }  // namespace
 
 bool toneFitsVectors(const ToneScreen& screen, std::int64_t width, std::int64_t height) {
-    return toneMarkCount(screen, width, height) <= kMaxToneMarks;
+    return toneMarkCount(screen, width, height, kMaxToneMarks) <= kMaxToneMarks;
 }
 
 std::variant<QByteArray, QString> encodeToneVector(const ToneScreen& screen, const BitPicture& bits,

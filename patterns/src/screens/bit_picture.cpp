@@ -14,8 +14,13 @@ namespace {
 
 constexpr std::size_t kStrideAlignment = 8;
 
+// Rows of at least kStrideAlignment bytes are padded to a multiple of it; narrower rows take
+// their own bytes, so that a sheet a few pixels wide costs its pixels, not a word a row.
 std::size_t strideFor(std::int64_t width) {
     const auto bytes = (static_cast<std::size_t>(width) + 7) / 8;
+    if (bytes < kStrideAlignment) {
+        return bytes;
+    }
     return (bytes + kStrideAlignment - 1) / kStrideAlignment * kStrideAlignment;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "halvo/patterns/tone_outline.h"
 
@@ -85,11 +86,32 @@ Outline lineStrip(const Outline& cellPiece, double length) {
     return strip;
 }
 
-// The marks' outline and ground, and calls place(point) for every place, in rows of the
-// lattice.
-template <class Place>
-ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t height,
-                    Place place) {
+// The closed range [first, last] of whole t at which p(t) lies inside the box [low, high]
+// along one axis, p(t) = start + t step, widened by one at each end so that rounding cannot
+// leave out a t that is inside; first > last when none is.
+struct Span {
+    double first;
+    double last;
+};
+
+Span spanInside(double start, double step, double low, double high) {
+    if (step == 0) {
+        return start >= low && start <= high ? Span{-std::numeric_limits<double>::infinity(),
+                                                    std::numeric_limits<double>::infinity()}
+                                             : Span{1, 0};
+    }
+    const double a = (low - start) / step;
+    const double b = (high - start) / step;
+    return {std::ceil(std::min(a, b)) - 1, std::floor(std::max(a, b)) + 1};
+}
+
+// The marks' outline and ground, and calls row(count, pointOf) for each row of the lattice
+// that holds places, in order, pointOf(k) giving its k-th place (0 <= k < count); a row that
+// returns false ends the walk. The places of a row of dots are the lattice points in reach of
+// the sheet: the points of a line within reach of a rectangle are one run, so a row costs its
+// two ends whatever the sheet's size.
+template <class Row>
+ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t height, Row row) {
     ToneMarks marks;
     const Lattice lattice(screen);
     marks.axisU = lattice.axisU;
@@ -112,8 +134,9 @@ ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t h
         const auto high = static_cast<std::int64_t>(std::ceil(range.vHigh + share));
         for (std::int64_t j = low; j <= high; ++j) {
             const auto v = static_cast<double>(j);
-            if (v + share / 2 > range.vLow && v - share / 2 < range.vHigh) {
-                place(lattice.at(middle.u, v));
+            if (v + share / 2 > range.vLow && v - share / 2 < range.vHigh &&
+                !row(1, [&](std::int64_t) { return lattice.at(middle.u, v); })) {
+                break;
             }
         }
         return marks;
@@ -122,19 +145,36 @@ ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t h
     const double offset = cell.holes ? 0.5 : 0;
     const double reach = reachOf(cell.outline);
     const double reachPixels = reach * lattice.cellSide() + kReachMargin;
-    const auto first = [&](double low) {
-        return static_cast<std::int64_t>(std::floor(low - offset - reach));
-    };
-    const auto last = [&](double high) {
-        return static_cast<std::int64_t>(std::ceil(high - offset + reach));
-    };
-    for (std::int64_t j = first(range.vLow); j <= last(range.vHigh); ++j) {
-        for (std::int64_t i = first(range.uLow); i <= last(range.uHigh); ++i) {
-            const SheetPoint p =
-                lattice.at(static_cast<double>(i) + offset, static_cast<double>(j) + offset);
-            if (squaredDistanceToSheet(p, w, h) <= reachPixels * reachPixels) {
-                place(p);
-            }
+    const auto first = static_cast<std::int64_t>(std::floor(range.vLow - offset - reach));
+    const auto last = static_cast<std::int64_t>(std::ceil(range.vHigh - offset + reach));
+    for (std::int64_t j = first; j <= last; ++j) {
+        const double v = static_cast<double>(j) + offset;
+        const auto pointAt = [&](std::int64_t i) {
+            return lattice.at(static_cast<double>(i) + offset, v);
+        };
+        const auto reaches = [&](std::int64_t i) {
+            return squaredDistanceToSheet(pointAt(i), w, h) <= reachPixels * reachPixels;
+        };
+        // The run lies within the sheet's box grown by the reach; its ends are then found
+        // point by point, as they may lie in the box's corners, out of reach.
+        const SheetPoint start = pointAt(0);
+        const Span across = spanInside(start.x, lattice.axisU.x, -reachPixels, w + reachPixels);
+        const Span down = spanInside(start.y, lattice.axisU.y, -reachPixels, h + reachPixels);
+        const double low = std::max(across.first, down.first);
+        const double high = std::min(across.last, down.last);
+        if (low > high) {
+            continue;
+        }
+        auto i0 = static_cast<std::int64_t>(low);
+        auto i1 = static_cast<std::int64_t>(high);
+        while (i0 <= i1 && !reaches(i0)) {
+            ++i0;
+        }
+        while (i1 >= i0 && !reaches(i1)) {
+            --i1;
+        }
+        if (i0 <= i1 && !row(i1 - i0 + 1, [&](std::int64_t k) { return pointAt(i0 + k); })) {
+            break;
         }
     }
     return marks;
@@ -144,14 +184,24 @@ ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t h
 
 ToneMarks toneMarks(const ToneScreen& screen, std::int64_t width, std::int64_t height) {
     std::vector<SheetPoint> places;
-    ToneMarks marks = planMarks(screen, width, height, [&](SheetPoint p) { places.push_back(p); });
+    ToneMarks marks =
+        planMarks(screen, width, height, [&](std::int64_t count, const auto& pointOf) {
+            for (std::int64_t k = 0; k < count; ++k) {
+                places.push_back(pointOf(k));
+            }
+            return true;
+        });
     marks.places = std::move(places);
     return marks;
 }
 
-std::int64_t toneMarkCount(const ToneScreen& screen, std::int64_t width, std::int64_t height) {
+std::int64_t toneMarkCount(const ToneScreen& screen, std::int64_t width, std::int64_t height,
+                           std::int64_t limit) {
     std::int64_t count = 0;
-    planMarks(screen, width, height, [&](SheetPoint) { ++count; });
+    planMarks(screen, width, height, [&](std::int64_t inRow, const auto&) {
+        count += inRow;
+        return count <= limit;
+    });
     return count;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 #include <variant>
 
 #include "halvo/io/bilevel_files.h"
@@ -33,8 +34,10 @@ Outcome<FileBytes> encodeTonePdf(const ToneMarks& marks, std::int32_t width, std
                                  double dpi, bool transparent);
 
 // An SVG page as encodeToneSvg makes it holding bits as an embedded one-bit PNG (white
-// transparent with transparent).
-Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent);
+// transparent with transparent), with comment (whole lines of XML comment, or empty) after its
+// XML declaration.
+Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent,
+                                    std::string_view comment = {});
 
 // Whether the screen's tone over a width x height page is written as marks: at most
 // kMaxToneMarks of them.

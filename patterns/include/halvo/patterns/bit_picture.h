@@ -14,8 +14,9 @@ namespace halvo {
 inline constexpr std::int64_t kMaxSheetPixels = 1'200'000'000;
 
 // A picture of one bit a pixel: rows from the top, each packed most significant bit first
-// (bit 7 of byte 0 is the leftmost pixel), 1 black and 0 white. A row takes strideBytes(), a
-// multiple of 8; the bits past the width are always 0. A default picture is 0 x 0.
+// (bit 7 of byte 0 is the leftmost pixel), 1 black and 0 white. A row takes strideBytes(): a
+// multiple of 8, or for a row of fewer than 8 bytes its own bytes; the bits past the width are
+// always 0. A default picture is 0 x 0.
 class BitPicture {
   public:
     BitPicture() = default;
@@ -33,7 +34,8 @@ class BitPicture {
     std::int32_t height() const { return height_; }
     bool empty() const { return width_ == 0; }
 
-    // Bytes a row takes in memory (a multiple of 8), and the (width + 7) / 8 that hold pixels.
+    // Bytes a row takes in memory (a multiple of 8, or rowBytes() under 8), and the
+    // (width + 7) / 8 that hold pixels.
     std::size_t strideBytes() const { return stride_; }
     std::size_t rowBytes() const { return (static_cast<std::size_t>(width_) + 7) / 8; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "halvo/patterns/screen.h"
@@ -76,7 +77,9 @@ struct ToneMarks {
 // white and a black page.
 ToneMarks toneMarks(const ToneScreen& screen, std::int64_t width, std::int64_t height);
 
-// The number of places toneMarks gives, without making them.
-std::int64_t toneMarkCount(const ToneScreen& screen, std::int64_t width, std::int64_t height);
+// The number of places toneMarks gives, without making them, at a cost of one step a row of the
+// lattice; the count stops once it passes limit (at least 0), at some number above it.
+std::int64_t toneMarkCount(const ToneScreen& screen, std::int64_t width, std::int64_t height,
+                           std::int64_t limit = std::numeric_limits<std::int64_t>::max());
 
 }  // namespace halvo
