@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "area_average.h"
@@ -13,22 +14,36 @@
 namespace halvo::app {
 namespace {
 
-// The bits as a two-colour Qt image, without a copy.
-QImage imageOfBits(const BitPicture& bits) {
+// The bits as a two-colour Qt image, without a copy; cleanup(info) runs when its last copy ends.
+QImage imageOfBits(const BitPicture& bits, QImageCleanupFunction cleanup = nullptr,
+                   void* info = nullptr) {
     QImage image(bits.row(0).data(), bits.width(), bits.height(),
-                 static_cast<qsizetype>(bits.strideBytes()), QImage::Format_Mono);
+                 static_cast<qsizetype>(bits.strideBytes()), QImage::Format_Mono, cleanup, info);
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     return image;
 }
 
+void releaseSnapshot(void* snapshot) {
+    delete static_cast<FrameSnapshot*>(snapshot);
+}
+
 }  // namespace
 
+// The image reads the pixels of a snapshot of the frame, which it keeps: they never change.
 QImage imageOf(const Frame& frame) {
-    if (const BitPicture* bits = frame.bitsIfBilevel()) {
-        return imageOfBits(*bits).copy();
+    auto kept = std::make_unique<FrameSnapshot>(frame.snapshot());
+    QImage image;
+    if (const BitPicture* bits = kept->bits()) {
+        image = imageOfBits(*bits, releaseSnapshot, kept.get());
+    } else if (const Picture* picture = kept->picture(); picture != nullptr && !picture->empty()) {
+        image = QImage(reinterpret_cast<const uchar*>(picture->pixels().data()), picture->width(),
+                       picture->height(), static_cast<qsizetype>(picture->width()) * 4,
+                       QImage::Format_RGB32, releaseSnapshot, kept.get());
     }
-    const Picture* picture = frame.pictureIfAny();
-    return picture != nullptr ? io::toQImage(*picture) : QImage();
+    if (!image.isNull()) {
+        static_cast<void>(kept.release());
+    }
+    return image;
 }
 
 QImage pictureOrWhiteOf(const Frame& frame) {

@@ -175,9 +175,10 @@ void ToneStudio::showTone(const std::shared_ptr<const ToneRecipe>& tone) {
     }
 }
 
+// Frame2 shares the sheet's bits: nothing is copied.
 void ToneStudio::handSheetToFrame2() {
     live_.finish();
-    parts_.frame2.replacePicture(BitPicture(*live_.bits()));
+    parts_.frame2.restore(live_.snapshot());
 }
 
 void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler) {
@@ -186,15 +187,16 @@ void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler)
         return;
     }
     if (use == Frame2Use::ReadsOnly) {
-        const StoredFrame before = StoredFrame::of(parts_.frame2);
+        // Frame2 comes back as it was, its revision too, so no step sees a change.
+        const FrameSnapshot before = parts_.frame2.snapshot();
         handSheetToFrame2();
         try {
             handler();
         } catch (...) {
-            before.restoreInto(parts_.frame2);
+            parts_.frame2.restore(before);
             throw;
         }
-        before.restoreInto(parts_.frame2);
+        parts_.frame2.restore(before);
         return;
     }
     if (use == Frame2Use::Changes) {
