@@ -27,8 +27,7 @@ std::int32_t LiveSheet::bandCount() const {
 
 std::optional<QString> LiveSheet::show(std::shared_ptr<const ScreenedSheet> sheet,
                                        std::int32_t first, std::int32_t last) {
-    const BitPicture* held = bits();
-    if (held == nullptr || held->width() != sheet->width() || held->height() != sheet->height()) {
+    if (!keepsBitsFor(*sheet)) {
         clear();
         Outcome<BitPicture> blank = BitPicture::blank(sheet->width(), sheet->height());
         if (!blank) {
@@ -50,6 +49,11 @@ std::optional<QString> LiveSheet::show(std::shared_ptr<const ScreenedSheet> shee
         emit completed();
     }
     return std::nullopt;
+}
+
+bool LiveSheet::keepsBitsFor(const ScreenedSheet& sheet) const {
+    const BitPicture* held = bits();
+    return held != nullptr && held->width() == sheet.width() && held->height() == sheet.height();
 }
 
 // Draws bands [firstBand, endBand), those not yet drawn, in one call of the engine.

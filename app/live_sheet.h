@@ -30,11 +30,14 @@ class LiveSheet final : public QObject {
 
     // Takes sheet as the one shown and draws its rows [first, last] (clamped to the sheet) at
     // once, the others later. The reason when the sheet's bits cannot be had (no memory).
+    // Unless keepsBitsFor(sheet), the bits are new: what bits() gave before is gone.
     std::optional<QString> show(std::shared_ptr<const ScreenedSheet> sheet, std::int32_t first,
                                 std::int32_t last);
+    // Whether show(sheet) draws into the bits held now: a sheet is shown and has sheet's size.
+    bool keepsBitsFor(const ScreenedSheet& sheet) const;
     // Draws every row not yet drawn, at once.
     void finish();
-    // Forgets the sheet and its bits.
+    // Forgets the sheet and its bits (what bits() gave is gone).
     void clear();
 
     // The sheet shown and its bits (whole size; rows not yet drawn hold an older picture), or

@@ -183,9 +183,14 @@ bool PackedPicture::Work::samePixels(const Picture& picture) const {
 PackedPicture::PackedPicture(const FrameSnapshot& picture, PackingWorkers& workers) {
     const std::int64_t rowBytes =
         std::int64_t{picture.picture()->width()} * std::int64_t{sizeof(Colour)};
-    const auto rows = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        kChunkBytes / std::max<std::int64_t>(rowBytes, 1), 1, picture.picture()->height()));
-    work_ = std::make_shared<Work>(picture, std::max(rows, 1));
+    const auto rows = static_cast<std::int32_t>(std::max<std::int64_t>(
+        1, std::min<std::int64_t>(kChunkBytes / std::max<std::int64_t>(rowBytes, 1),
+                                  picture.picture()->height())));
+    work_ = std::make_shared<Work>(picture, rows);
+    // An empty picture has no chunks: it is kept as it is.
+    if (work_->chunks.empty()) {
+        return;
+    }
     workers.beginPicture();
     for (std::size_t k = 0; k < work_->chunks.size(); ++k) {
         workers.pool_.start([work = work_, k, &workers] { work->pack(k, workers); });

@@ -154,16 +154,17 @@ void clicksAfterLoad(benchmark::State& state, std::int32_t width, std::int32_t h
     reportSplit(state, frames, count);
 }
 
-// The first Simple click right after a large picture is loaded, the load's step just taken.
-void clickRightAfterLoad(benchmark::State& state) {
+// Per iteration, fresh frames made ready by prepare, then the one step `last` takes timed; the
+// engine's and the history's shares of it averaged.
+void timeOneStep(benchmark::State& state, const std::function<void(Frames&)>& prepare,
+                 const std::function<void(Frames&)>& last) {
     double engine = 0;
     double undo = 0;
     for (auto _ : state) {
         Frames frames;
-        frames.simpleClick(0);
-        frames.load(photoLike(4000, 6000));
+        prepare(frames);
         frames.engineMs = frames.undoMs = 0;
-        frames.simpleClick(1);
+        last(frames);
         state.SetIterationTime(frames.lastTotalMs / 1000.0);
         engine += frames.engineMs;
         undo += frames.undoMs;
@@ -173,21 +174,30 @@ void clickRightAfterLoad(benchmark::State& state) {
     state.counters["undo_ms"] = undo / steps;
 }
 
+// The first Simple click right after a large picture is loaded, the load's step just taken.
+void clickRightAfterLoad(benchmark::State& state) {
+    timeOneStep(
+        state,
+        [](Frames& frames) {
+            frames.simpleClick(0);
+            frames.load(photoLike(4000, 6000));
+        },
+        [](Frames& frames) { frames.simpleClick(1); });
+}
+
 // A step that changes a colour frame, with a 4000 x 6000 picture: its load into Frame1, F1->F2
 // (a colour Frame2) and F2->F1 (Frame1 drawn over) after a Simple click.
 enum class ColourStep { Load, Frame1ToFrame2, Frame2ToFrame1 };
 
 void colourStep(benchmark::State& state, ColourStep which) {
-    double engine = 0;
-    double undo = 0;
-    for (auto _ : state) {
-        Frames frames;
+    const auto prepare = [which](Frames& frames) {
         frames.simpleClick(0);
         if (which != ColourStep::Load) {
             frames.load(photoLike(4000, 6000));
             frames.history().storedBytes();
         }
-        frames.engineMs = frames.undoMs = 0;
+    };
+    timeOneStep(state, prepare, [which](Frames& frames) {
         switch (which) {
             case ColourStep::Load:
                 frames.load(photoLike(4000, 6000));
@@ -199,13 +209,7 @@ void colourStep(benchmark::State& state, ColourStep which) {
                 frames.step([&] { halvo::copyCorner(frames.frame2, frames.frame1, kCornerRatio); });
                 break;
         }
-        state.SetIterationTime(frames.lastTotalMs / 1000.0);
-        engine += frames.engineMs;
-        undo += frames.undoMs;
-    }
-    const auto steps = static_cast<double>(state.iterations());
-    state.counters["engine_ms"] = engine / steps;
-    state.counters["undo_ms"] = undo / steps;
+    });
 }
 
 // Undo (Ctrl+Z) of a Simple click with a 4000 x 6000 picture in Frame1.

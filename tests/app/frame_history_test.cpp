@@ -152,6 +152,13 @@ std::vector<Change> everyKindOfChange() {
     };
 }
 
+// The rows of a test run with the colour pictures packed before it goes on, and without.
+void packedOrNotRows() {
+    QTest::addColumn<bool>("settle");
+    QTest::newRow("packed before going on") << true;
+    QTest::newRow("going on at once") << false;
+}
+
 }  // namespace
 
 class FrameHistoryTest : public QObject {
@@ -160,11 +167,7 @@ class FrameHistoryTest : public QObject {
   private slots:
     // With settle, each step's pictures are packed before the next step (the history then
     // compares and restores from the packed chunks); without it, mostly while still held whole.
-    void everyKindOfChangeIsUndoneAndRedoneExactly_data() {
-        QTest::addColumn<bool>("settle");
-        QTest::newRow("packed before the next step") << true;
-        QTest::newRow("next step at once") << false;
-    }
+    void everyKindOfChangeIsUndoneAndRedoneExactly_data() { packedOrNotRows(); }
     void everyKindOfChangeIsUndoneAndRedoneExactly() {
         QFETCH(bool, settle);
         Frames frames;
@@ -190,11 +193,7 @@ class FrameHistoryTest : public QObject {
     }
 
     // Each of these moves a revision but leaves every picture as it was.
-    void aChangeThatLeavesThePicturesAsTheyWereIsNoStep_data() {
-        QTest::addColumn<bool>("settle");
-        QTest::newRow("colour picture packed") << true;
-        QTest::newRow("colour picture held whole") << false;
-    }
+    void aChangeThatLeavesThePicturesAsTheyWereIsNoStep_data() { packedOrNotRows(); }
     void aChangeThatLeavesThePicturesAsTheyWereIsNoStep() {
         QFETCH(bool, settle);
         Frames frames;
@@ -271,6 +270,28 @@ class FrameHistoryTest : public QObject {
         Frame restored(10, 10);
         packed.restoreInto(restored);
         QVERIFY(*restored.snapshot().picture() == picture);
+    }
+
+    // An empty 32-bit picture has nothing to pack and takes no room from the workers: a picture
+    // after several of them is packed (were room taken, it would wait for ever).
+    void emptyPicturesTakeNoRoomFromTheWorkers() {
+        halvo::app::PackingWorkers workers;
+        Frame frame(10, 10);
+        frame.replacePicture(Picture());
+        std::vector<std::unique_ptr<halvo::app::PackedPicture>> empties;
+        for (int i = 0; i <= halvo::app::PackingWorkers::kPictures; ++i) {
+            empties.push_back(
+                std::make_unique<halvo::app::PackedPicture>(frame.snapshot(), workers));
+        }
+        QCOMPARE(empties.front()->bytes(), std::size_t{0});
+        QVERIFY(empties.front()->samePixels(Picture()));
+        frame.replacePicture(colourful(20, 10, 7));
+        const halvo::app::PackedPicture packed(frame.snapshot(), workers);
+        QVERIFY(packed.bytes() > 0);
+        Frame restored(10, 10);
+        empties.front()->restoreInto(restored);
+        QVERIFY(restored.snapshot().picture() != nullptr);
+        QVERIFY(restored.snapshot().picture()->empty());
     }
 };
 

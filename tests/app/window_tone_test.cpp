@@ -173,6 +173,24 @@ class WindowToneTest : public QObject {
         QVERIFY(!panel().readout()->text().contains(QStringLiteral("measured")));
     }
 
+    // The view takes the size of each sheet shown, one size after another, and Frame2's again
+    // when no tone is shown.
+    void theViewFollowsTheSizeOfEachSheet() {
+        openPanel();
+        for (const char* paper : {"a5", "b4", "a5"}) {
+            control<QComboBox>("toneSheet")
+                .setCurrentIndex(control<QComboBox>("toneSheet").findData(QLatin1String(paper)));
+            static_cast<void>(shownSheet());
+            const halvo::BitPicture* sheet = window().Image2->sheet();
+            QVERIFY(sheet != nullptr && sheet == studio().sheet().bits());
+            QCOMPARE(window().Image2->frameSize(), QSize(sheet->width(), sheet->height()));
+            QCOMPARE(window().Image2->size(), window().Image2->zoomedSize());
+        }
+        window().Button3->click();
+        QCOMPARE(window().Image2->size(), window().Image2->zoomedSize());
+        QCOMPARE(window().Image2->frameSize(), QSize(1600, 1600));
+    }
+
     void theRowsInSightAreDrawnAtOnceAndTheRestWhileIdle() {
         openPanel();
         control<QComboBox>("toneSheet")
