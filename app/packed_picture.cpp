@@ -29,6 +29,8 @@ using Bytes = std::vector<Bytef>;
 
 PackingWorkers::PackingWorkers() {
     pool_.setMaxThreadCount(kWorkerThreads);
+    // Packing runs only where the engine and the window leave a core idle.
+    pool_.setThreadPriority(QThread::IdlePriority);
 }
 
 PackingWorkers::~PackingWorkers() {
@@ -140,9 +142,12 @@ Picture PackedPicture::Work::unpacked() const {
             for (auto k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
                 auto length = static_cast<uLongf>(chunkBytes(k));
                 auto* rows = reinterpret_cast<Bytef*>(picture.row(top(k)).data());
-                if (uncompress(rows, &length, chunks[k].data(),
-                               static_cast<uLong>(chunks[k].size())) != Z_OK ||
-                    length != chunkBytes(k)) {
+                const int status = uncompress(rows, &length, chunks[k].data(),
+                                              static_cast<uLong>(chunks[k].size()));
+                if (status == Z_MEM_ERROR) {
+                    throw std::bad_alloc();
+                }
+                if (status != Z_OK || length != chunkBytes(k)) {
                     throw std::runtime_error("a packed picture of the undo history is damaged");
                 }
             }

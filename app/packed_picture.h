@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -12,9 +13,9 @@
 
 namespace halvo::app {
 
-// The worker threads that pack pictures: two, so that packing leaves the other cores to the
-// engine, with at most kPictures pictures being packed at a time; the next one waits for room,
-// so that few pictures are held whole while they wait to be packed.
+// The worker threads that pack pictures: two, at the idle priority, so that packing takes no
+// time from the engine or the window, with at most kPictures pictures being packed at a time;
+// the next one waits for room, so that few pictures are held whole while they wait.
 class PackingWorkers {
   public:
     static constexpr int kPictures = 2;
