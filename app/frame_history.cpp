@@ -4,108 +4,62 @@
 #include <QUndoCommand>
 #include <QWidget>
 
-#include <cstring>
-#include <new>
+#include <map>
 #include <optional>
-#include <set>
 #include <utility>
-#include <vector>
 
 #include "halvo/patterns/bilevel_conversion.h"
 
 namespace halvo::app {
-namespace {
 
-constexpr int kCompression = 6;
-
-// The bits' rows one after another, each rowBytes() long (most significant bit leftmost).
-QByteArray packedRows(const BitPicture& bits) {
-    const auto rowBytes = static_cast<qsizetype>(bits.rowBytes());
-    QByteArray packed(rowBytes * bits.height(), '\0');
-    for (std::int32_t y = 0; y < bits.height(); ++y) {
-        std::memcpy(packed.data() + y * rowBytes, bits.row(y).data(),
-                    static_cast<std::size_t>(rowBytes));
-    }
-    return packed;
-}
-
-BitPicture unpackedRows(const QByteArray& packed, std::int32_t width, std::int32_t height) {
-    BitPicture bits = BitPicture::blank(width, height).value();
-    const auto rowBytes = static_cast<qsizetype>(bits.rowBytes());
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::memcpy(bits.row(y).data(), packed.constData() + y * rowBytes,
-                    static_cast<std::size_t>(rowBytes));
-    }
-    return bits;
-}
-
-// The frame as it was made: its control size, no picture. Frames cannot be assigned, so the
-// old one ends and a new one begins in its place; references to it stay valid.
-void makeEmpty(Frame& frame) {
-    const std::int32_t width = frame.width();
-    const std::int32_t height = frame.height();
-    frame.~Frame();
-    new (&frame) Frame(width, height);
-}
-
-// A stored frame, the one already held when it is the same.
-std::shared_ptr<const StoredFrame> shared(StoredFrame state,
-                                          const std::shared_ptr<const StoredFrame>& held) {
-    if (held && *held == state) {
-        return held;
-    }
-    return std::make_shared<const StoredFrame>(std::move(state));
-}
-
-}  // namespace
-
-StoredFrame StoredFrame::of(const Frame& frame) {
-    StoredFrame state;
-    if (const BitPicture* bits = frame.bitsIfBilevel()) {
-        state.present_ = true;
-        state.width_ = bits->width();
-        state.height_ = bits->height();
-        state.bilevel_ = true;
-        state.data_ = packedRows(*bits);
-        return state;
-    }
-    const Picture* picture = frame.pictureIfAny();
-    if (picture == nullptr) {
-        return state;
-    }
-    state.present_ = true;
-    state.width_ = picture->width();
-    state.height_ = picture->height();
-    std::optional<BitPicture> bits = bilevelOf(*picture);
-    state.bilevel_ = bits.has_value();
-    if (state.bilevel_) {
-        state.data_ = packedRows(*bits);
+StoredFrame::StoredFrame(const FrameSnapshot& snapshot, PackingWorkers& workers) {
+    if (snapshot.picture() != nullptr) {
+        packed_ = std::make_unique<PackedPicture>(snapshot, workers);
     } else {
-        const auto& pixels = picture->pixels();
-        state.data_ =
-            qCompress(reinterpret_cast<const uchar*>(pixels.data()),
-                      static_cast<qsizetype>(pixels.size() * sizeof(Colour)), kCompression);
+        kept_ = snapshot;
     }
-    return state;
+}
+
+FrameSnapshot StoredFrame::narrowed(FrameSnapshot snapshot) {
+    if (snapshot.picture() != nullptr) {
+        if (std::optional<BitPicture> bits = bilevelOf(*snapshot.picture())) {
+            return FrameSnapshot::of(std::move(*bits));
+        }
+    }
+    return snapshot;
 }
 
 void StoredFrame::restoreInto(Frame& frame) const {
-    makeEmpty(frame);
-    if (!present_) {
-        return;
+    if (packed_) {
+        packed_->restoreInto(frame);
+    } else {
+        frame.restore(kept_);
     }
-    if (bilevel_) {
-        frame.replacePicture(unpackedRows(data_, width_, height_));
-        return;
+}
+
+bool StoredFrame::shows(const FrameSnapshot& snapshot) const {
+    if (packed_) {
+        return snapshot.picture() != nullptr && packed_->samePixels(*snapshot.picture());
     }
-    const QByteArray raw = qUncompress(data_);
-    Picture picture(width_, height_);
-    for (std::int32_t y = 0; y < height_; ++y) {
-        const std::span<Colour> row = picture.row(y);
-        std::memcpy(row.data(), raw.constData() + static_cast<qsizetype>(y) * width_ * 4,
-                    row.size_bytes());
+    if (kept_.bits() == nullptr || snapshot.bits() == nullptr) {
+        return !kept_.hasPicture() && !snapshot.hasPicture();
     }
-    frame.replacePicture(std::move(picture));
+    return kept_.bits() == snapshot.bits() || *kept_.bits() == *snapshot.bits();
+}
+
+std::size_t StoredFrame::bytes() const {
+    if (packed_) {
+        return packed_->bytes();
+    }
+    const BitPicture* bits = kept_.bits();
+    return bits != nullptr ? bits->strideBytes() * static_cast<std::size_t>(bits->height()) : 0;
+}
+
+const void* StoredFrame::storage() const {
+    if (packed_) {
+        return packed_.get();
+    }
+    return kept_.bits();
 }
 
 // One change to the frames: the window's state before and after it.
@@ -138,10 +92,11 @@ class FrameStep final : public QUndoCommand {
         pushed_ = true;
     }
 
-    void addStates(std::set<const StoredFrame*>& states) const {
+    void addStates(std::map<const void*, const StoredFrame*>& states) const {
         for (const WindowState* state : {&before_, &after_}) {
-            states.insert(state->frame1.get());
-            states.insert(state->frame2.get());
+            for (const StoredFrame* frame : {state->frame1.get(), state->frame2.get()}) {
+                states.emplace(frame->storage(), frame);
+            }
         }
     }
 
@@ -158,7 +113,7 @@ FrameHistory::FrameHistory(Parts parts, QWidget& window)
     : QObject(&window), parts_(std::move(parts)) {
     setObjectName(QStringLiteral("frameHistory"));
     stack_.setUndoLimit(kSteps);
-    latest_ = capture();
+    latest_ = capture(latestRevisions_);
     EditUndo = new QAction(tr("Undo"), this);
     EditUndo->setObjectName(QStringLiteral("EditUndo"));
     EditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -175,10 +130,30 @@ FrameHistory::~FrameHistory() {
     stack_.clear();
 }
 
-WindowState FrameHistory::capture() const {
-    return {shared(StoredFrame::of(parts_.frame1), latest_.frame1),
-            shared(StoredFrame::of(parts_.frame2), latest_.frame2), parts_.frame2Story,
+// The window's state now; revisions (latestRevisions_'s values at first) become those at
+// which the frames show it.
+WindowState FrameHistory::capture(Revisions& revisions) {
+    return {stateOf(parts_.frame1, latest_.frame1, revisions[0], workers_),
+            stateOf(parts_.frame2, latest_.frame2, revisions[1], workers_), parts_.frame2Story,
             parts_.readDotCount(), parts_.readTone()};
+}
+
+// The state frame shows: latest, when its revision has not moved since it was last seen to show
+// it or when it shows it still, else a new one. revision becomes the frame's.
+std::shared_ptr<const StoredFrame> FrameHistory::stateOf(
+    const Frame& frame, const std::shared_ptr<const StoredFrame>& latest, std::uint64_t& revision,
+    PackingWorkers& workers) {
+    if (latest && frame.revision() == revision) {
+        Q_ASSERT_X(latest->shows(StoredFrame::narrowed(frame.snapshot())), "FrameHistory",
+                   "a frame changed without moving its revision");
+        return latest;
+    }
+    revision = frame.revision();
+    const FrameSnapshot now = StoredFrame::narrowed(frame.snapshot());
+    if (latest && latest->shows(now)) {
+        return latest;
+    }
+    return std::make_shared<const StoredFrame>(now, workers);
 }
 
 void FrameHistory::record(const std::function<void()>& change) {
@@ -192,7 +167,9 @@ void FrameHistory::recordTone(int control, const std::function<void()>& change) 
 void FrameHistory::recordAs(int control, const std::function<void()>& change) {
     WindowState before = latest_;
     const auto push = [this, &before, control] {
-        WindowState after = capture();
+        Revisions revisions = latestRevisions_;
+        WindowState after = capture(revisions);
+        latestRevisions_ = revisions;
         if (after.frame1 == before.frame1 && after.frame2 == before.frame2 &&
             after.dotCount == before.dotCount && after.tone == before.tone) {
             return;
@@ -211,9 +188,20 @@ void FrameHistory::recordAs(int control, const std::function<void()>& change) {
     push();
 }
 
+// Restores the frame to wanted unless it shows it already: wanted is the state it was last
+// seen to show, at the revision it has now. revision becomes the frame's.
+void FrameHistory::restoreFrame(Frame& frame, const std::shared_ptr<const StoredFrame>& wanted,
+                                const std::shared_ptr<const StoredFrame>& shown,
+                                std::uint64_t& revision) {
+    if (wanted != shown || frame.revision() != revision) {
+        wanted->restoreInto(frame);
+    }
+    revision = frame.revision();
+}
+
 void FrameHistory::restore(const WindowState& state) {
-    state.frame1->restoreInto(parts_.frame1);
-    state.frame2->restoreInto(parts_.frame2);
+    restoreFrame(parts_.frame1, state.frame1, latest_.frame1, latestRevisions_[0]);
+    restoreFrame(parts_.frame2, state.frame2, latest_.frame2, latestRevisions_[1]);
     parts_.frame2Story = state.frame2Story;
     parts_.showDotCount(state.dotCount);
     parts_.showTone(state.tone);
@@ -223,12 +211,12 @@ void FrameHistory::restore(const WindowState& state) {
 }
 
 std::size_t FrameHistory::storedBytes() const {
-    std::set<const StoredFrame*> states;
+    std::map<const void*, const StoredFrame*> states;
     for (int i = 0; i < stack_.count(); ++i) {
         static_cast<const FrameStep*>(stack_.command(i))->addStates(states);
     }
     std::size_t bytes = 0;
-    for (const StoredFrame* state : states) {
+    for (const auto& [storage, state] : states) {
         bytes += state->bytes();
     }
     return bytes;

@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "halvo/patterns/frame.h"
+#include "packed_picture.h"
 #include "pattern_replay.h"
 #include "tone_recipe.h"
 
@@ -19,25 +20,32 @@ class QWidget;
 
 namespace halvo::app {
 
-// One frame as it was, held small: absent, or its picture packed one bit a pixel when it is
-// black and white, else its pixels compressed with zlib.
+// One frame's picture as it was, held small: absent; one bit a pixel when it is black and
+// white, shared with the frame that had it (a 32-bit black-and-white picture is packed to one
+// bit); else its pixels compressed with zlib on the workers (see PackedPicture).
 class StoredFrame {
   public:
-    // The frame's state; never creates its picture, nor widens one kept at one bit a pixel.
-    static StoredFrame of(const Frame& frame);
+    // The state of the picture `snapshot` shows, as narrowed() gives it.
+    StoredFrame(const FrameSnapshot& snapshot, PackingWorkers& workers);
+
+    // The snapshot with a 32-bit picture of only black and white in it at one bit a pixel;
+    // others as they are.
+    static FrameSnapshot narrowed(FrameSnapshot snapshot);
 
     // Puts the state back into frame, whose control size it must have been taken at.
     void restoreInto(Frame& frame) const;
-    // The bytes the state holds.
-    std::size_t bytes() const { return static_cast<std::size_t>(data_.size()); }
-    friend bool operator==(const StoredFrame&, const StoredFrame&) = default;
+    // Whether the narrowed snapshot shows this state: both no picture, or the same pixels at
+    // the same size and depth.
+    bool shows(const FrameSnapshot& snapshot) const;
+    // The bytes the state holds (those of the packed pixels once packed, waiting for them), and
+    // what they are stored in, the same for two states that share them.
+    std::size_t bytes() const;
+    const void* storage() const;
 
   private:
-    bool present_ = false;
-    bool bilevel_ = false;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    QByteArray data_;
+    // No picture or the one-bit one; else null, and packed_ holds the picture.
+    FrameSnapshot kept_;
+    std::unique_ptr<PackedPicture> packed_;
 };
 
 // What the window looked like after a change: both frames, how Frame2 came to be (for vector
@@ -55,6 +63,8 @@ struct WindowState {
 // (a pattern, a transfer, a load) and every tone change is one step, at most kSteps kept;
 // changes of one tone control in a row make one step. Undo (Ctrl+Z) and redo
 // (Ctrl+Shift+Z) put both frames, the dot count and Frame2's story back as they were.
+// A frame's state is taken again only when its revision has moved, and a frame is restored only
+// when it does not show the state wanted, so a step costs nothing for a frame it leaves alone.
 class FrameHistory final : public QObject {
     Q_OBJECT
 
@@ -93,7 +103,8 @@ class FrameHistory final : public QObject {
     void recordTone(int control, const std::function<void()>& change);
 
     const QUndoStack& stack() const { return stack_; }
-    // The bytes all kept steps hold (a state two steps share counts once).
+    // The bytes all kept steps hold (a state two steps share counts once), once every picture
+    // is packed: waits for them.
     std::size_t storedBytes() const;
 
     QAction* EditUndo = nullptr;
@@ -102,13 +113,25 @@ class FrameHistory final : public QObject {
   private:
     friend class FrameStep;
 
-    WindowState capture() const;
+    // The frames' revisions at which they were last seen to show latest_'s states.
+    using Revisions = std::array<std::uint64_t, 2>;
+
+    WindowState capture(Revisions& revisions);
+    static std::shared_ptr<const StoredFrame> stateOf(
+        const Frame& frame, const std::shared_ptr<const StoredFrame>& latest,
+        std::uint64_t& revision, PackingWorkers& workers);
+    static void restoreFrame(Frame& frame, const std::shared_ptr<const StoredFrame>& wanted,
+                             const std::shared_ptr<const StoredFrame>& shown,
+                             std::uint64_t& revision);
     void recordAs(int control, const std::function<void()>& change);
     void restore(const WindowState& state);
 
     Parts parts_;
+    // Before the stack, so that the steps let their pictures go before the workers end.
+    PackingWorkers workers_;
     QUndoStack stack_;
     WindowState latest_;
+    Revisions latestRevisions_{};
     // The tone control of the last step recorded, -1 when the last step was no tone change or
     // was undone or redone since.
     int lastToneControl_ = -1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "area_average.h"
@@ -15,30 +16,49 @@ namespace halvo::app {
 namespace {
 
 // The bits as a two-colour Qt image: without a copy where their rows are 32-bit aligned, as
-// Qt's scan lines must be, else (a sheet a few pixels wide) copied row by row.
-QImage imageOfBits(const BitPicture& bits) {
+// Qt's scan lines must be, cleanup(info) running when its last copy ends; else (a sheet a few
+// pixels wide) copied row by row, cleanup(info) running at once.
+QImage imageOfBits(const BitPicture& bits, QImageCleanupFunction cleanup = nullptr,
+                   void* info = nullptr) {
     QImage image;
     if (bits.strideBytes() % 4 == 0) {
-        image = QImage(bits.row(0).data(), bits.width(), bits.height(),
-                       static_cast<qsizetype>(bits.strideBytes()), QImage::Format_Mono);
+        image =
+            QImage(bits.row(0).data(), bits.width(), bits.height(),
+                   static_cast<qsizetype>(bits.strideBytes()), QImage::Format_Mono, cleanup, info);
     } else {
         image = QImage(bits.width(), bits.height(), QImage::Format_Mono);
         for (std::int32_t y = 0; y < bits.height(); ++y) {
             std::memcpy(image.scanLine(y), bits.row(y).data(), bits.rowBytes());
+        }
+        if (cleanup != nullptr) {
+            cleanup(info);
         }
     }
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     return image;
 }
 
+void releaseSnapshot(void* snapshot) {
+    delete static_cast<FrameSnapshot*>(snapshot);
+}
+
 }  // namespace
 
+// The image reads the pixels of a snapshot of the frame, which it keeps: they never change.
 QImage imageOf(const Frame& frame) {
-    if (const BitPicture* bits = frame.bitsIfBilevel()) {
-        return imageOfBits(*bits).copy();
+    auto kept = std::make_unique<FrameSnapshot>(frame.snapshot());
+    QImage image;
+    if (const BitPicture* bits = kept->bits()) {
+        image = imageOfBits(*bits, releaseSnapshot, kept.get());
+    } else if (const Picture* picture = kept->picture(); picture != nullptr && !picture->empty()) {
+        image = QImage(reinterpret_cast<const uchar*>(picture->pixels().data()), picture->width(),
+                       picture->height(), static_cast<qsizetype>(picture->width()) * 4,
+                       QImage::Format_RGB32, releaseSnapshot, kept.get());
     }
-    const Picture* picture = frame.pictureIfAny();
-    return picture != nullptr ? io::toQImage(*picture) : QImage();
+    if (!image.isNull()) {
+        static_cast<void>(kept.release());
+    }
+    return image;
 }
 
 QImage pictureOrWhiteOf(const Frame& frame) {

@@ -8,8 +8,9 @@
 
 namespace halvo::app {
 
-// The frame's picture as a Qt image, pixel for pixel; a null image while the frame has none.
-// Never creates the picture.
+// The frame's picture as a Qt image, pixel for pixel, sharing the frame's pixels rather than
+// copying them (the frame copies them before it next changes them); a null image while the
+// frame has none. Never creates or widens the picture.
 QImage imageOf(const Frame& frame);
 // The frame's picture as a Qt image, or while it has none the white picture of the control's
 // size that reading the frame would create; never creates the picture itself.

@@ -27,13 +27,13 @@ std::int32_t LiveSheet::bandCount() const {
 
 std::optional<QString> LiveSheet::show(std::shared_ptr<const ScreenedSheet> sheet,
                                        std::int32_t first, std::int32_t last) {
-    if (!sheet_ || bits_.width() != sheet->width() || bits_.height() != sheet->height()) {
+    if (!keepsBitsFor(*sheet)) {
         clear();
         Outcome<BitPicture> blank = BitPicture::blank(sheet->width(), sheet->height());
         if (!blank) {
             return QString::fromStdString(blank.error());
         }
-        bits_ = std::move(blank).value();
+        bitsFrame_.replacePicture(std::move(blank).value());
     }
     sheet_ = std::move(sheet);
     drawn_.assign(static_cast<std::size_t>(bandCount()), false);
@@ -51,6 +51,11 @@ std::optional<QString> LiveSheet::show(std::shared_ptr<const ScreenedSheet> shee
     return std::nullopt;
 }
 
+bool LiveSheet::keepsBitsFor(const ScreenedSheet& sheet) const {
+    const BitPicture* held = bits();
+    return held != nullptr && held->width() == sheet.width() && held->height() == sheet.height();
+}
+
 // Draws bands [firstBand, endBand), those not yet drawn, in one call of the engine.
 void LiveSheet::drawBands(std::int32_t firstBand, std::int32_t endBand) {
     while (firstBand < endBand && drawn_[static_cast<std::size_t>(firstBand)]) {
@@ -64,10 +69,11 @@ void LiveSheet::drawBands(std::int32_t firstBand, std::int32_t endBand) {
     }
     const std::int32_t top = firstBand * kBandRows;
     const std::int32_t bottom = std::min(endBand * kBandRows, sheet_->height());
+    BitPicture& bits = *bitsFrame_.bitsForWriting();
     if (top == 0 && bottom == sheet_->height()) {
-        sheet_->drawRegion(bits_, 0, 0);
+        sheet_->drawRegion(bits, 0, 0);
     } else {
-        drawRowsThroughScratch(top, bottom);
+        drawRowsThroughScratch(bits, top, bottom);
     }
     for (std::int32_t band = firstBand; band < endBand; ++band) {
         if (!drawn_[static_cast<std::size_t>(band)]) {
@@ -78,10 +84,10 @@ void LiveSheet::drawBands(std::int32_t firstBand, std::int32_t endBand) {
     emit rowsDrawn(top, bottom);
 }
 
-// Draws rows [top, bottom) of the sheet into a picture of their own and copies them in.
-void LiveSheet::drawRowsThroughScratch(std::int32_t top, std::int32_t bottom) {
-    if (scratch_.width() != bits_.width() || scratch_.height() != bottom - top) {
-        Outcome<BitPicture> scratch = BitPicture::blank(bits_.width(), bottom - top);
+// Draws rows [top, bottom) of the sheet into a picture of their own and copies them into bits.
+void LiveSheet::drawRowsThroughScratch(BitPicture& bits, std::int32_t top, std::int32_t bottom) {
+    if (scratch_.width() != bits.width() || scratch_.height() != bottom - top) {
+        Outcome<BitPicture> scratch = BitPicture::blank(bits.width(), bottom - top);
         if (!scratch) {
             return;
         }
@@ -89,7 +95,7 @@ void LiveSheet::drawRowsThroughScratch(std::int32_t top, std::int32_t bottom) {
     }
     sheet_->drawRegion(scratch_, 0, top);
     for (std::int32_t y = top; y < bottom; ++y) {
-        std::memcpy(bits_.row(y).data(), scratch_.row(y - top).data(), bits_.strideBytes());
+        std::memcpy(bits.row(y).data(), scratch_.row(y - top).data(), bits.strideBytes());
     }
 }
 
@@ -133,7 +139,7 @@ void LiveSheet::finish() {
 void LiveSheet::clear() {
     idle_.stop();
     sheet_.reset();
-    bits_ = BitPicture();
+    bitsFrame_.restore(FrameSnapshot());
     scratch_ = BitPicture();
     drawn_.clear();
     undrawn_ = 0;

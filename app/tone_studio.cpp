@@ -139,11 +139,15 @@ bool ToneStudio::draw(const std::shared_ptr<const ToneRecipe>& tone) {
     if (seen.isEmpty()) {
         seen = QRect(0, 0, 1, 1);
     }
+    const QSize before = parts_.view.frameSize();
+    // A sheet of another size is drawn into new bits: the view lets go of the old ones first.
+    if (!live_.keepsBitsFor(*sheet)) {
+        parts_.view.showSheet(nullptr, 0);
+    }
     if (const std::optional<QString> failure = live_.show(sheet, seen.top(), seen.bottom())) {
         panel_->setReadout(TonePanel::tr("Cannot draw: %1").arg(*failure));
         return false;
     }
-    const QSize before = parts_.view.frameSize();
     parts_.view.showSheet(live_.bits(), tone->tone.dpi);
     if (parts_.view.frameSize() != before) {
         parts_.zoom.fitViewToFrame();
@@ -153,9 +157,9 @@ bool ToneStudio::draw(const std::shared_ptr<const ToneRecipe>& tone) {
 
 void ToneStudio::showNoTone() {
     tone_.reset();
-    live_.clear();
     const QSize before = parts_.view.frameSize();
     parts_.view.showSheet(nullptr, 0);
+    live_.clear();
     if (parts_.view.frameSize() != before) {
         parts_.zoom.fitViewToFrame();
     }
@@ -175,9 +179,10 @@ void ToneStudio::showTone(const std::shared_ptr<const ToneRecipe>& tone) {
     }
 }
 
+// Frame2 shares the sheet's bits: nothing is copied.
 void ToneStudio::handSheetToFrame2() {
     live_.finish();
-    parts_.frame2.replacePicture(BitPicture(*live_.bits()));
+    parts_.frame2.restore(live_.snapshot());
 }
 
 void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler) {
@@ -186,15 +191,16 @@ void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler)
         return;
     }
     if (use == Frame2Use::ReadsOnly) {
-        const StoredFrame before = StoredFrame::of(parts_.frame2);
+        // Frame2 comes back as it was, its revision too, so no step sees a change.
+        const FrameSnapshot before = parts_.frame2.snapshot();
         handSheetToFrame2();
         try {
             handler();
         } catch (...) {
-            before.restoreInto(parts_.frame2);
+            parts_.frame2.restore(before);
             throw;
         }
-        before.restoreInto(parts_.frame2);
+        parts_.frame2.restore(before);
         return;
     }
     if (use == Frame2Use::Changes) {

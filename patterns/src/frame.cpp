@@ -1,6 +1,7 @@
 #include "halvo/patterns/frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -101,29 +102,60 @@ std::optional<DotBatch::Stamp> pickedStamp(DotBatch& dots, const BoxRow& row, bo
     return rowStamp(dots, row, hasPicture, solid);
 }
 
-// An all-white one-bit picture of width x height, or nullopt when one cannot be made (too
-// large for a one-bit picture): the frame then keeps its picture at 32 bits.
-std::optional<BitPicture> whiteBits(std::int32_t width, std::int32_t height) {
+// An all-white one-bit picture of width x height, or null when one cannot be made (too large
+// for a one-bit picture): the frame then keeps its picture at 32 bits.
+std::shared_ptr<BitPicture> whiteBits(std::int32_t width, std::int32_t height) {
     Outcome<BitPicture> blank = BitPicture::blank(width, height);
     if (!blank) {
-        return std::nullopt;
+        return nullptr;
     }
-    return std::move(blank).value();
+    return std::make_shared<BitPicture>(std::move(blank).value());
+}
+
+// A revision no frame has had before.
+std::uint64_t nextRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// What shared points to, copied first while anything else shares it. A holder on another
+// thread lets go with a release; the fence makes its reads happen before this one's writes.
+template <class T>
+T& owned(std::shared_ptr<T>& shared) {
+    if (shared.use_count() > 1) {
+        shared = std::make_shared<T>(*shared);
+    } else {
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *shared;
 }
 
 }  // namespace
 
+FrameSnapshot FrameSnapshot::of(BitPicture bits) {
+    FrameSnapshot snapshot;
+    snapshot.bits_ = std::make_shared<BitPicture>(std::move(bits));
+    snapshot.revision_ = nextRevision();
+    return snapshot;
+}
+
 Frame::Frame(std::int32_t controlWidth, std::int32_t controlHeight)
     : controlWidth_(controlWidth),
       controlHeight_(controlHeight),
-      gathered_(std::make_unique<Gathered>()) {
+      gathered_(std::make_unique<Gathered>()),
+      revision_(nextRevision()) {
     // A HALVO_CPU the processor cannot honour is refused before anything is drawn.
     detail::activeCpuLevel();
 }
 
 Frame::~Frame() = default;
 
+void Frame::changed() {
+    revision_ = nextRevision();
+}
+
 void Frame::Ellipse(Rect box) {
+    changed();
     if (brush_ == pen_ && gathered_->dots.addLikeLast(box, brush_)) {
         return;
     }
@@ -136,6 +168,7 @@ void Frame::Ellipse(Rect box) {
 // A fill of the whole picture hides everything drawn before it, so it is only remembered and
 // written together with whatever comes next; other fills join the gathered shapes.
 void Frame::FillRect(Rect r) {
+    changed();
     const Rect bounds = created();
     if (clipToPicture(r, bounds.right, bounds.bottom) == bounds) {
         gathered_->dots.discard();
@@ -143,8 +176,7 @@ void Frame::FillRect(Rect r) {
         background_ = brush_;
         if (picture_ && detail::isBlackOrWhite(brush_)) {
             if (auto bits = whiteBits(bounds.right, bounds.bottom)) {
-                keepAsSpare(std::move(*picture_));
-                picture_.reset();
+                dropPicture();
                 bits_ = std::move(bits);
             }
         }
@@ -190,26 +222,31 @@ void Frame::addEllipse(Rect box) {
 
 // Writes whatever is gathered over the pending background, if any; at most one of the two
 // batches holds anything at a time. A colour other than black and white widens the picture
-// first.
+// first. With nothing gathered the picture is left as it is, and unshared with nothing.
 void Frame::writeGathered() const {
+    if (gathered_->dots.empty() && gathered_->layered.empty() && !background_) {
+        return;
+    }
     if (bits_ && !gatheredBlackAndWhite()) {
         widen();
     }
     if (bits_) {
+        BitPicture& bits = ownBits();
         if (!gathered_->dots.empty()) {
-            gathered_->dots.writeInto(*bits_, background_);
+            gathered_->dots.writeInto(bits, background_);
         } else if (!gathered_->layered.empty()) {
-            gathered_->layered.writeInto(*bits_, background_);
-        } else if (background_) {
-            detail::fillBits(*bits_, *background_ == kBlack);
+            gathered_->layered.writeInto(bits, background_);
+        } else {
+            detail::fillBits(bits, *background_ == kBlack);
         }
     } else if (picture_) {
+        Picture& picture = ownPicture();
         if (!gathered_->dots.empty()) {
-            gathered_->dots.writeInto(*picture_, background_);
+            gathered_->dots.writeInto(picture, background_);
         } else if (!gathered_->layered.empty()) {
-            gathered_->layered.writeInto(*picture_, background_);
-        } else if (background_) {
-            streamFill(*picture_, *background_);
+            gathered_->layered.writeInto(picture, background_);
+        } else {
+            streamFill(picture, *background_);
         }
     }
     background_.reset();
@@ -228,10 +265,10 @@ void Frame::widen() const {
     }
     if (spare_ && spare_->width() == bits_->width() && spare_->height() == bits_->height()) {
         detail::widenInto(*bits_, *spare_);
-        picture_ = std::move(spare_);
+        picture_ = std::make_shared<Picture>(std::move(*spare_));
         spare_.reset();
     } else {
-        picture_ = pictureOf(*bits_);
+        picture_ = std::make_shared<Picture>(pictureOf(*bits_));
     }
     bits_.reset();
 }
@@ -245,7 +282,23 @@ void Frame::keepAsSpare(Picture&& p) const {
     }
 }
 
+void Frame::dropPicture() const {
+    if (picture_ && picture_.use_count() == 1) {
+        keepAsSpare(std::move(owned(picture_)));
+    }
+    picture_.reset();
+}
+
+Picture& Frame::ownPicture() const {
+    return owned(picture_);
+}
+
+BitPicture& Frame::ownBits() const {
+    return owned(bits_);
+}
+
 void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
+    changed();
     if (row.step < 1) {
         Canvas::ellipseRow(row, count);
         return;
@@ -262,6 +315,7 @@ void Frame::ellipseRow(const BoxRow& row, std::int32_t count) {
 
 // A row whose moves are all 0 is a plain row.
 void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> moves) {
+    changed();
     const auto count = moves.size() / 2;
     if (std::all_of(moves.begin(), moves.end(), [](std::int32_t m) { return m == 0; })) {
         ellipseRow(row, static_cast<std::int32_t>(count));
@@ -280,6 +334,7 @@ void Frame::ellipseRowMoved(const BoxRow& row, std::span<const std::int32_t> mov
 
 void Frame::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int32_t rows,
                              std::int32_t count, const RowMoves& movesOf) {
+    changed();
     const auto rowAt = [&](std::int32_t i) { return movedDown(first, rowStep * i); };
     const auto perRow = 2 * static_cast<std::size_t>(std::max(count, 0));
     std::vector<std::int32_t> moves(perRow);
@@ -316,6 +371,7 @@ void Frame::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int
 void Frame::ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxRow& second,
                             std::int32_t rowStep, std::int32_t pairs, std::int32_t count,
                             const RowPicks& picksOf) {
+    changed();
     const auto stampAt = [&](const BoxRow& row, std::int32_t i) {
         return rowStamp(gathered_->dots, movedDown(row, rowStep * i), hasPicture(), solidColour());
     };
@@ -354,6 +410,7 @@ void Frame::ellipseRowPairs(const BoxRow& plain, const BoxRow& first, const BoxR
 // colour give the same picture in any order.
 void Frame::ellipseRowOfTwo(const BoxRow& first, const BoxRow& second,
                             std::span<const std::uint8_t> pickSecond) {
+    changed();
     if (first.step < 1 || second.step != first.step) {
         Canvas::ellipseRowOfTwo(first, second, pickSecond);
         return;
@@ -389,11 +446,12 @@ bool Frame::copyIntoBits(Rect to, const Source& source, Rect from) {
     if (!narrowed) {
         return false;
     }
-    writePart(*bits_, *narrowed, clip.left, clip.top);
+    writePart(ownBits(), *narrowed, clip.left, clip.top);
     return true;
 }
 
 void Frame::CopyRect(Rect to, Frame& source, Rect from) {
+    changed();
     created();
     source.created();
     writeGathered();
@@ -433,7 +491,11 @@ const Picture& Frame::readablePart(Rect& from, std::optional<Picture>& part) con
 BitPicture* Frame::bitsForWriting() {
     created();
     writeGathered();
-    return bits_ ? &*bits_ : nullptr;
+    if (!bits_) {
+        return nullptr;
+    }
+    changed();
+    return &ownBits();
 }
 
 Rect Frame::created() {
@@ -441,9 +503,10 @@ Rect Frame::created() {
         return {0, 0, picture_->width(), picture_->height()};
     }
     if (!bits_) {
+        changed();
         bits_ = whiteBits(controlWidth_, controlHeight_);
         if (!bits_) {
-            picture_.emplace(controlWidth_, controlHeight_, kWhite);
+            picture_ = std::make_shared<Picture>(controlWidth_, controlHeight_, kWhite);
             return {0, 0, controlWidth_, controlHeight_};
         }
     }
@@ -454,7 +517,8 @@ Picture& Frame::picture() {
     created();
     writeGathered();
     widen();
-    return *picture_;
+    changed();
+    return ownPicture();
 }
 
 const Picture* Frame::pictureIfAny() const {
@@ -469,24 +533,44 @@ const BitPicture* Frame::bitsIfBilevel() const {
 }
 
 void Frame::replacePicture(Picture p) {
+    changed();
     gathered_->dots.discard();
     gathered_->layered.discard();
     background_.reset();
     if (auto bits = bilevelOf(p)) {
         picture_.reset();
-        bits_ = std::move(bits);
+        bits_ = std::make_shared<BitPicture>(std::move(*bits));
         return;
     }
     bits_.reset();
-    picture_ = std::move(p);
+    picture_ = std::make_shared<Picture>(std::move(p));
 }
 
 void Frame::replacePicture(BitPicture bits) {
+    changed();
     gathered_->dots.discard();
     gathered_->layered.discard();
     background_.reset();
     picture_.reset();
-    bits_ = std::move(bits);
+    bits_ = std::make_shared<BitPicture>(std::move(bits));
+}
+
+FrameSnapshot Frame::snapshot() const {
+    writeGathered();
+    FrameSnapshot snapshot;
+    snapshot.bits_ = bits_;
+    snapshot.picture_ = picture_;
+    snapshot.revision_ = revision_;
+    return snapshot;
+}
+
+void Frame::restore(const FrameSnapshot& snapshot) {
+    gathered_->dots.discard();
+    gathered_->layered.discard();
+    background_.reset();
+    bits_ = snapshot.bits_;
+    picture_ = snapshot.picture_;
+    revision_ = snapshot.revision_;
 }
 
 }  // namespace halvo

@@ -1,6 +1,7 @@
 #include "halvo/patterns/transfers.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "halvo/patterns/bilevel_conversion.h"
@@ -16,12 +17,14 @@ constexpr std::int32_t kCornerStep = 80;
 
 namespace {
 
-// Frame1's picture at 32 bits for scaling, without widening one kept at one bit a pixel.
-Picture readableWhole(Frame& frame) {
+// The picture of frame (which has one) at 32 bits for scaling: its own, or made into `made`
+// from the one kept at one bit a pixel. Reads the frame only: never widens, copies or changes it.
+const Picture& readableWhole(const Frame& frame, std::optional<Picture>& made) {
     if (const BitPicture* bits = frame.bitsIfBilevel()) {
-        return pictureOf(*bits);
+        made = pictureOf(*bits);
+        return *made;
     }
-    return frame.picture();
+    return *frame.pictureIfAny();
 }
 
 // The tile's rows repeated across target and down to row rows - 1, at one bit a pixel.
@@ -49,7 +52,8 @@ void tileAcross(Frame& frame1, Frame& frame2, std::int32_t ratio) {
     // each pixel row of Frame2 is a tile row repeated across. This gives the pixels a scaled
     // copy per tile gives, each written once.
     Picture tile(tileWidth, tileHeight);
-    scaleCopy(tile, Rect{0, 0, tileWidth, tileHeight}, readableWhole(frame1), source);
+    std::optional<Picture> made;
+    scaleCopy(tile, Rect{0, 0, tileWidth, tileHeight}, readableWhole(frame1, made), source);
     // A black-and-white tile over a Frame2 kept at one bit a pixel keeps it so.
     if (BitPicture* bits = frame2.bitsForWriting()) {
         if (const std::optional<BitPicture> tileBitsOf = bilevelOf(tile)) {

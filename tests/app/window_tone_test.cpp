@@ -173,6 +173,24 @@ class WindowToneTest : public QObject {
         QVERIFY(!panel().readout()->text().contains(QStringLiteral("measured")));
     }
 
+    // The view takes the size of each sheet shown, one size after another, and Frame2's again
+    // when no tone is shown.
+    void theViewFollowsTheSizeOfEachSheet() {
+        openPanel();
+        for (const char* paper : {"a5", "b4", "a5"}) {
+            control<QComboBox>("toneSheet")
+                .setCurrentIndex(control<QComboBox>("toneSheet").findData(QLatin1String(paper)));
+            static_cast<void>(shownSheet());
+            const halvo::BitPicture* sheet = window().Image2->sheet();
+            QVERIFY(sheet != nullptr && sheet == studio().sheet().bits());
+            QCOMPARE(window().Image2->frameSize(), QSize(sheet->width(), sheet->height()));
+            QCOMPARE(window().Image2->size(), window().Image2->zoomedSize());
+        }
+        window().Button3->click();
+        QCOMPARE(window().Image2->size(), window().Image2->zoomedSize());
+        QCOMPARE(window().Image2->frameSize(), QSize(1600, 1600));
+    }
+
     void theRowsInSightAreDrawnAtOnceAndTheRestWhileIdle() {
         openPanel();
         control<QComboBox>("toneSheet")
@@ -425,6 +443,42 @@ class WindowToneTest : public QObject {
         QVERIFY(tiled != nullptr);
         QVERIFY(*tiled == *frame2.bitsIfBilevel());
         QVERIFY(!(*tiled == sheet));
+    }
+
+    // Print and Copy2 read a shown sheet where it is: Frame2 holds the sheet's own bits
+    // while they run, and afterwards its own picture again under the same revision, so the
+    // history sees no change and takes no step; the clipboard gets the sheet's own pixels.
+    void handlersReadTheShownSheetWhereItIs() {
+        window().Button3->click();
+        const halvo::BitPicture own = *window().frame2().bitsIfBilevel();
+        const std::uint64_t revision = window().frame2().revision();
+        openPanel();
+        spin("toneValueSpin").setValue(35);
+        const halvo::BitPicture& sheet = shownSheet();
+        const int steps = stack().count();
+
+        const halvo::BitPicture* printed = nullptr;
+        fixture_->imagePrinter->whenEnding = [&] { printed = window().frame2().bitsIfBilevel(); };
+        fixture_->dialogs->printAnswers = {true};
+        window().ToolButton18->click();
+        QCOMPARE(printed, &sheet);
+        window().Button4->click();
+        QCOMPARE(QGuiApplication::clipboard()->image().constBits(), sheet.row(0).data());
+
+        QCOMPARE(stack().count(), steps);
+        QCOMPARE(window().frame2().revision(), revision);
+        QVERIFY(*window().frame2().bitsIfBilevel() == own);
+        QVERIFY(!(own == sheet));
+
+        // The next tone is drawn apart from the pixels the clipboard holds, which stay.
+        const QImage copied = halvo::io::toQImage(halvo::pictureOf(sheet));
+        spin("toneValueSpin").setValue(65);
+        const halvo::BitPicture& next = shownSheet();
+        QCOMPARE(window().Image2->sheet(), &next);
+        QVERIFY(next == sheetOf(panel().recipe()));
+        QVERIFY(halvo::io::toQImage(halvo::pictureOf(next)) != copied);
+        QVERIFY(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
+                copied);
     }
 
     void handlersSeeTheToneAsFrame2sPicture() {

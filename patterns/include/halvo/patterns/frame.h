@@ -12,6 +12,34 @@
 
 namespace halvo {
 
+class Frame;
+
+// A frame's picture as it stood when the snapshot was taken: none, one bit a pixel or 32 bits a
+// pixel, shared with the frame rather than copied, as copies of the snapshot share it too. It
+// never changes: a frame copies a picture it shares before it changes it.
+class FrameSnapshot {
+  public:
+    // No picture.
+    FrameSnapshot() = default;
+    // bits, as a frame that had them put in by replacePicture would show them.
+    static FrameSnapshot of(BitPicture bits);
+
+    bool hasPicture() const { return bits_ != nullptr || picture_ != nullptr; }
+    // The picture at one bit a pixel; nullptr when there is none or it is at 32 bits.
+    const BitPicture* bits() const { return bits_.get(); }
+    // The picture at 32 bits a pixel; nullptr when there is none or it is at one bit.
+    const Picture* picture() const { return picture_.get(); }
+    // The frame's revision the snapshot shows (see Frame::revision).
+    std::uint64_t revision() const { return revision_; }
+
+  private:
+    friend class Frame;
+
+    std::shared_ptr<BitPicture> bits_;
+    std::shared_ptr<Picture> picture_;
+    std::uint64_t revision_ = 0;
+};
+
 // A picture control and the picture it shows, with its brush and pen (both black at first).
 // The picture is absent until the first operation draws on it or reads it, which creates it
 // white at the control's size. Ellipses are gathered (small solid dots as one union, other
@@ -23,6 +51,8 @@ namespace halvo {
 // other colour, replacing it by a picture with other colours, or reading it through picture()
 // or pictureIfAny() widens it to 32 bits, and a fill of the whole picture in black or white
 // narrows it again.
+// Every change of the picture moves the frame's revision, so that a frame whose revision has not
+// moved shows the picture it showed then; snapshots share the picture without copying it.
 class Frame final : public Canvas {
   public:
     // A frame whose control is controlWidth x controlHeight (both at least 1).
@@ -65,9 +95,10 @@ class Frame final : public Canvas {
     // a target kept at one bit stays so while what lands in it is black and white.
     void CopyRect(Rect to, Frame& source, Rect from);
 
-    bool hasPicture() const { return picture_.has_value() || bits_.has_value(); }
-    // The picture at 32 bits a pixel, created if absent and widened if kept at one bit; the
-    // reference holds until the next drawing call on the frame.
+    bool hasPicture() const { return picture_ != nullptr || bits_ != nullptr; }
+    // The picture at 32 bits a pixel, created if absent and widened if kept at one bit, for
+    // reading and writing; the reference holds until the next drawing call on the frame or the
+    // next snapshot of it.
     Picture& picture();
     // The picture, or nullptr while the frame has none; does not create it, widens it as
     // picture() does.
@@ -76,7 +107,8 @@ class Frame final : public Canvas {
     // widened; nullptr otherwise or while the frame has none. Never creates or widens it.
     const BitPicture* bitsIfBilevel() const;
     // The picture at one bit a pixel for writing black and white into, created if absent;
-    // nullptr while it is kept at 32 bits. The pointer holds until the next drawing call.
+    // nullptr while it is kept at 32 bits. The pointer holds until the next drawing call or the
+    // next snapshot.
     BitPicture* bitsForWriting();
     // Replaces the picture by p, of any size (loading); the control's size stays. A picture of
     // only black and white is kept at one bit a pixel.
@@ -84,6 +116,19 @@ class Frame final : public Canvas {
     // Replaces the picture by bits, of any size, kept at one bit a pixel (a black-and-white
     // sheet handed over without widening); the control's size stays.
     void replacePicture(BitPicture bits);
+
+    // A number that moves with every change of the picture: every drawing call, replacement
+    // and restore, every hand-out of picture() or bitsForWriting(), and the picture's creation.
+    // Reading never moves it (widening to 32 bits included). Revisions are unique in the
+    // process, except that restore gives the frame the snapshot's: two equal revisions of a
+    // frame stand for the same picture.
+    std::uint64_t revision() const { return revision_; }
+    // The picture as it stands, gathered shapes written, shared: nothing is copied.
+    FrameSnapshot snapshot() const;
+    // Puts the snapshot's picture (none for an empty snapshot) in place of the frame's, shared,
+    // and takes the snapshot's revision; gathered shapes are dropped; the control size, the
+    // brush and the pen stay.
+    void restore(const FrameSnapshot& snapshot);
 
   private:
     // The two batches of gathered shapes and the cache of ellipse shapes they mark from.
@@ -110,6 +155,15 @@ class Frame final : public Canvas {
     bool copyIntoBits(Rect to, const Source& source, Rect from);
     // Keeps p's storage for the next widening when it is small enough, else frees it.
     void keepAsSpare(Picture&& p) const;
+    // Gives up the 32-bit picture, keeping its storage as the spare unless a snapshot shares it.
+    void dropPicture() const;
+    // The pictures for writing into: copied first while a snapshot (or another frame) shares
+    // them. Both must be held.
+    Picture& ownPicture() const;
+    BitPicture& ownBits() const;
+    // Moves the revision on: the picture has changed, or may change through a reference handed
+    // out.
+    void changed();
     void addEllipse(Rect box);
     void writeGathered() const;
 
@@ -118,14 +172,16 @@ class Frame final : public Canvas {
     Colour brush_ = kBlack;
     Colour pen_ = kBlack;
     // Mutable so that reading a picture through a const frame still sees the gathered dots.
-    // At most one of the two is held: the 32-bit picture or the one-bit one.
-    mutable std::optional<Picture> picture_;
-    mutable std::optional<BitPicture> bits_;
+    // At most one of the two is held: the 32-bit picture or the one-bit one; snapshots may
+    // share either.
+    mutable std::shared_ptr<Picture> picture_;
+    mutable std::shared_ptr<BitPicture> bits_;
     // The 32-bit picture's storage while the picture is kept at one bit, for the next widening
     // to write into; only kept for pictures of up to kMaxSparePixels.
     mutable std::optional<Picture> spare_;
     std::unique_ptr<Gathered> gathered_;
     mutable std::optional<Colour> background_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace halvo
