@@ -128,8 +128,9 @@ TEST(BalancedScreen, DotsAndHolesAreDealtTheirPixelsEvenlyAtEveryLevel) {
     }
 }
 
-// The centre of mass of every whole dot of a drawn sheet lies near the dot's own centre.
-TEST(BalancedScreen, EveryDotIsCentredOnItsPlace) {
+// Every whole dot of a drawn sheet is one compact piece, no pixel of it standing alone or on a
+// spike of its own, and its centre of mass lies near the dot's own centre.
+TEST(BalancedScreen, EveryDotIsCompactAndCentredOnItsPlace) {
     for (const ScreenCase& c : kScreens) {
         for (const double value : {15.0, 40.0}) {
             const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, value, c.shape);
@@ -140,8 +141,17 @@ TEST(BalancedScreen, EveryDotIsCentredOnItsPlace) {
                 std::int64_t count = 0;
             };
             std::map<std::pair<std::int64_t, std::int64_t>, Sum> sums;
+            std::int64_t spikes = 0;
+            std::int64_t alone = 0;
             for (std::int32_t y = 0; y < sheet.height(); ++y) {
                 for (std::int32_t x = 0; x < sheet.width(); ++x) {
+                    if (sheet.black(x, y) && x > 0 && y > 0 && x + 1 < sheet.width() &&
+                        y + 1 < sheet.height()) {
+                        const int neighbours = sheet.black(x - 1, y) + sheet.black(x + 1, y) +
+                                               sheet.black(x, y - 1) + sheet.black(x, y + 1);
+                        spikes += neighbours <= 1 ? 1 : 0;
+                        alone += neighbours == 0 ? 1 : 0;
+                    }
                     if (sheet.black(x, y)) {
                         const DotIndex dot = screen.dotOf(x, y);
                         Sum& sum = sums[{dot.i, dot.j}];
@@ -163,6 +173,12 @@ TEST(BalancedScreen, EveryDotIsCentredOnItsPlace) {
                 }
             }
             EXPECT_LE(worst, c.shape == SpotShape::Line ? 0.5 : 0.3)
+                << described(c.dpi, c.lpi, c.angle, c.shape) << " at " << value << " %";
+            // No pixel stands alone, and fewer than one a dot (two a line's piece, which may
+            // begin a row of its own) hangs on by one side.
+            const double dots = 400.0 * 400.0 / (screen.cellSide() * screen.cellSide());
+            EXPECT_EQ(alone, 0) << described(c.dpi, c.lpi, c.angle, c.shape) << " at " << value;
+            EXPECT_LE(static_cast<double>(spikes), (c.shape == SpotShape::Line ? 2 : 1) * dots)
                 << described(c.dpi, c.lpi, c.angle, c.shape) << " at " << value << " %";
         }
     }

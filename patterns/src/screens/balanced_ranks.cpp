@@ -23,6 +23,9 @@ constexpr double kFrontTolerance = 0.75;
 // How much a dot's own centre of mass weighs beside the error seen through the blur (which
 // does not see the whole screen move), against the blur's own weight of a dot's offset.
 constexpr double kAnchor = 1;
+// What each edge a pixel leaves open to the other colour costs, against the blur's weight of a
+// dot's offset: enough to keep dots compact, without stars or stray pixels.
+constexpr double kCompactness = 3;
 constexpr double kFrontReach = 2;
 constexpr double kFrontReachOfCell = 0.2;
 constexpr std::size_t kMostWeighed = 24;
@@ -347,14 +350,37 @@ struct Chooser {
     double tolerance;
     double frontTolerance;  // the tolerance in doubled cell units
     double anchor;
+    double compactness;  // what a pixel's edge left open costs
+    const SuperCell& cell;
 };
+
+// How many of the four neighbours of pixel `index` of the domain the same side has taken.
+int neighboursTaken(const SuperCell& cell, std::int32_t index,
+                    const std::vector<std::uint8_t>& taken, std::uint8_t side) {
+    const std::int64_t x = index % cell.repeat;
+    const std::int64_t y = index / cell.repeat;
+    const auto at = [&](std::int64_t column, std::int64_t row) {
+        // Row -1 is row rows - 1 moved right by shift, row `rows` is row 0 moved left by it.
+        if (row < 0) {
+            row += cell.rows;
+            column += cell.shift;
+        } else if (row >= cell.rows) {
+            row -= cell.rows;
+            column -= cell.shift;
+        }
+        column = floorMod(column, cell.repeat);
+        return taken[static_cast<std::size_t>(row * cell.repeat + column)] == side ? 1 : 0;
+    };
+    return at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1);
+}
 
 // Takes the next pixel of group g: of the first members not taken, those whose front lies
 // within the tolerance of the first one's, and no more than a band of the tolerance's width
 // about a round dot of the group's size holds, the one that adds least to the blurred tone's
 // error and its own centre's (ties to the earlier); nullopt when the group has none left.
 std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const Chooser& chooser,
-                                     Growth& growth, std::vector<std::uint8_t>& taken) {
+                                     Growth& growth, std::vector<std::uint8_t>& taken,
+                                     std::uint8_t side) {
     const auto isTaken = [&](std::size_t m) {
         return taken[static_cast<std::size_t>(groups.members[m].index)] != 0;
     };
@@ -372,9 +398,13 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     const Moments& own = growth.moments[g];
     const Change change = chooser.coupling.change(chooser.coupling.field(g, growth.moments),
                                                   chooser.anchor, own[0], own[1]);
+    // A pixel that touches none of its side's stands alone: taken only when nothing else can be.
     const auto cost = [&](const Member& member) {
-        return change.at(static_cast<double>(member.du) * chooser.toPixels,
-                         static_cast<double>(member.dv) * chooser.toPixels);
+        const int touching = neighboursTaken(chooser.cell, member.index, taken, side);
+        return std::pair{growth.count[g] > 0 && touching == 0,
+                         change.at(static_cast<double>(member.du) * chooser.toPixels,
+                                   static_cast<double>(member.dv) * chooser.toPixels) +
+                             chooser.compactness * (4 - 2 * touching)};
     };
     const double perimeter =
         2 * std::sqrt(std::numbers::pi *
@@ -383,20 +413,20 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
         ahead.size(), static_cast<std::size_t>(std::ceil(chooser.tolerance * perimeter)) + 1);
     const double limit = groups.members[ahead[0]].front + chooser.frontTolerance;
     std::size_t best = 0;
-    double lowest = cost(groups.members[ahead[0]]);
+    auto lowest = cost(groups.members[ahead[0]]);
     for (std::size_t m = 1; m < band; ++m) {
         const Member& member = groups.members[ahead[m]];
         if (member.front > limit) {
             break;
         }
-        const double value = cost(member);
+        const auto value = cost(member);
         if (value < lowest) {
             best = m;
             lowest = value;
         }
     }
     const Member& chosen = groups.members[ahead[best]];
-    taken[static_cast<std::size_t>(chosen.index)] = 1;
+    taken[static_cast<std::size_t>(chosen.index)] = side;
     ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(best));
     ++growth.count[g];
     const Moments o = momentsOf(static_cast<double>(chosen.du) * chooser.toPixels,
@@ -422,10 +452,10 @@ void dealFromBothEnds(const Groups& dots, const Groups& holes,
     std::size_t holeTurn = 0;
     const std::size_t count = order.size();
     const auto turn = [&](const Groups& groups, Growth& growth, std::size_t& next,
-                          std::int64_t level) {
+                          std::int64_t level, std::uint8_t side) {
         for (std::size_t tries = 0; tries < count; ++tries) {
             const auto g = static_cast<std::size_t>(order[next++ % count]);
-            if (const auto index = takeNext(groups, g, chooser, growth, taken)) {
+            if (const auto index = takeNext(groups, g, chooser, growth, taken, side)) {
                 ranks[static_cast<std::size_t>(*index)] = static_cast<std::int32_t>(level);
                 return true;
             }
@@ -433,10 +463,10 @@ void dealFromBothEnds(const Groups& dots, const Groups& holes,
         return false;
     };
     while (low <= high) {
-        if (turn(dots, dotGrowth, dotTurn, low)) {
+        if (turn(dots, dotGrowth, dotTurn, low, 1)) {
             ++low;
         }
-        if (low <= high && turn(holes, holeGrowth, holeTurn, high)) {
+        if (low <= high && turn(holes, holeGrowth, holeTurn, high, 2)) {
             --high;
         }
     }
@@ -528,9 +558,13 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
     const double cellSide = std::sqrt(static_cast<double>(pixels)) / static_cast<double>(k);
     const Coupling coupling(k, cellSide, cell.blurSigma);
     const Chooser chooser{
-        coupling, cellSide / static_cast<double>(twoN), kFrontTolerance,
+        coupling,
+        cellSide / static_cast<double>(twoN),
+        kFrontTolerance,
         std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide,
-        coupling.unit() * kAnchor};
+        coupling.unit() * kAnchor,
+        coupling.unit() * kCompactness,
+        cell};
     dealFromBothEnds(dotGroups, holeGroups, order, chooser, ranks);
     return ranks;
 }

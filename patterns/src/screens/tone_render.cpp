@@ -66,7 +66,7 @@ void drawToneRegion(const ToneScreen& screen, BitPicture& picture, std::int64_t 
     std::vector<std::uint8_t> repeated(bytesPerRow * static_cast<std::size_t>(domainRows), 0);
     forEachBand(domainRows, 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t row = begin; row < end; ++row) {
-            const std::int32_t* ranks = screen.ranks_.data() + row * period;
+            const std::int32_t* ranks = screen.ranks() + row * period;
             std::uint8_t* out = repeated.data() + static_cast<std::size_t>(row) * bytesPerRow;
             std::int64_t x = 0;
             for (std::size_t bit = 0; bit < bits; ++bit) {
@@ -82,7 +82,7 @@ void drawToneRegion(const ToneScreen& screen, BitPicture& picture, std::int64_t 
         for (std::int64_t y = begin; y < end; ++y) {
             // Pixel (x, y) is domain pixel (x - steps x shift mod period, y mod rows).
             const ToneScreen::RankRun run = screen.rankRun(left, top + y);
-            const std::int64_t row = (run.ranks - screen.ranks_.data()) / period;
+            const std::int64_t row = (run.ranks - screen.ranks()) / period;
             const std::int64_t phase = run.column;
             auto target = picture.row(static_cast<std::int32_t>(y));
             copyBits(repeated.data() + static_cast<std::size_t>(row) * bytesPerRow, phase,

@@ -6,6 +6,12 @@
 #include <numeric>
 #include <string>
 
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include <tbb/task_arena.h>
+
 #include "balanced_ranks.h"
 #include "halvo/patterns/screen.h"
 
@@ -153,15 +159,65 @@ Outcome<ToneScreen> ToneScreen::make(const ToneRequest& request) {
     screen.rows_ = steps.g;
     screen.repeat_ = screen.pixelCount_ / steps.g;
     screen.shift_ = floorMod(steps.s * screen.a_ - steps.t * screen.b_, screen.repeat_);
-    screen.orderPixels();
+    screen.ranks_ = std::make_shared<Ranks>();
     return screen;
 }
 
-void ToneScreen::orderPixels() {
+struct ToneScreen::Ranks {
+    std::once_flag ordered;
+    std::shared_ptr<const std::vector<std::int32_t>> ranks;
+};
+
+namespace {
+
+// What a super-cell's ranks depend on, and the ranks of the last few super-cells ordered, so
+// that a screen asked for again (another value, another sheet) is not ordered again.
+struct RanksKey {
+    screens::SuperCell cell;
+    friend bool operator==(const RanksKey& p, const RanksKey& q) {
+        return p.cell.a == q.cell.a && p.cell.b == q.cell.b &&
+               p.cell.cellsPerSide == q.cell.cellsPerSide && p.cell.shape == q.cell.shape &&
+               p.cell.blurSigma == q.cell.blurSigma;
+    }
+};
+
+constexpr std::size_t kRanksKept = 8;
+
+std::shared_ptr<const std::vector<std::int32_t>> ranksOf(const screens::SuperCell& cell) {
+    static std::mutex guard;
+    static std::deque<std::pair<RanksKey, std::shared_ptr<const std::vector<std::int32_t>>>> kept;
+    const RanksKey key{cell};
+    {
+        const std::lock_guard lock(guard);
+        for (const auto& [k, ranks] : kept) {
+            if (k == key) {
+                return ranks;
+            }
+        }
+    }
+    auto ranks = std::make_shared<const std::vector<std::int32_t>>(screens::balancedRanks(cell));
+    const std::lock_guard lock(guard);
+    kept.emplace_front(key, ranks);
+    if (kept.size() > kRanksKept) {
+        kept.pop_back();
+    }
+    return ranks;
+}
+
+}  // namespace
+
+const std::int32_t* ToneScreen::ranks() const {
     // The eye merges what lies within about 0.3 mm at reading distance.
     constexpr double kBlurMillimetres = 0.3;
-    ranks_ = screens::balancedRanks({a_, b_, cellsPerSide_, repeat_, rows_, shift_, request_.shape,
+    // Isolated: while its own workers order the ranks, the thread that orders them must not
+    // take up other work that may be waiting here for the same ranks.
+    std::call_once(ranks_->ordered, [this] {
+        tbb::this_task_arena::isolate([this] {
+            ranks_->ranks = ranksOf({a_, b_, cellsPerSide_, repeat_, rows_, shift_, request_.shape,
                                      kBlurMillimetres / 25.4 * request_.dpi});
+        });
+    });
+    return ranks_->ranks->data();
 }
 
 double ToneScreen::achievedLpi() const {
@@ -182,7 +238,7 @@ ToneScreen::RankRun ToneScreen::rankRun(std::int64_t x, std::int64_t y) const {
     const std::int64_t steps = floorDiv(y, rows_);
     const std::int64_t row = y - steps * rows_;
     const std::int64_t column = floorMod(x - floorMod(steps * shift_, repeat_), repeat_);
-    return {ranks_.data() + row * repeat_, column};
+    return {ranks() + row * repeat_, column};
 }
 
 DotIndex ToneScreen::dotOf(std::int64_t x, std::int64_t y) const {
@@ -211,7 +267,7 @@ std::int64_t ToneScreen::rank(std::int64_t x, std::int64_t y) const {
     const std::int64_t steps = floorDiv(y, rows_);
     const std::int64_t row = y - steps * rows_;
     const std::int64_t column = floorMod(x - floorMod(steps * shift_, repeat_), repeat_);
-    return ranks_[static_cast<std::size_t>(row * repeat_ + column)];
+    return ranks()[row * repeat_ + column];
 }
 
 }  // namespace halvo

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -157,7 +158,9 @@ class ToneScreen {
                                std::int64_t top);
 
     ToneScreen() = default;
-    void orderPixels();
+    // The ranks of the fundamental domain, ordered the first time they are asked for (by any
+    // thread) and shared by every copy of the screen.
+    const std::int32_t* ranks() const;
 
     ToneRequest request_;
     std::int32_t cellsPerSide_ = 1;
@@ -170,7 +173,8 @@ class ToneScreen {
     std::int64_t repeat_ = 0;
     std::int64_t rows_ = 0;
     std::int64_t shift_ = 0;
-    std::vector<std::int32_t> ranks_;
+    struct Ranks;
+    std::shared_ptr<Ranks> ranks_;
 };
 
 // Draws the tone over the whole picture, pixel (0, 0) at the lattice's origin, in bands of rows
