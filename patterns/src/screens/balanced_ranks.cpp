@@ -32,7 +32,7 @@ constexpr std::size_t kMostWeighed = 24;
 // The spread of the energy that orders the cells of a super-cell, in cells.
 constexpr double kDispersalSigma = 1.5;
 // A coupling this much weaker than the strongest is left out.
-constexpr double kNegligibleCoupling = 1e-3;
+constexpr double kNegligibleCoupling = 1e-2;
 // What a place adds to every place of its own row and column of the torus, so that the extra
 // pixels of a level never gather in rows or columns of dots; energies this close are equal.
 constexpr double kBandEnergy = 0.4;
@@ -351,16 +351,15 @@ struct Chooser {
     double frontTolerance;  // the tolerance in doubled cell units
     double anchor;
     double compactness;  // what a pixel's edge left open costs
-    const SuperCell& cell;
+    const std::vector<std::array<std::int32_t, 4>>& neighbours;
 };
 
-// How many of the four neighbours of pixel `index` of the domain the same side has taken.
-int neighboursTaken(const SuperCell& cell, std::int32_t index,
-                    const std::vector<std::uint8_t>& taken, std::uint8_t side) {
-    const std::int64_t x = index % cell.repeat;
-    const std::int64_t y = index / cell.repeat;
+// The four neighbours of every pixel of the domain, by index: left, right, above, below. Row -1
+// is row rows - 1 moved right by shift, row `rows` is row 0 moved left by it.
+std::vector<std::array<std::int32_t, 4>> neighboursOf(const SuperCell& cell) {
+    std::vector<std::array<std::int32_t, 4>> neighbours(
+        static_cast<std::size_t>(cell.repeat * cell.rows));
     const auto at = [&](std::int64_t column, std::int64_t row) {
-        // Row -1 is row rows - 1 moved right by shift, row `rows` is row 0 moved left by it.
         if (row < 0) {
             row += cell.rows;
             column += cell.shift;
@@ -368,10 +367,27 @@ int neighboursTaken(const SuperCell& cell, std::int32_t index,
             row -= cell.rows;
             column -= cell.shift;
         }
-        column = floorMod(column, cell.repeat);
-        return taken[static_cast<std::size_t>(row * cell.repeat + column)] == side ? 1 : 0;
+        return static_cast<std::int32_t>(row * cell.repeat + floorMod(column, cell.repeat));
     };
-    return at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1);
+    forEachBand(cell.rows, 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin; y < end; ++y) {
+            for (std::int64_t x = 0; x < cell.repeat; ++x) {
+                neighbours[static_cast<std::size_t>(y * cell.repeat + x)] = {
+                    at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)};
+            }
+        }
+    });
+    return neighbours;
+}
+
+// How many of the four neighbours of pixel `index` the same side has taken.
+int neighboursTaken(const std::vector<std::array<std::int32_t, 4>>& neighbours, std::int32_t index,
+                    const std::vector<std::uint8_t>& taken, std::uint8_t side) {
+    int count = 0;
+    for (const std::int32_t n : neighbours[static_cast<std::size_t>(index)]) {
+        count += taken[static_cast<std::size_t>(n)] == side ? 1 : 0;
+    }
+    return count;
 }
 
 // Takes the next pixel of group g: of the first members not taken, those whose front lies
@@ -400,7 +416,7 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
                                                   chooser.anchor, own[0], own[1]);
     // A pixel that touches none of its side's stands alone: taken only when nothing else can be.
     const auto cost = [&](const Member& member) {
-        const int touching = neighboursTaken(chooser.cell, member.index, taken, side);
+        const int touching = neighboursTaken(chooser.neighbours, member.index, taken, side);
         return std::pair{growth.count[g] > 0 && touching == 0,
                          change.at(static_cast<double>(member.du) * chooser.toPixels,
                                    static_cast<double>(member.dv) * chooser.toPixels) +
@@ -557,6 +573,7 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
     std::vector<std::int32_t> ranks(size, -1);
     const double cellSide = std::sqrt(static_cast<double>(pixels)) / static_cast<double>(k);
     const Coupling coupling(k, cellSide, cell.blurSigma);
+    const std::vector<std::array<std::int32_t, 4>> neighbours = neighboursOf(cell);
     const Chooser chooser{
         coupling,
         cellSide / static_cast<double>(twoN),
@@ -564,7 +581,7 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
         std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide,
         coupling.unit() * kAnchor,
         coupling.unit() * kCompactness,
-        cell};
+        neighbours};
     dealFromBothEnds(dotGroups, holeGroups, order, chooser, ranks);
     return ranks;
 }
