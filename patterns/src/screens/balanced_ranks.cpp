@@ -32,7 +32,7 @@ constexpr std::size_t kMostWeighed = 24;
 // The spread of the energy that orders the cells of a super-cell, in cells.
 constexpr double kDispersalSigma = 1.5;
 // A coupling this much weaker than the strongest is left out.
-constexpr double kNegligibleCoupling = 1e-2;
+constexpr double kNegligibleCoupling = 1e-3;
 // What a place adds to every place of its own row and column of the torus, so that the extra
 // pixels of a level never gather in rows or columns of dots; energies this close are equal.
 constexpr double kBandEnergy = 0.4;
@@ -414,10 +414,11 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     const Moments& own = growth.moments[g];
     const Change change = chooser.coupling.change(chooser.coupling.field(g, growth.moments),
                                                   chooser.anchor, own[0], own[1]);
-    // A pixel that touches none of its side's stands alone: taken only when nothing else can be.
+    // A dot's pixel that touches no black one would stand alone: taken only when nothing else
+    // can be. (A hole's first pixels stand alone in the black by nature.)
     const auto cost = [&](const Member& member) {
         const int touching = neighboursTaken(chooser.neighbours, member.index, taken, side);
-        return std::pair{growth.count[g] > 0 && touching == 0,
+        return std::pair{side == 1 && growth.count[g] > 0 && touching == 0,
                          change.at(static_cast<double>(member.du) * chooser.toPixels,
                                    static_cast<double>(member.dv) * chooser.toPixels) +
                              chooser.compactness * (4 - 2 * touching)};
