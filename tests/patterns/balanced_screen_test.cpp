@@ -10,6 +10,7 @@
 
 #include "halvo/patterns/screen.h"
 #include "local_tone.h"
+#include "screens/floor_division.h"
 
 // A flat tone seen as the eye sees it: every dot the same size, centred on its place, and no
 // swing of the local tone, measured on the ranks and the drawn picture alone.
@@ -18,20 +19,13 @@ namespace {
 
 using halvo::testing::localToneRange;
 using halvo::testing::wholeDotCounts;
+using screens::floorDiv;
+using screens::floorMod;
 
 ToneScreen screenFor(double dpi, double lpi, double angle, double value, SpotShape shape) {
     auto screen = ToneScreen::make({lpi, dpi, angle, value, shape});
     EXPECT_TRUE(screen.ok()) << screen.error();
     return std::move(screen).value();
-}
-
-std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    return quotient * divisor > value ? quotient - 1 : quotient;
-}
-
-std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
-    return value - floorDiv(value, divisor) * divisor;
 }
 
 // Every pixel of one super-cell with its rank, its dot among the super-cell's k^2 (the cell

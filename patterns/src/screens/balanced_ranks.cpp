@@ -10,6 +10,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "floor_division.h"
 #include "halvo/patterns/parallel_bands.h"
 
 namespace halvo::screens {
@@ -39,15 +40,6 @@ constexpr double kBandEnergy = 0.4;
 constexpr double kEqualEnergy = 1e-9;
 constexpr std::size_t kScramble = 40503;
 constexpr std::size_t kScrambleModulus = 65536;
-
-std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    return quotient * divisor > value ? quotient - 1 : quotient;
-}
-
-std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
-    return value - floorDiv(value, divisor) * divisor;
-}
 
 // The spot function in whole numbers: smaller turns black first. u and v are a pixel's
 // distances from its dot centre along the two cell axes, 0 to n (half a cell).

@@ -24,6 +24,7 @@ struct SuperCell {
     SpotShape shape = SpotShape::Round;
     // The blur through which the eye sees the tone, as a Gaussian's sigma in pixels.
     double blurSigma = 7;
+    friend bool operator==(const SuperCell&, const SuperCell&) = default;
 };
 
 // The k x k places of a torus in an order whose every prefix is spread evenly over it: each

@@ -5,11 +5,14 @@
 #include <limits>
 
 #include "dot_values.h"
+#include "floor_division.h"
 #include "halvo/patterns/parallel_bands.h"
 
 namespace halvo {
 
 namespace {
+
+using screens::floorMod;
 
 constexpr std::int64_t kRowsPerBand = 32;
 // From cells this many pixels wide a gradation's counts are worked out once a dot, in a table
@@ -18,11 +21,6 @@ constexpr double kTabledCellSide = 4;
 
 bool within(double value, double low, double high) {
     return std::isfinite(value) && value >= low && value <= high;
-}
-
-std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t rest = value % divisor;
-    return rest < 0 ? rest + divisor : rest;
 }
 
 // Walks the pixels of a row one at a time, keeping the dot each lies in: along a row the

@@ -13,11 +13,15 @@
 #include <tbb/task_arena.h>
 
 #include "balanced_ranks.h"
+#include "floor_division.h"
 #include "halvo/patterns/screen.h"
 
 namespace halvo {
 
 namespace {
+
+using screens::floorDiv;
+using screens::floorMod;
 
 // A number as its shortest text that reads back the same: 400, 133.3, 0.5.
 std::string shortest(double value) {
@@ -32,15 +36,6 @@ constexpr std::array<std::string_view, kToneSnaps.size()> kSnapNames{"exact", "i
 
 // Closer than this many pixels, two achieved cells count as equally near the asked one.
 constexpr double kSnapTolerance = 1e-9;
-
-std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    return quotient * divisor > value ? quotient - 1 : quotient;
-}
-
-std::int64_t floorMod(std::int64_t value, std::int64_t divisor) {
-    return value - floorDiv(value, divisor) * divisor;
-}
 
 // g = gcd(p, q) > 0 with s p + t q = g (p and q not both 0).
 struct Bezout {
@@ -170,34 +165,26 @@ struct ToneScreen::Ranks {
 
 namespace {
 
-// What a super-cell's ranks depend on, and the ranks of the last few super-cells ordered, so
-// that a screen asked for again (another value, another sheet) is not ordered again.
-struct RanksKey {
-    screens::SuperCell cell;
-    friend bool operator==(const RanksKey& p, const RanksKey& q) {
-        return p.cell.a == q.cell.a && p.cell.b == q.cell.b &&
-               p.cell.cellsPerSide == q.cell.cellsPerSide && p.cell.shape == q.cell.shape &&
-               p.cell.blurSigma == q.cell.blurSigma;
-    }
-};
-
+// The ranks of the last few super-cells ordered, so that a screen asked for again (another
+// value, another sheet) is not ordered again.
 constexpr std::size_t kRanksKept = 8;
 
 std::shared_ptr<const std::vector<std::int32_t>> ranksOf(const screens::SuperCell& cell) {
     static std::mutex guard;
-    static std::deque<std::pair<RanksKey, std::shared_ptr<const std::vector<std::int32_t>>>> kept;
-    const RanksKey key{cell};
+    static std::deque<
+        std::pair<screens::SuperCell, std::shared_ptr<const std::vector<std::int32_t>>>>
+        kept;
     {
         const std::lock_guard lock(guard);
-        for (const auto& [k, ranks] : kept) {
-            if (k == key) {
+        for (const auto& [keptCell, ranks] : kept) {
+            if (keptCell == cell) {
                 return ranks;
             }
         }
     }
     auto ranks = std::make_shared<const std::vector<std::int32_t>>(screens::balancedRanks(cell));
     const std::lock_guard lock(guard);
-    kept.emplace_front(key, ranks);
+    kept.emplace_front(cell, ranks);
     if (kept.size() > kRanksKept) {
         kept.pop_back();
     }
