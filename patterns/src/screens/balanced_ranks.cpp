@@ -21,15 +21,15 @@ namespace {
 // about a round dot of its size, no more than kMostWeighed, and none whose front lies further
 // than kFrontReach pixels (or kFrontReachOfCell of the cell's side, if less) past the first.
 constexpr double kFrontTolerance = 0.75;
+constexpr double kFrontReach = 2;
+constexpr double kFrontReachOfCell = 0.2;
+constexpr std::size_t kMostWeighed = 24;
 // How much a dot's own centre of mass weighs beside the error seen through the blur (which
 // does not see the whole screen move), against the blur's own weight of a dot's offset.
 constexpr double kAnchor = 1;
 // What each edge a pixel leaves open to the other colour costs, against the blur's weight of a
 // dot's offset: enough to keep dots compact, without stars or stray pixels.
 constexpr double kCompactness = 3;
-constexpr double kFrontReach = 2;
-constexpr double kFrontReachOfCell = 0.2;
-constexpr std::size_t kMostWeighed = 24;
 // The spread of the energy that orders the cells of a super-cell, in cells.
 constexpr double kDispersalSigma = 1.5;
 // A coupling this much weaker than the strongest is left out.

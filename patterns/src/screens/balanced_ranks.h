@@ -41,9 +41,10 @@ std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide);
 // evenly, and above it the same holds for the holes' white counts. A dot (or hole) takes its
 // pixels by the spot function, and of those near its front the one that adds least to the
 // error the eye sees through its blur, from the first and second moments of every dot about
-// its ideal centre, and to its own centre of mass: dots stay compact (rings taken opposite
-// pixels together) and neighbouring dots neither drift apart nor differ in shape. The result
-// depends only on the super-cell.
+// its ideal centre, to its own centre of mass and to the edges it leaves open (a dot's pixel
+// never stands alone): dots stay compact (rings taken opposite pixels together) and
+// neighbouring dots neither drift apart nor differ in shape. The result depends only on the
+// super-cell.
 std::vector<std::int32_t> balancedRanks(const SuperCell& cell);
 
 }  // namespace halvo::screens
