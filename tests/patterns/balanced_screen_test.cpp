@@ -77,9 +77,8 @@ constexpr ScreenCase kScreens[] = {
 };
 
 // Up to 45 % of the levels every dot of the super-cell holds the same number of black pixels to
-// within one, and from the top down to 55 % every hole the same number of white ones; the dots
-// holding the extra pixel are never gathered in a row or column of dots.
-TEST(BalancedScreen, DotsAndHolesAreDealtTheirPixelsEvenlyAtEveryLevel) {
+// within one; the dots holding the extra pixel are never gathered in a row or column of dots.
+TEST(BalancedScreen, DotsAreDealtTheirPixelsEvenlyAtEveryLevel) {
     for (const ScreenCase& c : kScreens) {
         const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, 50, c.shape);
         const std::int64_t k = screen.cellsPerSide();
@@ -108,17 +107,79 @@ TEST(BalancedScreen, DotsAndHolesAreDealtTheirPixelsEvenlyAtEveryLevel) {
                 worstBands = std::max(worstBands, *most - *fewest);
             }
         }
-        std::vector<std::int64_t> white(static_cast<std::size_t>(k * k), 0);
-        std::int64_t worstHoles = 0;
-        for (std::int64_t level = n - 1; level >= n * 55 / 100; --level) {
-            ++white[static_cast<std::size_t>(pixels[static_cast<std::size_t>(level)].hole)];
-            const auto [low, high] = std::minmax_element(white.begin(), white.end());
-            worstHoles = std::max(worstHoles, *high - *low);
-        }
         const std::string what = described(c.dpi, c.lpi, c.angle, c.shape);
         EXPECT_LE(worstDots, 1) << what;
-        EXPECT_LE(worstHoles, 1) << what;
         EXPECT_LE(worstBands, 2) << what;
+    }
+}
+
+// The white pixels of each whole hole of a drawn sheet: its 4-connected white pieces that do
+// not touch the sheet's edge.
+std::vector<std::int64_t> wholeHoleCounts(const BitPicture& sheet) {
+    const std::int32_t width = sheet.width();
+    const std::int32_t height = sheet.height();
+    std::vector<bool> seen(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<std::int64_t> counts;
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x);
+            if (sheet.black(x, y) || seen[at]) {
+                continue;
+            }
+            seen[at] = true;
+            std::vector<std::pair<std::int32_t, std::int32_t>> stack{{x, y}};
+            std::int64_t count = 0;
+            bool edge = false;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                ++count;
+                edge = edge || px == 0 || py == 0 || px + 1 == width || py + 1 == height;
+                for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                    const std::int32_t nx = px + dx;
+                    const std::int32_t ny = py + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height || sheet.black(nx, ny)) {
+                        continue;
+                    }
+                    const auto next =
+                        static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(nx);
+                    if (!seen[next]) {
+                        seen[next] = true;
+                        stack.emplace_back(nx, ny);
+                    }
+                }
+            }
+            if (!edge) {
+                counts.push_back(count);
+            }
+        }
+    }
+    return counts;
+}
+
+// Above the levels where the dots meet, wherever the white holes stand apart every whole hole
+// holds the same number of white pixels to within one.
+TEST(BalancedScreen, EveryWholeHoleHoldsTheSameWhiteWithinOne) {
+    for (const ScreenCase& c : kScreens) {
+        if (c.shape != SpotShape::Round && c.shape != SpotShape::Euclidean) {
+            continue;  // white lines never stand apart, and square holes touch at their corners
+        }
+        std::int64_t levelsWithHoles = 0;
+        for (const double value : {80.0, 85.0, 90.0, 95.0}) {
+            const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, value, c.shape);
+            const std::vector<std::int64_t> holes =
+                wholeHoleCounts(renderTone(screen, 300, 300).value());
+            if (holes.size() < 20) {
+                continue;  // the white still joins up across the sheet
+            }
+            ++levelsWithHoles;
+            const auto [low, high] = std::minmax_element(holes.begin(), holes.end());
+            EXPECT_LE(*high - *low, 1)
+                << described(c.dpi, c.lpi, c.angle, c.shape) << ", " << value << " %";
+        }
+        EXPECT_GE(levelsWithHoles, 2) << described(c.dpi, c.lpi, c.angle, c.shape);
     }
 }
 
@@ -179,7 +240,8 @@ TEST(BalancedScreen, EveryDotIsCompactAndCentredOnItsPlace) {
 }
 
 // Seen through a blur of 0.3 mm, a flat tone keeps within a fraction of a point of its value,
-// and round, square and diamond dots up to 40 % are all the same size to within a pixel.
+// where its dots meet its holes too, and round, square and diamond dots up to 40 % are all the same
+// size to within a pixel.
 TEST(BalancedScreen, TheLocalToneHardlySwingsAndTheDotsAreAlike) {
     struct EvenCase {
         double dpi;
@@ -194,7 +256,8 @@ TEST(BalancedScreen, TheLocalToneHardlySwingsAndTheDotsAreAlike) {
         {600, 60, 15, 20, SpotShape::Diamond, 0.75}, {600, 85, 0, 40, SpotShape::Round, 0.75},
         {600, 60, 45, 80, SpotShape::Square, 0.75},  {600, 60, 75, 90, SpotShape::Euclidean, 0.75},
         {600, 85, 15, 70, SpotShape::Line, 0.75},    {1200, 60, 45, 20, SpotShape::Round, 0.4},
-        {1200, 85, 15, 85, SpotShape::Square, 0.4},
+        {1200, 85, 15, 85, SpotShape::Square, 0.4},  {600, 60, 45, 51, SpotShape::Round, 0.75},
+        {600, 85, 0, 50, SpotShape::Round, 0.75},
     };
     for (const EvenCase& c : cases) {
         const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, c.value, c.shape);

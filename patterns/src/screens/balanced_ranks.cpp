@@ -344,6 +344,9 @@ struct Chooser {
     double anchor;
     double compactness;  // what a pixel's edge left open costs
     const std::vector<std::array<std::int32_t, 4>>& neighbours;
+    // How a pixel's offset (doubled cell units) changes to its left, right, upper and lower
+    // neighbour, in the order of `neighbours`.
+    std::array<std::array<std::int64_t, 2>, 4> steps;
 };
 
 // The four neighbours of every pixel of the domain, by index: left, right, above, below. Row -1
@@ -446,37 +449,141 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     return chosen.index;
 }
 
-// Ranks every pixel: level 0 up to the dots, one pixel a turn in the given order, and the top
-// level down to the holes the same way, a turn of each in step, until the two meet; a group
-// with nothing left passes its turn. Each side takes only pixels the other has not.
-void dealFromBothEnds(const Groups& dots, const Groups& holes,
-                      const std::vector<std::int32_t>& order, const Chooser& chooser,
-                      std::vector<std::int32_t>& ranks) {
-    std::vector<std::uint8_t> taken(ranks.size(), 0);
-    Growth dotGrowth(dots);
-    Growth holeGrowth(holes);
-    auto low = static_cast<std::int64_t>(0);
-    auto high = static_cast<std::int64_t>(ranks.size()) - 1;
-    std::size_t dotTurn = 0;
-    std::size_t holeTurn = 0;
+// Deals `levels` levels, `first`, first + step, ... (step +1 or -1), one pixel a level, to the
+// groups one at a time in the given order, round after round; a group with nothing left passes
+// its turn. Returns how many levels were dealt (fewer only when every group runs out).
+std::int64_t dealLevels(const Groups& groups, const std::vector<std::int32_t>& order,
+                        const Chooser& chooser, std::vector<std::uint8_t>& taken, std::uint8_t side,
+                        std::int64_t first, std::int64_t step, std::int64_t levels,
+                        std::vector<std::int32_t>& ranks) {
+    Growth growth(groups);
     const std::size_t count = order.size();
-    const auto turn = [&](const Groups& groups, Growth& growth, std::size_t& next,
-                          std::int64_t level, std::uint8_t side) {
+    std::size_t next = 0;
+    std::int64_t dealt = 0;
+    const auto turn = [&]() {
         for (std::size_t tries = 0; tries < count; ++tries) {
             const auto g = static_cast<std::size_t>(order[next++ % count]);
             if (const auto index = takeNext(groups, g, chooser, growth, taken, side)) {
-                ranks[static_cast<std::size_t>(*index)] = static_cast<std::int32_t>(level);
+                ranks[static_cast<std::size_t>(*index)] =
+                    static_cast<std::int32_t>(first + step * dealt);
                 return true;
             }
         }
         return false;
     };
-    while (low <= high) {
-        if (turn(dots, dotGrowth, dotTurn, low, 1)) {
-            ++low;
+    while (dealt < levels && turn()) {
+        ++dealt;
+    }
+    return dealt;
+}
+
+// The white pixels the dots left (taken 0), shared among the holes so that each holds the
+// same number, within one, the extra ones to the first holes of the order. Each hole starts
+// with the pixels of its own quarter-cells; then, while a hole holds too many, pixels pass
+// along the shortest chain of touching holes to one that holds too few, each pass giving the
+// pixel of the giving hole that touches the taking one nearest that one's centre. Updates
+// holeOf and the passed pixels' offsets in holes (indexed by pixel).
+void shareWhite(std::vector<Member>& holes, std::vector<std::int32_t>& holeOf,
+                const std::vector<std::uint8_t>& taken, const std::vector<std::int32_t>& order,
+                const Chooser& chooser) {
+    const std::size_t groups = order.size();
+    std::vector<std::vector<std::int32_t>> members(groups);
+    std::int64_t white = 0;
+    for (std::size_t at = 0; at < holes.size(); ++at) {
+        if (taken[at] == 0) {
+            members[static_cast<std::size_t>(holeOf[at])].push_back(static_cast<std::int32_t>(at));
+            ++white;
         }
-        if (low <= high && turn(holes, holeGrowth, holeTurn, high, 2)) {
-            --high;
+    }
+    const auto groupCount = static_cast<std::int64_t>(groups);
+    std::vector<std::int64_t> share(groups, white / groupCount);
+    for (std::int64_t n = 0; n < white % groupCount; ++n) {
+        ++share[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])];
+    }
+    const auto held = [&](std::size_t h) { return static_cast<std::int64_t>(members[h].size()); };
+    // Moves one pixel of hole `from` that touches hole `to` into it, if one touches it.
+    const auto pass = [&](std::size_t from, std::size_t to) {
+        std::optional<std::size_t> best;
+        std::array<std::int64_t, 2> bestOffset{};
+        std::int64_t nearest = 0;
+        for (std::size_t n = 0; n < members[from].size(); ++n) {
+            const auto at = static_cast<std::size_t>(members[from][n]);
+            for (std::size_t d = 0; d < 4; ++d) {
+                const auto q = static_cast<std::size_t>(chooser.neighbours[at][d]);
+                if (taken[q] != 0 || holeOf[q] != static_cast<std::int32_t>(to)) {
+                    continue;
+                }
+                const std::array<std::int64_t, 2> offset{holes[q].du - chooser.steps[d][0],
+                                                         holes[q].dv - chooser.steps[d][1]};
+                const std::int64_t distance = offset[0] * offset[0] + offset[1] * offset[1];
+                if (!best || distance < nearest) {
+                    best = n;
+                    bestOffset = offset;
+                    nearest = distance;
+                }
+                break;
+            }
+        }
+        if (!best) {
+            return;
+        }
+        const auto at = static_cast<std::size_t>(members[from][*best]);
+        members[from].erase(members[from].begin() + static_cast<std::ptrdiff_t>(*best));
+        members[to].push_back(static_cast<std::int32_t>(at));
+        holeOf[at] = static_cast<std::int32_t>(to);
+        holes[at].du = bestOffset[0];
+        holes[at].dv = bestOffset[1];
+    };
+    // The nearest hole, by touching holes, from `start` that holds too few, and the hole each
+    // hole on the way was reached from.
+    std::vector<std::size_t> reachedFrom(groups);
+    const auto shortOne = [&](std::size_t start) -> std::optional<std::size_t> {
+        std::vector<bool> seen(groups, false);
+        std::vector<std::size_t> queue{start};
+        seen[start] = true;
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const std::size_t h = queue[head];
+            for (const std::int32_t index : members[h]) {
+                for (const std::int32_t q : chooser.neighbours[static_cast<std::size_t>(index)]) {
+                    if (taken[static_cast<std::size_t>(q)] != 0) {
+                        continue;
+                    }
+                    const auto n = static_cast<std::size_t>(holeOf[static_cast<std::size_t>(q)]);
+                    if (seen[n]) {
+                        continue;
+                    }
+                    seen[n] = true;
+                    reachedFrom[n] = h;
+                    if (held(n) < share[n]) {
+                        return n;
+                    }
+                    queue.push_back(n);
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const std::int32_t start : order) {
+            const auto giver = static_cast<std::size_t>(start);
+            if (held(giver) <= share[giver]) {
+                continue;
+            }
+            const std::optional<std::size_t> taker = shortOne(giver);
+            if (!taker) {
+                continue;
+            }
+            // Passed from the giver on: a hole that takes a pixel keeps every pixel it had, so
+            // each pass along the chain still finds the pixel that touches the next hole.
+            std::vector<std::size_t> chain{*taker};
+            while (chain.back() != giver) {
+                chain.push_back(reachedFrom[chain.back()]);
+            }
+            for (std::size_t n = chain.size() - 1; n > 0; --n) {
+                pass(chain[n], chain[n - 1]);
+            }
+            moved = true;
         }
     }
 }
@@ -559,14 +666,12 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
             }
         }
     });
-    const Groups dotGroups = groupAndSort(std::move(dots), dotOf, groupCount);
-    const Groups holeGroups = groupAndSort(std::move(holes), holeOf, groupCount);
-
     const std::vector<std::int32_t> order = dispersedOrder(static_cast<std::int32_t>(k));
     std::vector<std::int32_t> ranks(size, -1);
     const double cellSide = std::sqrt(static_cast<double>(pixels)) / static_cast<double>(k);
     const Coupling coupling(k, cellSide, cell.blurSigma);
     const std::vector<std::array<std::int32_t, 4>> neighbours = neighboursOf(cell);
+    const std::int64_t step = 2 * k;
     const Chooser chooser{
         coupling,
         cellSide / static_cast<double>(twoN),
@@ -574,8 +679,29 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
         std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide,
         coupling.unit() * kAnchor,
         coupling.unit() * kCompactness,
-        neighbours};
-    dealFromBothEnds(dotGroups, holeGroups, order, chooser, ranks);
+        neighbours,
+        {{{-step * cell.a, step * cell.b},
+          {step * cell.a, -step * cell.b},
+          {-step * cell.b, -step * cell.a},
+          {step * cell.b, step * cell.a}}}};
+    // The holes' levels are a whole number of rounds, about half of them, so that near either
+    // end the holes holding an extra pixel are the first (or the last) of the order.
+    const auto cells = static_cast<std::int64_t>(groupCount);
+    const std::int64_t holeLevels = cells * ((pixels + cells) / (2 * cells));
+    std::vector<std::uint8_t> taken(size, 0);
+    const std::int64_t black = dealLevels(groupAndSort(std::move(dots), dotOf, groupCount), order,
+                                          chooser, taken, 1, 0, 1, pixels - holeLevels, ranks);
+    shareWhite(holes, holeOf, taken, order, chooser);
+    std::vector<Member> white;
+    std::vector<std::int32_t> whiteOf;
+    for (std::size_t at = 0; at < size; ++at) {
+        if (taken[at] == 0) {
+            white.push_back(holes[at]);
+            whiteOf.push_back(holeOf[at]);
+        }
+    }
+    dealLevels(groupAndSort(std::move(white), whiteOf, groupCount), order, chooser, taken, 2,
+               pixels - 1, -1, pixels - black, ranks);
     return ranks;
 }
 

@@ -33,14 +33,15 @@ struct SuperCell {
 std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide);
 
 // The rank of every pixel of the fundamental domain, index y x repeat + x, a permutation of
-// [0, N). The levels are dealt from both ends at once: from level 0 up, each level turns one
-// pixel of the next dot black, the dots taken in the dispersed order, and from the top level
-// down each level leaves one pixel of the next white hole (about a cell corner) white, the two
-// in step until they meet about half the levels. So up to where the dots begin to meet their
-// holes the dots' black counts differ by at most one, the dots holding the extra pixel spread
-// evenly, and above it the same holds for the holes' white counts. A dot (or hole) takes its
-// pixels by the spot function, and of those near its front the one that adds least to the
-// error the eye sees through its blur, from the first and second moments of every dot about
+// [0, N). From level 0 up to where the dots meet their holes (about half the levels, the holes'
+// part a whole number of rounds of k^2), each level turns one pixel of the next dot black, the
+// dots taken in the dispersed order. The white the dots leave is then shared among the white
+// holes (about the cell corners) so that each holds the same number of pixels within one, and
+// from the top level down each level leaves one pixel of the next hole white, in the same order.
+// So up to the meeting the dots' black counts differ by at most one, the dots holding the extra
+// pixel spread evenly, and above it the same holds for the holes' white counts. A dot (or hole)
+// takes its pixels by the spot function, and of those near its front the one that adds least to
+// the error the eye sees through its blur, from the first and second moments of every dot about
 // its ideal centre, to its own centre of mass and to the edges it leaves open (a dot's pixel
 // never stands alone): dots stay compact (rings taken opposite pixels together) and
 // neighbouring dots neither drift apart nor differ in shape. The result depends only on the
