@@ -145,7 +145,7 @@ TEST(PatternRegistry, EachDeclaredRepeatIsTheSmallestPeriodOfTheDrawnSheet) {
         {"hex", {5, 10, 40, 0}, {400, 1600}, TileSize{80, 277}},
         {"hex", {5, 5, 40, 0}, {400, 900}, TileSize{40, 277}},
         {"hex", {5, 8, 30, 9}, {150, kFrame2Side + 1000}, TileSize{60, 207}},
-        {"hex", {5, 10, 40, 0}, {160, 3500}, TileSize{80, 277}},
+        {"hex", {5, 10, 40, 0}, {160, 12 * 277 + 40}, TileSize{80, 277}},
         {"square", {5, 10, 40, 1}, {400, 400}, TileSize{40, 40}},
         {"square", {5, 10, 40, 3}, {400, 400}, std::nullopt},
         {"slit", {3, 4, 25, 0}, {250, 150}, TileSize{25, 25}},
