@@ -506,9 +506,9 @@ class WindowToneTest : public QObject {
             pattern.draw(halvo::PatternParameters{}, drawn, random, dots);
             const QImage expected = halvo::io::toQImage(halvo::pictureOf(*drawn.bitsIfBilevel()));
             QVERIFY2(window().Image2->sheet() == nullptr, qPrintable(caption));
-            QVERIFY2(window().Image2->shownImage().convertToFormat(QImage::Format_RGB32) ==
-                         expected,
-                     qPrintable(caption));
+            QVERIFY2(
+                window().Image2->shownImage().convertToFormat(QImage::Format_RGB32) == expected,
+                qPrintable(caption));
         }
     }
 
