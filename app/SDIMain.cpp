@@ -97,49 +97,79 @@ const char* patternCaption(std::string_view action) {
     return halvo::patternNamed(action).caption.data();
 }
 
+using halvo::app::Frame2Use;
+
+// A window handler and what it does to Frame2, which the tone panel must know before it runs.
+// Neither has a default, so a row that leaves either out does not compile; a row that runs
+// nothing says so with kRunsNothing.
+struct Frame2Handler {
+    constexpr Frame2Handler(void (TSDIAppForm::*handler)(QObject*), Frame2Use use)
+        : run(handler), frame2(use) {}
+
+    void (TSDIAppForm::*run)(QObject*);
+    Frame2Use frame2;
+};
+
+constexpr Frame2Handler kRunsNothing{nullptr, Frame2Use::None};
+
 struct ButtonEntry {
     QPushButton* TSDIAppForm::*control;
     const char* name;
     QRect rect;
     const char* caption;
-    void (TSDIAppForm::*click)(QObject*);
+    Frame2Handler click;
 };
 
 const std::array kButtons{
-    ButtonEntry{
-        &TSDIAppForm::Button1, "Button1", {128, 40, 65, 25}, "F1->F2", &TSDIAppForm::Button1Click},
+    ButtonEntry{&TSDIAppForm::Button1,
+                "Button1",
+                {128, 40, 65, 25},
+                "F1->F2",
+                {&TSDIAppForm::Button1Click, Frame2Use::Changes}},
     ButtonEntry{&TSDIAppForm::Button2,
                 "Button2",
                 {384, 8, 65, 25},
                 patternCaption("hex"),
-                &TSDIAppForm::Button2Click},
+                {&TSDIAppForm::Button2Click, Frame2Use::Redraws}},
     ButtonEntry{&TSDIAppForm::Button3,
                 "Button3",
                 {104, 8, 65, 25},
                 patternCaption("simple"),
-                &TSDIAppForm::Button3Click},
-    ButtonEntry{
-        &TSDIAppForm::Button4, "Button4", {592, 40, 65, 25}, "Copy2", &TSDIAppForm::Button4Click},
-    ButtonEntry{
-        &TSDIAppForm::Button5, "Button5", {424, 40, 65, 25}, "F2->F1", &TSDIAppForm::Button5Click},
+                {&TSDIAppForm::Button3Click, Frame2Use::Redraws}},
+    ButtonEntry{&TSDIAppForm::Button4,
+                "Button4",
+                {592, 40, 65, 25},
+                "Copy2",
+                {&TSDIAppForm::Button4Click, Frame2Use::ReadsOnly}},
+    ButtonEntry{&TSDIAppForm::Button5,
+                "Button5",
+                {424, 40, 65, 25},
+                "F2->F1",
+                {&TSDIAppForm::Button5Click, Frame2Use::ReadsOnly}},
     ButtonEntry{&TSDIAppForm::Button6,
                 "Button6",
                 {176, 8, 65, 25},
                 patternCaption("slit"),
-                &TSDIAppForm::Button6Click},
+                {&TSDIAppForm::Button6Click, Frame2Use::Redraws}},
     ButtonEntry{&TSDIAppForm::Button7,
                 "Button7",
                 {248, 8, 57, 25},
                 patternCaption("circle"),
-                &TSDIAppForm::Button7Click},
-    ButtonEntry{
-        &TSDIAppForm::Button8, "Button8", {200, 40, 57, 25}, "Copy1", &TSDIAppForm::Button8Click},
+                {&TSDIAppForm::Button7Click, Frame2Use::Redraws}},
+    ButtonEntry{&TSDIAppForm::Button8,
+                "Button8",
+                {200, 40, 57, 25},
+                "Copy1",
+                {&TSDIAppForm::Button8Click, Frame2Use::None}},
     ButtonEntry{&TSDIAppForm::Button9,
                 "Button9",
                 {312, 8, 65, 25},
                 patternCaption("square"),
-                &TSDIAppForm::Button9Click},
+                {&TSDIAppForm::Button9Click, Frame2Use::Redraws}},
 };
+
+// The print tool button, Frame2 read and left as it was.
+constexpr Frame2Handler kPrintFrame2{&TSDIAppForm::ToolButton18Click, Frame2Use::ReadsOnly};
 
 struct ScrollBarEntry {
     QScrollBar* TSDIAppForm::*control;
@@ -189,27 +219,53 @@ struct ActionEntry {
     const char* caption;
     const char* hint;
     const char* keyChord;
+    Frame2Handler execute;
 };
 
 const std::array kActions{
-    ActionEntry{&TSDIAppForm::FileNew1, "FileNew1", "ファイル", "新規作成(&N)",
-                "新規|新規ファイルの作成", "Ctrl+N"},
-    ActionEntry{&TSDIAppForm::FileOpen1, "FileOpen1", "ファイル", "開く(&O)...",
-                "開く|ファイルを開く", "Ctrl+O"},
-    ActionEntry{&TSDIAppForm::FileSave1, "FileSave1", "ファイル", "上書き保存(&S)",
-                "保存|現在のファイルを保存", "Ctrl+S"},
-    ActionEntry{&TSDIAppForm::FileSaveAs1, "FileSaveAs1", "ファイル", "名前をつけて保存(&A)...",
-                "別名保存|現在のファイルに別の名前をつけて保存", ""},
-    ActionEntry{&TSDIAppForm::FileExit1, "FileExit1", "ファイル", "終了(&X)",
-                "終了|アプリケーション終了", ""},
+    ActionEntry{&TSDIAppForm::FileNew1,
+                "FileNew1",
+                "ファイル",
+                "新規作成(&N)",
+                "新規|新規ファイルの作成",
+                "Ctrl+N",
+                {&TSDIAppForm::FileNew1Execute, Frame2Use::None}},
+    ActionEntry{&TSDIAppForm::FileOpen1,
+                "FileOpen1",
+                "ファイル",
+                "開く(&O)...",
+                "開く|ファイルを開く",
+                "Ctrl+O",
+                {&TSDIAppForm::FileOpen1Execute, Frame2Use::None}},
+    ActionEntry{&TSDIAppForm::FileSave1,
+                "FileSave1",
+                "ファイル",
+                "上書き保存(&S)",
+                "保存|現在のファイルを保存",
+                "Ctrl+S",
+                {&TSDIAppForm::FileSave1Execute, Frame2Use::ReadsOnly}},
+    ActionEntry{&TSDIAppForm::FileSaveAs1,
+                "FileSaveAs1",
+                "ファイル",
+                "名前をつけて保存(&A)...",
+                "別名保存|現在のファイルに別の名前をつけて保存",
+                "",
+                {&TSDIAppForm::FileSave1Execute, Frame2Use::ReadsOnly}},
+    ActionEntry{&TSDIAppForm::FileExit1,
+                "FileExit1",
+                "ファイル",
+                "終了(&X)",
+                "終了|アプリケーション終了",
+                "",
+                {&TSDIAppForm::FileExit1Execute, Frame2Use::None}},
     ActionEntry{&TSDIAppForm::EditCut1, "EditCut1", "編集", "切り取り(&T)",
-                "切り取り|選択部分を切り取りクリップボードに送る", "Ctrl+X"},
+                "切り取り|選択部分を切り取りクリップボードに送る", "Ctrl+X", kRunsNothing},
     ActionEntry{&TSDIAppForm::EditCopy1, "EditCopy1", "編集", "コピー(&C)",
-                "子ぴ^ー|選択部分をコピーしクリップボードに送る", "Ctrl+C"},
+                "子ぴ^ー|選択部分をコピーしクリップボードに送る", "Ctrl+C", kRunsNothing},
     ActionEntry{&TSDIAppForm::EditPaste1, "EditPaste1", "編集", "貼り付け(&P)",
-                "貼り付け|クリップボードの内容を貼り付け", "Ctrl+V"},
+                "貼り付け|クリップボードの内容を貼り付け", "Ctrl+V", kRunsNothing},
     ActionEntry{&TSDIAppForm::HelpAbout1, "HelpAbout1", "ヘルプ", "バージョン情報(&A)...",
-                "バージョン情報|バージョンなど固有の情報を表示", ""},
+                "バージョン情報|バージョンなど固有の情報を表示", "", kRunsNothing},
 };
 
 // A hint's two texts: the tooltip before the first '|' and the status text after it; a hint
@@ -451,19 +507,20 @@ void TSDIAppForm::showAbout() {
 void TSDIAppForm::wireHandlers() {
     for (const ButtonEntry& entry : kButtons) {
         QPushButton* button = this->*entry.control;
-        connect(button, &QPushButton::clicked, this,
-                [this, button, click = entry.click] { runShowingFrames(click, button); });
+        connect(button, &QPushButton::clicked, this, [this, button, click = entry.click] {
+            runShowingFrames(click.run, click.frame2, button);
+        });
     }
     connect(ToolButton18, &QToolButton::clicked, this,
-            [this] { runShowingFrames(&TSDIAppForm::ToolButton18Click, ToolButton18); });
-    const std::array actions{std::pair{FileNew1, &TSDIAppForm::FileNew1Execute},
-                             std::pair{FileOpen1, &TSDIAppForm::FileOpen1Execute},
-                             std::pair{FileSave1, &TSDIAppForm::FileSave1Execute},
-                             std::pair{FileSaveAs1, &TSDIAppForm::FileSave1Execute},
-                             std::pair{FileExit1, &TSDIAppForm::FileExit1Execute}};
-    for (const auto& wiring : actions) {
-        connect(wiring.first, &QAction::triggered, this,
-                [this, wiring] { runShowingFrames(wiring.second, wiring.first); });
+            [this] { runShowingFrames(kPrintFrame2.run, kPrintFrame2.frame2, ToolButton18); });
+    for (const ActionEntry& entry : kActions) {
+        if (entry.execute.run == nullptr) {
+            continue;
+        }
+        QAction* action = this->*entry.action;
+        connect(action, &QAction::triggered, this, [this, action, execute = entry.execute] {
+            runShowingFrames(execute.run, execute.frame2, action);
+        });
     }
     for (const ScrollBarEntry& entry : kScrollBars) {
         QScrollBar* bar = this->*entry.control;
@@ -517,14 +574,13 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Runs a handler, as one step of the frames' undo history, then shows both frames as it left
-// them. An error that escapes the handler ends it and is reported here, so that it never
-// unwinds through Qt's own frames.
-void TSDIAppForm::runShowingFrames(Handler handler, QObject* sender) {
+// Runs a handler, as one step of the frames' undo history, telling the tone panel first what
+// it does to Frame2 (`use`), then shows both frames as it left them. An error that escapes the
+// handler ends it and is reported here, so that it never unwinds through Qt's own frames.
+void TSDIAppForm::runShowingFrames(Handler handler, halvo::app::Frame2Use use, QObject* sender) {
     try {
-        history_->record([this, handler, sender] {
-            tone_->runHandler(frame2UseOf(handler),
-                              [this, handler, sender] { (this->*handler)(sender); });
+        history_->record([this, handler, use, sender] {
+            tone_->runHandler(use, [this, handler, sender] { (this->*handler)(sender); });
         });
     } catch (const std::exception& error) {
         showFrames();
@@ -532,28 +588,6 @@ void TSDIAppForm::runShowingFrames(Handler handler, QObject* sender) {
         return;
     }
     showFrames();
-}
-
-// How a handler uses Frame2: the pattern buttons redraw all of it, "F1->F2" changes it, "F2->F1",
-// the copy, the print and the save only read it, the rest leave it alone.
-halvo::app::Frame2Use TSDIAppForm::frame2UseOf(Handler handler) {
-    using halvo::app::Frame2Use;
-    const std::array redraws{&TSDIAppForm::Button2Click, &TSDIAppForm::Button3Click,
-                             &TSDIAppForm::Button6Click, &TSDIAppForm::Button7Click,
-                             &TSDIAppForm::Button9Click};
-    const std::array changes{&TSDIAppForm::Button1Click};
-    const std::array reads{&TSDIAppForm::Button5Click, &TSDIAppForm::Button4Click,
-                           &TSDIAppForm::ToolButton18Click, &TSDIAppForm::FileSave1Execute};
-    const auto among = [handler](const auto& handlers) {
-        return std::find(handlers.begin(), handlers.end(), handler) != handlers.end();
-    };
-    if (among(redraws)) {
-        return Frame2Use::Redraws;
-    }
-    if (among(changes)) {
-        return Frame2Use::Changes;
-    }
-    return among(reads) ? Frame2Use::ReadsOnly : Frame2Use::None;
 }
 
 void TSDIAppForm::showFrames() const {

@@ -162,9 +162,8 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     void place(QWidget* control, const char* name, QRect contentRect);
     void keepStripButtonsInView();
     void showLongHint(QWidget* control, const QString& hint);
-    void runShowingFrames(Handler handler, QObject* sender);
+    void runShowingFrames(Handler handler, halvo::app::Frame2Use use, QObject* sender);
     void showFrames() const;
-    static halvo::app::Frame2Use frame2UseOf(Handler handler);
 
     halvo::PatternParameters readParameters() const;
     bool openOnce();

@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "halvo/patterns/transfers.h"
+
 namespace halvo {
 namespace {
 
@@ -46,6 +48,18 @@ std::int32_t hexRowY(const HexRow& row, std::int32_t spacing, std::int32_t base)
     return static_cast<std::int32_t>(y + static_cast<double>(base));
 }
 
+// The passes Hex draws on a sheet `height` rows tall: the window's twelve on one no taller than
+// Frame2, whose pictures they make; on a taller one enough that every row whose dots reach into
+// the sheet is drawn, so the sheet is filled to its foot.
+std::int32_t hexPasses(std::int32_t height, const PatternParameters& p) {
+    if (height <= kFrame2Side) {
+        return kHexPasses;
+    }
+    const std::int32_t pass = hexPassHeight(p.spacing);
+    const std::int32_t reach = height + std::max(p.size1, p.size2);
+    return std::max(kHexPasses, (reach + pass - 1) / pass);
+}
+
 std::int32_t hexRadius(const HexRow& row, std::int32_t j, const PatternParameters& p) {
     const bool even = j % 2 == 0;
     switch (row.size2Columns) {
@@ -75,6 +89,22 @@ std::array<std::uint8_t, kSquareChoices> squareSizeChoices(const PatternParamete
         takesSize2[static_cast<std::size_t>(q)] = (p.random != 0 && q % p.random != 0) ? 1 : 0;
     }
     return takesSize2;
+}
+
+// Square's main lattice: Size1 dots every spacing, their boxes' left edges on the lattice.
+BoxRow squareMainRow(const PatternParameters& p) {
+    return {-p.size1, 0, 2 * p.size1, 2 * p.size1, p.spacing};
+}
+
+// Square's shifted lattice of dots of radius d, its boxes centred spacing / 2 after the main
+// ones.
+BoxRow squareShiftedRow(std::int32_t spacing, std::int32_t d) {
+    return {spacing / 2 - d, spacing / 2 - d / 2, 2 * d, 2 * d, spacing};
+}
+
+// The dot that box 0 of a row draws, with its share of the periods.
+CellDot cellDotOf(const BoxRow& row, double share) {
+    return {row.left + row.w / 2.0, row.top + row.h / 2.0, row.w / 2.0, share};
 }
 
 // Draws a row of Square's picks makes at a time.
@@ -128,7 +158,8 @@ void drawHex(const PatternParameters& p, Canvas& frame2, RandomSource& /*random*
     const std::int32_t n = frame2.width() / s + 1;
     dots.ShowDotCount(n);
     std::int32_t base = 0;
-    for (int pass = 0; pass < kHexPasses; ++pass) {
+    const std::int32_t passes = hexPasses(frame2.height(), p);
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
         std::int32_t y = base;
         for (const HexRow& row : kHexPass) {
             y = hexRowY(row, s, base);
@@ -146,16 +177,26 @@ std::int32_t hexPassHeight(std::int32_t spacing) {
     return hexRowY(kHexPass.back(), spacing, 0);
 }
 
-std::vector<HexDot> hexPassDots(const PatternParameters& p) {
-    std::vector<HexDot> dots;
+std::vector<CellDot> hexPassDots(const PatternParameters& p) {
+    std::vector<CellDot> dots;
     for (std::size_t r = 0; r + 1 < kHexPass.size(); ++r) {
         const HexRow& row = kHexPass.at(r);
         for (std::int32_t j = 0; j < 2; ++j) {
-            dots.push_back(
-                {hexColumnX(row, p.spacing, j), hexRowY(row, p.spacing, 0), hexRadius(row, j, p)});
+            dots.push_back({static_cast<double>(hexColumnX(row, p.spacing, j)),
+                            static_cast<double>(hexRowY(row, p.spacing, 0)),
+                            static_cast<double>(hexRadius(row, j, p)), 1.0});
         }
     }
     return dots;
+}
+
+std::vector<CellDot> squareCellDots(const PatternParameters& p) {
+    const auto takesSize2 = squareSizeChoices(p);
+    const double share2 = static_cast<double>(std::count(takesSize2.begin(), takesSize2.end(), 1)) /
+                          static_cast<double>(kSquareChoices);
+    return {cellDotOf(squareMainRow(p), 1.0),
+            cellDotOf(squareShiftedRow(p.spacing, p.size1), 1 - share2),
+            cellDotOf(squareShiftedRow(p.spacing, p.size2), share2)};
 }
 
 // Sub-row r lies on the line (s x r) / 2: the main lattice on even r, the shifted one, whose
@@ -171,12 +212,9 @@ void drawSquare(const PatternParameters& p, Canvas& frame2, RandomSource& random
     random.Reseed();
     dots.ShowDotCount(columns);
     const auto takesSize2 = squareSizeChoices(p);
-    const auto shifted = [&](std::int32_t d) {
-        return BoxRow{s / 2 - d, s / 2 - d / 2, 2 * d, 2 * d, s};
-    };
     const auto drawsPerPair = static_cast<std::uint64_t>(columns);
-    frame2.ellipseRowPairs({-p.size1, 0, 2 * p.size1, 2 * p.size1, s}, shifted(p.size1),
-                           shifted(p.size2), s, pairs, columns,
+    frame2.ellipseRowPairs(squareMainRow(p), squareShiftedRow(s, p.size1),
+                           squareShiftedRow(s, p.size2), s, pairs, columns,
                            [&](std::int32_t i, std::span<std::uint8_t> picks) {
                                pickSquareSizes(random, drawsPerPair * static_cast<std::uint64_t>(i),
                                                picks, takesSize2);

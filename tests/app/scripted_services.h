@@ -141,6 +141,12 @@ inline QString saveDialogEntry() {
         "SVG 図形|*.svg;PDF 文書|*.pdf;すべてのファイル(*.*)|*.*");
 }
 
+// A dot-count label that shows nothing, for patterns a test draws itself.
+class NoDots final : public halvo::DotCountDisplay {
+  public:
+    void ShowDotCount(std::int32_t /*n*/) override {}
+};
+
 // The second every window under test seeds its random source with.
 inline constexpr std::int64_t kTestSecond = 1'700'000'000;
 

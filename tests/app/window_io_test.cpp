@@ -56,11 +56,6 @@ QImage gradient(int w, int h) {
     return image;
 }
 
-class NoDots final : public halvo::DotCountDisplay {
-  public:
-    void ShowDotCount(std::int32_t /*n*/) override {}
-};
-
 QString loadMessage(const QString& path) {
     const auto loaded = halvo::io::loadPicture(path);
     return std::get<halvo::io::LoadError>(loaded).message;
@@ -506,7 +501,7 @@ class WindowIoTest : public QObject {
         halvo::ShapeLog shapes(halvo::kFrame2Side, halvo::kFrame2Side);
         halvo::LoggingCanvas canvas(frame2, shapes);
         halvo::RandomSource random([] { return halvo::app::testing::kTestSecond; });
-        NoDots dots;
+        halvo::app::testing::NoDots dots;
         halvo::PatternParameters p;
         p.random = 7;
         halvo::drawSquare(p, canvas, random, dots);

@@ -34,6 +34,8 @@
 #include "halvo/io/image_io.h"
 #include "halvo/io/tone_report.h"
 #include "halvo/patterns/bilevel_conversion.h"
+#include "halvo/patterns/frame.h"
+#include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/transfers.h"
 #include "scripted_services.h"
 #include "test_main.h"
@@ -479,6 +481,35 @@ class WindowToneTest : public QObject {
         QVERIFY(halvo::io::toQImage(halvo::pictureOf(next)) != copied);
         QVERIFY(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
                 copied);
+    }
+
+    // Every pattern button redraws all of Frame2 while a tone is shown: the view drops the tone
+    // and shows the pattern as its registry entry draws it with the scroll bars' start values.
+    // The buttons are found by the registry's captions, so a new pattern's button is held to
+    // it too.
+    void everyPatternButtonReplacesAShownToneWithItsPattern() {
+        openPanel();
+        double value = 30;
+        for (const halvo::PatternEntry& pattern : halvo::patternRegistry()) {
+            const QString caption = QString::fromUtf8(pattern.caption);
+            spin("toneValueSpin").setValue(value += 5);
+            static_cast<void>(shownSheet());
+            QVERIFY(window().Image2->sheet() != nullptr);
+            QList<QPushButton*> buttons = window().findChildren<QPushButton*>();
+            buttons.removeIf([&](const QPushButton* b) { return b->text() != caption; });
+            QCOMPARE(buttons.size(), 1);
+            buttons.front()->click();
+
+            halvo::Frame drawn(halvo::kFrame2Side, halvo::kFrame2Side);
+            halvo::RandomSource random([] { return halvo::app::testing::kTestSecond; });
+            halvo::app::testing::NoDots dots;
+            pattern.draw(halvo::PatternParameters{}, drawn, random, dots);
+            const QImage expected = halvo::io::toQImage(halvo::pictureOf(*drawn.bitsIfBilevel()));
+            QVERIFY2(window().Image2->sheet() == nullptr, qPrintable(caption));
+            QVERIFY2(
+                window().Image2->shownImage().convertToFormat(QImage::Format_RGB32) == expected,
+                qPrintable(caption));
+        }
     }
 
     void handlersSeeTheToneAsFrame2sPicture() {

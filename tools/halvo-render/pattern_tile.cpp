@@ -2,22 +2,13 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <variant>
 
+#include "halvo/patterns/smallest_repeat.h"
 #include "halvo/patterns/transfers.h"
 
 namespace halvo::render {
 namespace {
-
-// The rows of one Hex pass: the pass's last row, eight half rows of spacing x 1.732 down,
-// is the next pass's first.
-std::int32_t hexPassRows(std::int32_t spacing) {
-    constexpr double kHexRowFactor = 1.732;
-    constexpr std::int32_t kHalfRowsPerPass = 8;
-    return static_cast<std::int32_t>(static_cast<double>(kHalfRowsPerPass * spacing) *
-                                     kHexRowFactor * 0.5);
-}
 
 // The last action that changed Frame2: every one but f2-to-f1, which only reads it.
 std::optional<Action> lastOnFrame2(const std::vector<Action>& actions) {
@@ -25,38 +16,6 @@ std::optional<Action> lastOnFrame2(const std::vector<Action>& actions) {
         return a != Action{Transfer::Frame2ToFrame1};
     });
     return found == actions.rend() ? std::nullopt : std::optional(*found);
-}
-
-// The repeat a pattern's construction gives, by its action name.
-Outcome<TileSize> patternTile(std::string_view pattern, const PatternParameters& p) {
-    const std::int32_t s = p.spacing;
-    // Jitter(0) and Jitter(1) are both 0, and Square's sizes vary only from Random 2.
-    if (pattern != "hex" && p.random > 1) {
-        return Outcome<TileSize>::failure("Random " + std::to_string(p.random) +
-                                          " draws at random, so the pattern does not repeat "
-                                          "(use --random 0)");
-    }
-    if (pattern == "simple" || pattern == "square" || pattern == "slit") {
-        return TileSize{s, s};
-    }
-    if (pattern == "hex") {
-        return TileSize{p.size1 == p.size2 ? s : 2 * s, hexPassRows(s)};
-    }
-    if (pattern == "circle") {
-        return Outcome<TileSize>::failure("circle draws concentric rings, which do not repeat");
-    }
-    return Outcome<TileSize>::failure(std::string(pattern) + " has no known repeat");
-}
-
-// The smallest divisor d of side with repeats(d).
-template <class Repeats>
-std::int32_t smallestDividing(std::int32_t side, Repeats repeats) {
-    for (std::int32_t d = 1; d < side; ++d) {
-        if (side % d == 0 && repeats(d)) {
-            return d;
-        }
-    }
-    return side;
 }
 
 std::string sizeText(TileSize size) {
@@ -80,7 +39,7 @@ Outcome<TileSize> plannedTile(const RenderOptions& options) {
         return toneTile(*options.tone);
     }
     if (const auto* pattern = std::get_if<const PatternEntry*>(&*last)) {
-        return patternTile((*pattern)->action, options.pattern);
+        return (*pattern)->repeat(options.pattern);
     }
     // f1-to-f2: Frame1's picture shrunk to one tile, repeated.
     const std::int32_t side = kFrame1Side / options.tileRatio;
@@ -97,9 +56,9 @@ Outcome<TileSize> verifiedTile(const Picture& picture, TileSize planned) {
         return Outcome<TileSize>::failure("the sheet's edges break the repeat of " +
                                           sizeText(planned) + ", so no tile holds all of Frame2");
     }
-    const std::int32_t width = smallestDividing(
+    const std::int32_t width = smallestRepeatDividing(
         planned.width, [&](std::int32_t w) { return repeatsEvery(picture, w, planned.height); });
-    const std::int32_t height = smallestDividing(
+    const std::int32_t height = smallestRepeatDividing(
         planned.height, [&](std::int32_t h) { return repeatsEvery(picture, width, h); });
     return TileSize{width, height};
 }

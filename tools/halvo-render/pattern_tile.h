@@ -8,10 +8,10 @@
 namespace halvo::render {
 
 // The repeat that the last action drawing Frame2 gives by its construction: the tone's tile;
-// spacing x spacing for Simple, Square and Slit; 2 x spacing (spacing when both sizes agree)
-// by one pass for Hex; the shrunk Frame1 for f1-to-f2. Refused, saying why, when it draws no
-// repeat: random displacements or sizes (Random above 1), Circle's rings, no action on Frame2,
-// a tone whose repeat is over kMaxTileSide, a gradation or a halftone.
+// a pattern's repeat as its registry entry gives it; the shrunk Frame1 for f1-to-f2. Refused,
+// saying why, when it draws no repeat: a pattern's own refusal (random displacements or sizes,
+// Circle's rings), no action on Frame2, a tone whose repeat is over kMaxTileSide, a gradation
+// or a halftone.
 Outcome<TileSize> plannedTile(const RenderOptions& options);
 
 // The smallest repeat of the picture whose sides divide planned's, checked over every pixel.

@@ -143,7 +143,7 @@ std::optional<QString> runStep(const Action& action, const RenderOptions& option
     }
     if (const auto* pattern = std::get_if<const PatternEntry*>(&action)) {
         bench.tone2.drop();
-        bench.ruling = rulingOf((*pattern)->action, options.pattern);
+        bench.ruling = (*pattern)->ruling(options.pattern);
     } else {
         bench.tone2.handTo(bench.frame2, bench.logged ? &bench.shapes2 : nullptr);
     }

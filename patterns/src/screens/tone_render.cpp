@@ -6,6 +6,7 @@
 
 #include "halvo/patterns/parallel_bands.h"
 #include "halvo/patterns/screen.h"
+#include "halvo/patterns/smallest_repeat.h"
 
 namespace halvo {
 
@@ -31,17 +32,6 @@ void copyBits(const std::uint8_t* source, std::int64_t phase, std::uint8_t* targ
 std::uint8_t tailMask(std::int32_t width) {
     const auto tailBits = static_cast<unsigned>(width % 8);
     return static_cast<std::uint8_t>(tailBits == 0 ? 0xFFU : (0xFFU << (8 - tailBits)) & 0xFFU);
-}
-
-// The smallest divisor d of period with same(d) true (period itself at worst).
-template <class Same>
-std::int64_t smallestPeriod(std::int64_t period, Same same) {
-    for (std::int64_t d = 1; d < period; ++d) {
-        if (period % d == 0 && same(d)) {
-            return d;
-        }
-    }
-    return period;
 }
 
 }  // namespace
@@ -116,9 +106,9 @@ Outcome<TileSize> toneTile(const ToneScreen& screen) {
         return true;
     };
     const std::int64_t width =
-        smallestPeriod(period, [&](std::int64_t d) { return repeatsWith(d, 0); });
+        smallestRepeatDividing(period, [&](std::int64_t d) { return repeatsWith(d, 0); });
     const std::int64_t height =
-        smallestPeriod(period, [&](std::int64_t d) { return repeatsWith(0, d); });
+        smallestRepeatDividing(period, [&](std::int64_t d) { return repeatsWith(0, d); });
     if (width > kMaxTileSide || height > kMaxTileSide) {
         return Outcome<TileSize>::failure("the tone repeats only every " + std::to_string(width) +
                                           " x " + std::to_string(height) + " px, over the " +
