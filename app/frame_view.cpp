@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "area_average.h"
+#include "low_pass.h"
 #include "halvo/io/image_io.h"
 
 namespace halvo::app {
@@ -164,7 +164,7 @@ const QImage& FrameView::scaledImage() {
     if (reduced_.isNull()) {
         const QSize size(std::max(1, static_cast<int>(std::lround(image_.width() * zoom_))),
                          std::max(1, static_cast<int>(std::lround(image_.height() * zoom_))));
-        reduced_ = areaAverage(image_, size);
+        reduced_ = lowPassReduce(image_, size);
     }
     return reduced_;
 }
@@ -233,8 +233,8 @@ void FrameView::paintEnlarged(QPainter& painter, const QRect& exposed) {
     painter.drawImage(QPointF(device.topLeft()) / ratio, piece);
 }
 
-// A reduced sheet: each device pixel of the exposed part is the mean of the sheet's pixels
-// under it, averaged straight from the bits so that no image of the whole sheet is made.
+// A reduced sheet: each device pixel of the exposed part is the low-pass filtered grey of the
+// sheet about it, averaged straight from the bits so that no image of the whole sheet is made.
 void FrameView::paintReducedSheet(QPainter& painter, const QRect& exposed) {
     const double ratio = devicePixelRatioF();
     const QRect shown(QPoint(0, 0), zoomedSize() * ratio);
@@ -242,7 +242,7 @@ void FrameView::paintReducedSheet(QPainter& painter, const QRect& exposed) {
     if (device.isEmpty()) {
         return;
     }
-    QImage piece = areaAverage(*sheet_, device, zoom_);
+    QImage piece = lowPassReduce(*sheet_, device, zoom_);
     piece.setDevicePixelRatio(ratio);
     painter.drawImage(QPointF(device.topLeft()) / ratio, piece);
 }

@@ -19,7 +19,8 @@ QImage pictureOrWhiteOf(const Frame& frame);
 // A picture control: shows its frame's picture from the top-left corner, cut to the control;
 // where the picture is smaller or absent the window's background shows through. At zoom 1 one
 // picture pixel is one device pixel, whatever the screen's scale factor; a smaller zoom shows
-// the picture area-averaged (a tone reads as its grey), a larger one repeats pixels. It
+// the picture through a low-pass filter (a tone reads as its grey, with no plaid of the pixel
+// grid), a larger one repeats pixels. It
 // paints straight from the picture's pixels, as refresh() found the picture: handlers change
 // pictures, and the window refreshes after every handler.
 class FrameView final : public QWidget {

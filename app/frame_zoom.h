@@ -46,8 +46,9 @@ class FrameZoom final : public QObject {
     // pixel as the screen has per 1/96 inch (its physical dots per inch, in device pixels).
     void zoomToPrintSize();
     // The frame as its print will look reduced to `percent` of its size (1 to 100), as
-    // magazines print pages at 80 % and less: the printed size times percent / 100, area-averaged
-    // where that is below one device pixel a pixel, so the moire a reduction causes shows.
+    // magazines print pages at 80 % and less: the printed size times percent / 100, low-pass
+    // filtered where that is below one device pixel a pixel, so the moire a reduction really
+    // causes shows, and no beat of the screen's pixel grid.
     void zoomToReducedPrint(int percent);
     // Asks for the percentage (80 at first) and shows the reduced print.
     void askForReducedPrint();

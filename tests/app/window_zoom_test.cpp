@@ -12,12 +12,17 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "area_average.h"
 #include "frame_view.h"
 #include "frame_zoom.h"
 #include "halvo/io/image_io.h"
+#include "halvo/patterns/screen.h"
 #include "halvo/patterns/transfers.h"
+#include "low_pass.h"
 #include "scripted_services.h"
 #include "test_main.h"
 
@@ -53,6 +58,87 @@ halvo::Picture gradient() {
 // What the view shows of its top-left `logical` square, in device pixels.
 QImage shownDevicePixels(FrameView& view, int logical) {
     return view.grab(QRect(0, 0, logical, logical)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean and standard deviation of a reduced view's grey, its outer 4 pixels left out.
+std::pair<double, double> greySpread(const QImage& image) {
+    double sum = 0;
+    double squares = 0;
+    int count = 0;
+    for (int y = 4; y + 4 < image.height(); ++y) {
+        for (int x = 4; x + 4 < image.width(); ++x) {
+            const double grey = qGray(image.pixel(x, y));
+            sum += grey;
+            squares += grey * grey;
+            ++count;
+        }
+    }
+    const double mean = sum / count;
+    return {mean, std::sqrt(std::max(0.0, squares / count - mean * mean))};
+}
+
+// A sheet reduced by `zoom` to side x side pixels by a Lanczos filter of three lobes widened
+// to the reduction, as photo editors reduce pictures: the reference a preview must not exceed.
+QImage lanczosReduce(const halvo::BitPicture& sheet, double zoom, int side) {
+    const double scale = 1 / zoom;
+    const double support = 3 * scale;
+    const auto lanczos = [](double t) {
+        if (std::abs(t) < 1e-9) {
+            return 1.0;
+        }
+        if (std::abs(t) >= 3) {
+            return 0.0;
+        }
+        const double pt = std::numbers::pi * t;
+        return 3 * std::sin(pt) * std::sin(pt / 3) / (pt * pt);
+    };
+    struct Taps {
+        int first;
+        std::vector<double> weights;
+    };
+    std::vector<Taps> taps(static_cast<std::size_t>(side));
+    for (int i = 0; i < side; ++i) {
+        const double centre = (i + 0.5) * scale;
+        Taps& t = taps[static_cast<std::size_t>(i)];
+        t.first = std::max(0, static_cast<int>(std::floor(centre - support)));
+        const int last = std::min(sheet.width() - 1, static_cast<int>(std::ceil(centre + support)));
+        double total = 0;
+        for (int j = t.first; j <= last; ++j) {
+            t.weights.push_back(lanczos((j + 0.5 - centre) / scale));
+            total += t.weights.back();
+        }
+        for (double& w : t.weights) {
+            w /= total;
+        }
+    }
+    const auto at = [side](int y, int x) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+               static_cast<std::size_t>(x);
+    };
+    std::vector<double> narrowed(at(sheet.height(), 0));
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < side; ++x) {
+            const Taps& t = taps[static_cast<std::size_t>(x)];
+            double sum = 0;
+            for (std::size_t n = 0; n < t.weights.size(); ++n) {
+                sum += t.weights[n] * (sheet.black(t.first + static_cast<int>(n), y) ? 0 : 255);
+            }
+            narrowed[at(y, x)] = sum;
+        }
+    }
+    QImage result(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        const Taps& t = taps[static_cast<std::size_t>(y)];
+        for (int x = 0; x < side; ++x) {
+            double sum = 0;
+            for (std::size_t n = 0; n < t.weights.size(); ++n) {
+                sum += t.weights[n] * narrowed[at(t.first + static_cast<int>(n), x)];
+            }
+            const int grey = std::clamp(static_cast<int>(std::lround(sum)), 0, 255);
+            result.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -219,9 +305,20 @@ class WindowZoomTest : public QObject {
         const halvo::Picture& picture = frame.picture();
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
+                if (reduced) {
+                    // 127.5 through the filter, its weights cut off at the frame's edges.
+                    const int grey = qGray(shown.pixel(x, y));
+                    const int slack = std::min(x, y) < 4 ? 4 : 1;
+                    if (std::abs(2 * grey - 255) > 2 * slack) {
+                        QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is grey %3")
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(grey)));
+                    }
+                    continue;
+                }
                 const QRgb expected =
-                    reduced ? qRgb(128, 128, 128)
-                            : picture.pixel(static_cast<int>(x / zoom), static_cast<int>(y / zoom));
+                    picture.pixel(static_cast<int>(x / zoom), static_cast<int>(y / zoom));
                 if (shown.pixel(x, y) != expected) {
                     QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is %3")
                                          .arg(x)
@@ -230,6 +327,33 @@ class WindowZoomTest : public QObject {
                 }
             }
         }
+    }
+
+    // The 80 % proof of a 20 % tone at 60 lines and 45 degrees, 600 dpi, on a 96 dpi screen
+    // reads as its grey: it swings no more than a Lanczos reduction of the same sheet does,
+    // where the plain area average shows a plaid of the screen beating with the view's pixels.
+    void aReducedToneShowsItsGreyWithoutPlaid() {
+        constexpr int kSide = 1600;
+        constexpr double kZoom = 96.0 / 600.0 * 0.8;
+        const auto screen =
+            halvo::ToneScreen::make({60, 600, 45, 20, halvo::SpotShape::Round}).value();
+        const halvo::BitPicture sheet = halvo::renderTone(screen, kSide, kSide).value();
+        const int out = static_cast<int>(kSide * kZoom);
+        const QRect view(0, 0, out, out);
+        const auto [filteredMean, filteredSpread] =
+            greySpread(halvo::app::lowPassReduce(sheet, view, kZoom));
+        const auto [boxMean, boxSpread] = greySpread(halvo::app::areaAverage(sheet, view, kZoom));
+        const double lanczosSpread = greySpread(lanczosReduce(sheet, kZoom, out)).second;
+        QVERIFY2(std::abs(filteredMean - 0.8 * 255) < 1.0,
+                 qPrintable(QString::number(filteredMean)));
+        QVERIFY2(
+            filteredSpread <= lanczosSpread,
+            qPrintable(
+                QStringLiteral("%1 against Lanczos %2").arg(filteredSpread).arg(lanczosSpread)));
+        QVERIFY2(
+            boxSpread > 2 * lanczosSpread,
+            qPrintable(
+                QStringLiteral("box %1 against Lanczos %2").arg(boxSpread).arg(lanczosSpread)));
     }
 
     void areaAveragingWeighsPartsOfPixels() {
