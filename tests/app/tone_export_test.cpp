@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "halvo/io/bilevel_save.h"
+#include "halvo/io/sheet_files.h"
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/screened_sheet.h"
@@ -81,10 +81,7 @@ struct StripLog {
 QByteArray expectedFile(const BitPicture& sheet, FileKind kind, std::int32_t dpi) {
     halvo::io::ExportOptions how;
     how.dpi = dpi;
-    const auto bytes = kind == FileKind::Svg
-                           ? halvo::io::encodeFrame(halvo::pictureOf(sheet), nullptr, kind, how)
-                           : halvo::io::encodeBilevel(sheet, kind, how);
-    return std::get<QByteArray>(bytes);
+    return std::get<QByteArray>(halvo::io::encodeSheet(sheet, kind, how));
 }
 
 // A 300 x 250 sheet of a 60 lpi tone at 600 dpi, 45 degrees, whose tile is 198 x 198; at 15

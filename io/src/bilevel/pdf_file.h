@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -15,14 +13,6 @@ namespace halvo::io {
 
 inline constexpr double kPointsPerInch = 72;
 
-// A length in points with six decimals, in the C locale whatever the process's locale.
-inline std::string points(double value) {
-    std::array<char, 64> text{};
-    const auto [end, status] =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 6);
-    return status == std::errc() ? std::string(text.data(), end) : std::string("0");
-}
-
 // A PDF file built in memory, object by object.
 class PdfFile {
   public:
@@ -35,15 +25,15 @@ class PdfFile {
     }
 
     void append(std::string_view text) { appendBytes(text.data(), text.size()); }
-    void append(const FileBytes& data) { appendBytes(data.data(), data.size()); }
+    void append(const EncodedBytes& data) { appendBytes(data.data(), data.size()); }
 
-    void stream(const std::string& dictionary, const FileBytes& data) {
+    void stream(const std::string& dictionary, const EncodedBytes& data) {
         append("<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n");
         append(data);
         append("\nendstream\nendobj\n");
     }
 
-    FileBytes finish() {
+    EncodedBytes finish() {
         const std::size_t xref = bytes_.size();
         append("xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n");
         for (const std::size_t offset : offsets_) {
@@ -62,7 +52,7 @@ class PdfFile {
         std::memcpy(bytes_.data() + at, data, size);
     }
 
-    FileBytes bytes_;
+    EncodedBytes bytes_;
     std::vector<std::size_t> offsets_;
 };
 

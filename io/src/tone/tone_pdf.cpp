@@ -7,6 +7,7 @@
 
 #include "../bilevel/pdf_file.h"
 #include "../bilevel/row_deflate.h"
+#include "halvo/io/page_size.h"
 #include "halvo/io/tone_vector_files.h"
 #include "mark_text.h"
 
@@ -65,8 +66,7 @@ std::string pixelSpace(std::int32_t height, double dpi) {
     const auto written = std::to_chars(text.data(), text.data() + text.size(), kPointsPerInch / dpi,
                                        std::chars_format::fixed, 12);
     const std::string scale(text.data(), written.ptr);
-    return "q " + scale + " 0 0 -" + scale + " 0 " + points(height * kPointsPerInch / dpi) +
-           " cm\n";
+    return "q " + scale + " 0 0 -" + scale + " 0 " + pdfPageLength(height, dpi) + " cm\n";
 }
 
 std::string groundRect(std::int32_t width, std::int32_t height) {
@@ -79,8 +79,8 @@ constexpr std::size_t kMarksPerBand = 1000;
 
 // The content stream in bands, made and deflated on every worker: the first sets up the page
 // (the ground and the marks' colour), each after it draws the next kMarksPerBand marks, each a
-// path of its own moved to its place (or, with holes on a transparent black ground, all of them
-// and the page one even-odd path), and the last ends the drawing.
+// path of its own at its place, filled (or, with holes on a transparent black ground, all of
+// them and the page one even-odd path), and the last ends the drawing.
 class Content {
   public:
     Content(const ToneMarks& marks, std::int32_t width, std::int32_t height, double dpi,
@@ -95,7 +95,6 @@ class Content {
         }
         if (!oneRegion_) {
             opening_ += marks.blackGround ? "1 g\n" : "0 g\n";
-            mark_ = " cm " + outlinePath(marks, curves_, {}) + " f Q\n";
         }
     }
 
@@ -121,13 +120,8 @@ class Content {
 
   private:
     void appendMark(std::string& text, SheetPoint place) const {
-        if (oneRegion_) {
-            text += outlinePath(marks_, curves_, tone::milli(place)) + '\n';
-            return;
-        }
-        text += "q 1 0 0 1 ";
-        tone::appendPoint(text, tone::milli(place));
-        text += mark_;
+        text += outlinePath(marks_, curves_, tone::milli(place));
+        text += oneRegion_ ? "\n" : " f\n";
     }
 
     const ToneMarks& marks_;
@@ -135,27 +129,26 @@ class Content {
     bool oneRegion_;
     std::string opening_;
     std::string closing_;
-    std::string mark_;
 };
 
 }  // namespace
 
-Outcome<FileBytes> encodeTonePdf(const ToneMarks& marks, std::int32_t width, std::int32_t height,
-                                 double dpi, bool transparent) {
+Outcome<EncodedBytes> encodeTonePdf(const ToneMarks& marks, std::int32_t width, std::int32_t height,
+                                    double dpi, bool transparent) {
     if (width < 1 || height < 1 || !std::isfinite(dpi) || dpi <= 0) {
-        return Outcome<FileBytes>::failure("PDF: the page needs pixels and a resolution above 0");
+        return Outcome<EncodedBytes>::failure(
+            "PDF: the page needs pixels and a resolution above 0");
     }
     const Content content(marks, width, height, dpi, transparent);
-    FileBytes compressed;
+    EncodedBytes compressed;
     try {
         compressed = deflateBands(content.bandCount(),
                                   [&](std::int64_t band) { return content.band(band); });
     } catch (const std::exception& error) {
-        return Outcome<FileBytes>::failure(std::string("PDF: ") + error.what());
+        return Outcome<EncodedBytes>::failure(std::string("PDF: ") + error.what());
     }
     PdfFile pdf;
-    beginPage(pdf, points(width * kPointsPerInch / dpi), points(height * kPointsPerInch / dpi), "",
-              4);
+    beginPage(pdf, pdfPageLength(width, dpi), pdfPageLength(height, dpi), "", 4);
     pdf.beginObject();
     pdf.stream("/Filter /FlateDecode", compressed);
     return pdf.finish();

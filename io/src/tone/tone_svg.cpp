@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "halvo/io/page_size.h"
 #include "halvo/io/tone_vector_files.h"
 #include "mark_text.h"
 
@@ -32,7 +33,7 @@ std::string header(std::int32_t width, std::int32_t height, double dpi) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" "
            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
-           tone::millimetres(width, dpi) + "\" height=\"" + tone::millimetres(height, dpi) +
+           svgPageLength(width, dpi) + "\" height=\"" + svgPageLength(height, dpi) +
            "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
 }
 
@@ -104,10 +105,10 @@ void appendMarks(std::string& out, const ToneMarks& marks, std::int32_t width, s
 
 }  // namespace
 
-Outcome<FileBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, std::int32_t height,
-                                 double dpi, bool transparent) {
+Outcome<EncodedBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, std::int32_t height,
+                                    double dpi, bool transparent) {
     if (const std::string why = badPage(width, height, dpi); !why.empty()) {
-        return Outcome<FileBytes>::failure("SVG: " + why);
+        return Outcome<EncodedBytes>::failure("SVG: " + why);
     }
     std::string out = header(width, height, dpi);
     if (marks.blackGround && !transparent) {
@@ -116,19 +117,24 @@ Outcome<FileBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, std
         out += pageRect(width, height, kWhite);
     }
     if (!marks.places.empty()) {
+        // Marks at the edges reach past the page: clipped, so that programs which place the
+        // file by what it draws see the page alone.
+        out += "<clipPath id=\"page\">" + pageRect(width, height, kBlack) + "</clipPath>\n";
+        out += "<g clip-path=\"url(#page)\">\n";
         appendMarks(out, marks, width, height, transparent);
+        out += "</g>\n";
     } else if (marks.blackGround && transparent) {
         out += pageRect(width, height, kBlack);
     }
     out += "</svg>\n";
-    return FileBytes(out.begin(), out.end());
+    return EncodedBytes(out.begin(), out.end());
 }
 
-Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent,
-                                    std::string_view comment) {
-    const Outcome<FileBytes> png = encodeBilevelPng(bits, dpi, transparent);
+Outcome<EncodedBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent,
+                                       std::string_view comment) {
+    const Outcome<EncodedBytes> png = encodeBilevelPng(bits, dpi, transparent);
     if (!png) {
-        return Outcome<FileBytes>::failure("SVG: " + png.error());
+        return Outcome<EncodedBytes>::failure("SVG: " + png.error());
     }
     const QByteArray base64 =
         QByteArray::fromRawData(reinterpret_cast<const char*>(png.value().data()),
@@ -142,7 +148,7 @@ Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool tra
            "xlink:href=\"data:image/png;base64,";
     out.append(base64.constData(), static_cast<std::size_t>(base64.size()));
     out += "\"/>\n</svg>\n";
-    return FileBytes(out.begin(), out.end());
+    return EncodedBytes(out.begin(), out.end());
 }
 
 }  // namespace halvo::io
