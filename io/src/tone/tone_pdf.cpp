@@ -73,14 +73,17 @@ std::string groundRect(std::int32_t width, std::int32_t height) {
     return "0 0 " + std::to_string(width) + " " + std::to_string(height) + " re";
 }
 
-// Marks a band of the content stream draws: some 250 KB of text, enough for deflate to find
-// its repeats.
-constexpr std::size_t kMarksPerBand = 1000;
+// Marks a band of the content stream draws: some 60 KB of text, enough for deflate to find its
+// repeats, and few enough steps that a reader adding them up in single precision stays within
+// a hundredth of a pixel.
+constexpr std::size_t kMarksPerBand = 250;
 
 // The content stream in bands, made and deflated on every worker: the first sets up the page
-// (the ground and the marks' colour), each after it draws the next kMarksPerBand marks, each a
-// path of its own at its place, filled (or, with holes on a transparent black ground, all of
-// them and the page one even-odd path), and the last ends the drawing.
+// (the ground and the marks' colour), each after it draws the next kMarksPerBand marks, and the
+// last ends the drawing. A band saves the graphics state once and moves from mark to mark by
+// the step between their places, each the same path filled, so that the text repeats (a mark's
+// own saved state would slow readers down a hundredfold); with holes on a transparent black
+// ground, all of them and the page are one even-odd path at the marks' places.
 class Content {
   public:
     Content(const ToneMarks& marks, std::int32_t width, std::int32_t height, double dpi,
@@ -95,6 +98,7 @@ class Content {
         }
         if (!oneRegion_) {
             opening_ += marks.blackGround ? "1 g\n" : "0 g\n";
+            mark_ = " cm " + outlinePath(marks, curves_, {}) + " f\n";
         }
     }
 
@@ -108,9 +112,7 @@ class Content {
         if (index > 0) {
             const std::size_t first = static_cast<std::size_t>(index - 1) * kMarksPerBand;
             const std::size_t end = std::min(marks_.places.size(), first + kMarksPerBand);
-            for (std::size_t i = first; i < end; ++i) {
-                appendMark(text, marks_.places[i]);
-            }
+            appendMarks(text, first, end);
         }
         if (index + 1 == bandCount()) {
             text += closing_;
@@ -119,9 +121,24 @@ class Content {
     }
 
   private:
-    void appendMark(std::string& text, SheetPoint place) const {
-        text += outlinePath(marks_, curves_, tone::milli(place));
-        text += oneRegion_ ? "\n" : " f\n";
+    // Marks [first, end): each moved to from the one before, from the band's saved state.
+    void appendMarks(std::string& text, std::size_t first, std::size_t end) const {
+        if (oneRegion_) {
+            for (std::size_t i = first; i < end; ++i) {
+                text += outlinePath(marks_, curves_, tone::milli(marks_.places[i])) + '\n';
+            }
+            return;
+        }
+        text += "q\n";
+        Milli at{};
+        for (std::size_t i = first; i < end; ++i) {
+            const Milli place = tone::milli(marks_.places[i]);
+            text += "1 0 0 1 ";
+            tone::appendPoint(text, {place.x - at.x, place.y - at.y});
+            text += mark_;
+            at = place;
+        }
+        text += "Q\n";
     }
 
     const ToneMarks& marks_;
@@ -129,6 +146,7 @@ class Content {
     bool oneRegion_;
     std::string opening_;
     std::string closing_;
+    std::string mark_;
 };
 
 }  // namespace
