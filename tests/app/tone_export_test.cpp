@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -335,6 +336,58 @@ class ToneExportTest : public QObject {
         QVERIFY(halvo::app::exportSheet(&window, dialogs, toneSheet(), false) == nullptr);
         QCOMPARE(dialogs.log, QStringList({kToneSaveDialog}));
         QVERIFY(window.findChild<ToneExportJob*>() == nullptr);
+    }
+
+    // The window and halvo-render write a tone through the same encoder: the same settings give
+    // the same bytes, the PDF and SVG holding the dots as paths, in either with --tile too.
+    void theWindowAndHalvoRenderWriteTheSameFile_data() {
+        QTest::addColumn<bool>("tile");
+        QTest::addColumn<qsizetype>("filter");
+        QTest::addColumn<QString>("name");
+        for (const bool tile : {false, true}) {
+            const char* what = tile ? "tile" : "sheet";
+            QTest::addRow("%s as PNG", what) << tile << qsizetype{0} << "tone.png";
+            QTest::addRow("%s as TIFF", what) << tile << qsizetype{1} << "tone.tif";
+            QTest::addRow("%s as PDF", what) << tile << qsizetype{2} << "tone.pdf";
+            QTest::addRow("%s as SVG", what) << tile << qsizetype{3} << "tone.svg";
+        }
+    }
+    void theWindowAndHalvoRenderWriteTheSameFile() {
+        QFETCH(bool, tile);
+        QFETCH(qsizetype, filter);
+        QFETCH(QString, name);
+        QWidget window;
+        halvo::app::testing::ScriptedDialogs dialogs;
+        dialogs.saveAnswers = {path("window")};
+        dialogs.saveFilterAnswers = {filter};
+        QPointer<ToneExportJob> job = halvo::app::exportSheet(&window, dialogs, toneSheet(), tile);
+        QVERIFY(!job.isNull());
+        QTRY_VERIFY(job.isNull());
+        const QString fromWindow = path("window") + name.mid(name.indexOf(QLatin1Char('.')));
+
+        QStringList arguments{"--sheet",  "300x250px",
+                              "--dpi",    "600",
+                              "--lpi",    "60",
+                              "--angle",  "45",
+                              "--value",  "30",
+                              "--shape",  "round",
+                              "--frame2", path(name.toLatin1().constData()),
+                              "tone"};
+        if (tile) {
+            arguments << "--tile";
+        }
+        QProcess render;
+        render.start(QStringLiteral(HALVO_RENDER_PATH), arguments);
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+
+        const QByteArray written = contents(fromWindow);
+        QVERIFY(!written.isEmpty());
+        QVERIFY(written == contents(path(name.toLatin1().constData())));
+        if (name.endsWith(QLatin1String(".pdf")) || name.endsWith(QLatin1String(".svg"))) {
+            QVERIFY(!written.contains("/Subtype /Image"));
+            QVERIFY(!written.contains("<image"));
+        }
     }
 
     void theExportOffersTheToneKinds() {
