@@ -159,6 +159,17 @@ TEST_F(SheetFilesTest, AGradationInVectorFilesIsItsSheetAtOneBit) {
     }
 }
 
+// A pattern's shapes in PDF are pure black on white: grey levels, never RGB.
+TEST_F(SheetFilesTest, APatternsShapesInPdfAreGreyLevels) {
+    const QByteArray pdf =
+        written({"--sheet", "300x200px", "--seed", "1", "hex"}, QStringLiteral("hex.pdf"));
+    const std::vector<QByteArray> streams = pdfStreams(pdf);
+    ASSERT_EQ(streams.size(), 1U);
+    EXPECT_GT(occurrences(streams.front(), "0 g "), 0);
+    EXPECT_EQ(occurrences(streams.front(), "rg "), 0);
+    EXPECT_EQ(occurrences(streams.front(), "RG "), 0);
+}
+
 // Every vector page is the sheet's size by one rule: PDF pages exact in points, SVG pages
 // 0.1 micrometre short in millimetres, so that renderers give the sheet's pixel count.
 TEST_F(SheetFilesTest, EveryVectorPageIsTheSheetsSize) {
@@ -173,6 +184,8 @@ TEST_F(SheetFilesTest, EveryVectorPageIsTheSheetsSize) {
     const QStringList transparentOf1001{"--sheet", "1001x1001px",   "--dpi",
                                         "600",     "--transparent", "gradation"};
     const QStringList simpleOf744{"--sheet", "744x744px", "--seed", "1", "simple"};
+    const QStringList simpleOf1001{"--sheet", "1001x1001px", "--dpi", "600",
+                                   "--seed",  "1",           "simple"};
     const std::vector<Case> cases{
         {"a tone in PDF", toneOf1001, "a.pdf", "/MediaBox [0 0 120.120000 120.120000]"},
         {"a gradation in PDF", gradationOf1001, "b.pdf", "/MediaBox [0 0 120.120000 120.120000]"},
@@ -181,6 +194,8 @@ TEST_F(SheetFilesTest, EveryVectorPageIsTheSheetsSize) {
         {"a tone in SVG", toneOf1001, "a.svg", "width=\"42.3756mm\" height=\"42.3756mm\""},
         {"a gradation in SVG", gradationOf1001, "b.svg",
          "width=\"42.3756mm\" height=\"42.3756mm\""},
+        {"a pattern's shapes in PDF", simpleOf1001, "d.pdf",
+         "/MediaBox [0 0 120.120000 120.120000]"},
         {"a pattern's shapes in SVG", simpleOf744, "d.svg",
          "width=\"196.8499mm\" height=\"196.8499mm\""},
     };

@@ -22,14 +22,8 @@ Outcome<EncodedBytes> encodeBilevelPdf(const BitPicture& picture, double dpi, bo
     const std::string height = pdfPageLength(picture.height(), dpi);
     PdfFile pdf;
     beginPage(pdf, width, height, "/XObject << /Im0 4 0 R >>", 5);
-    // Black is 1 in the picture, and 0 both in DeviceGray and where a mask paints: the decode
-    // array turns it round.
     pdf.beginObject();
-    pdf.stream("/Type /XObject /Subtype /Image /Width " + std::to_string(picture.width()) +
-                   " /Height " + std::to_string(picture.height()) +
-                   (transparent ? " /ImageMask true" : " /ColorSpace /DeviceGray") +
-                   " /BitsPerComponent 1 /Decode [1 0] /Filter /FlateDecode",
-               image);
+    pdf.stream(oneBitImage(picture.width(), picture.height(), transparent), image);
     pdf.beginObject();
     const std::string content =
         (transparent ? "0 g q " : "q ") + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q\n";

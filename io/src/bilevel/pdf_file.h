@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "halvo/io/bilevel_files.h"
+#include "halvo/io/page_size.h"
 
 // The frame of a one-page PDF file that the print writers share: numbered objects, streams and
 // the cross-reference table at the end.
@@ -68,6 +72,27 @@ inline void beginPage(PdfFile& pdf, const std::string& width, const std::string&
     pdf.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
                "] /Resources << " + resources + " >> /Contents " + std::to_string(contents) +
                " 0 R >>\nendobj\n");
+}
+
+// Saves the graphics state and sets up the page's drawing in pixel units, y downward, on a page
+// `height` pixels high: a pixel is 72 / dpi points, written to twelve decimals so that the
+// drawing stays on its pixels across the widest sheet.
+inline std::string pixelSpace(std::int32_t height, double dpi) {
+    std::array<char, 64> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), kPointsPerInch / dpi,
+                                       std::chars_format::fixed, 12);
+    const std::string scale(text.data(), written.ptr);
+    return "q " + scale + " 0 0 -" + scale + " 0 " + pdfPageLength(height, dpi) + " cm\n";
+}
+
+// The dictionary of a Flate-compressed one-bit image of width x height whose rows are a
+// picture's (black 1): DeviceGray, or with mask an image mask that paints the fill colour where
+// the picture is black. Black is 0 both in DeviceGray and where a mask paints: the decode array
+// turns it round.
+inline std::string oneBitImage(std::int32_t width, std::int32_t height, bool mask) {
+    return "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+           std::to_string(height) + (mask ? " /ImageMask true" : " /ColorSpace /DeviceGray") +
+           " /BitsPerComponent 1 /Decode [1 0] /Filter /FlateDecode";
 }
 
 }  // namespace halvo::io

@@ -59,16 +59,6 @@ std::vector<CurvePiece> unsnapped(std::vector<CurvePiece> pieces, CellPoint star
     return split;
 }
 
-// The page's drawing in pixel units, y downward: a pixel is 72 / dpi points, written to twelve
-// decimals so that the drawing stays on its pixels across the widest sheet.
-std::string pixelSpace(std::int32_t height, double dpi) {
-    std::array<char, 64> text{};
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), kPointsPerInch / dpi,
-                                       std::chars_format::fixed, 12);
-    const std::string scale(text.data(), written.ptr);
-    return "q " + scale + " 0 0 -" + scale + " 0 " + pdfPageLength(height, dpi) + " cm\n";
-}
-
 std::string groundRect(std::int32_t width, std::int32_t height) {
     return "0 0 " + std::to_string(width) + " " + std::to_string(height) + " re";
 }
