@@ -115,6 +115,19 @@ class ToneExportTest : public QObject {
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
     QStringList entries() const { return dir_.entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
 
+    // The panel's export of sheet (or its tile) to `name` with the filter chosen, run to its end.
+    void exportThroughThePanel(halvo::app::testing::ScriptedDialogs& dialogs,
+                               std::shared_ptr<const halvo::ScreenedSheet> sheet, bool tile,
+                               const char* name, qsizetype filter) {
+        QWidget window;
+        dialogs.saveAnswers = {path(name)};
+        dialogs.saveFilterAnswers = {filter};
+        QPointer<ToneExportJob> job =
+            halvo::app::exportSheet(&window, dialogs, std::move(sheet), tile);
+        QVERIFY(!job.isNull());
+        QTRY_VERIFY(job.isNull());
+    }
+
   private slots:
     void init() {
         dirOwner_ = std::make_unique<QTemporaryDir>();
@@ -278,14 +291,12 @@ class ToneExportTest : public QObject {
         QFETCH(bool, tile);
         QFETCH(qsizetype, filter);
         QFETCH(QString, written);
-        QWidget window;
         halvo::app::testing::ScriptedDialogs dialogs;
-        dialogs.saveAnswers = {path("tone")};
-        dialogs.saveFilterAnswers = {filter};
         const auto sheet = toneSheet();
-        QPointer<ToneExportJob> job = halvo::app::exportSheet(&window, dialogs, sheet, tile);
-        QVERIFY(!job.isNull());
-        QTRY_VERIFY(job.isNull());
+        exportThroughThePanel(dialogs, sheet, tile, "tone", filter);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         QCOMPARE(dialogs.log, QStringList({kToneSaveDialog}));
         QCOMPARE(entries(), QStringList({written}));
@@ -356,13 +367,11 @@ class ToneExportTest : public QObject {
         QFETCH(bool, tile);
         QFETCH(qsizetype, filter);
         QFETCH(QString, name);
-        QWidget window;
         halvo::app::testing::ScriptedDialogs dialogs;
-        dialogs.saveAnswers = {path("window")};
-        dialogs.saveFilterAnswers = {filter};
-        QPointer<ToneExportJob> job = halvo::app::exportSheet(&window, dialogs, toneSheet(), tile);
-        QVERIFY(!job.isNull());
-        QTRY_VERIFY(job.isNull());
+        exportThroughThePanel(dialogs, toneSheet(), tile, "window", filter);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         const QString fromWindow = path("window") + name.mid(name.indexOf(QLatin1Char('.')));
 
         QStringList arguments{"--sheet",  "300x250px",
