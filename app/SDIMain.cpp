@@ -716,7 +716,7 @@ std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
     }
     // A black-and-white Frame2 is written from its bits, never widened.
     std::optional<halvo::ShapeLog> shapes;
-    if (*kind == FileKind::Svg || *kind == FileKind::Pdf) {
+    if (halvo::io::isVectorKind(*kind)) {
         shapes = frame2Story_.shapesOf(frame2_);
     }
     const halvo::io::EncodedFile file{

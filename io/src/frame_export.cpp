@@ -87,6 +87,10 @@ bool holdsTransparency(FileKind kind) {
     return kind != FileKind::Bmp && kind != FileKind::Tiff;
 }
 
+bool isVectorKind(FileKind kind) {
+    return kind == FileKind::Svg || kind == FileKind::Pdf;
+}
+
 QImage exportImage(const Picture& picture, const ExportOptions& options) {
     QImage image = toQImage(picture);
     if (options.transparent) {

@@ -29,10 +29,6 @@ Outcome<EncodedBytes> encodeAs(const BitPicture& bits, FileKind kind, const Expo
     return Outcome<EncodedBytes>::failure("unknown file kind");
 }
 
-bool isVector(FileKind kind) {
-    return kind == FileKind::Svg || kind == FileKind::Pdf;
-}
-
 Outcome<EncodedBytes> encodeDots(const ToneScreen& screen, const BitPicture& sheet, FileKind kind,
                                  const ExportOptions& options) {
     const auto dpi = static_cast<double>(options.dpi);
@@ -63,7 +59,7 @@ std::optional<QString> exportProblem(FileKind kind, const ExportOptions& options
 }
 
 bool writesBilevel(FileKind kind, const ShapeLog* log) {
-    return !isVector(kind) || log == nullptr || log->overflowed();
+    return !isVectorKind(kind) || log == nullptr || log->overflowed();
 }
 
 QByteArray byteArrayOf(const EncodedBytes& bytes) {
@@ -90,7 +86,7 @@ bool toneFitsVectors(const ToneScreen& screen, std::int64_t width, std::int64_t 
 std::variant<QByteArray, QString> encodeSheet(const BitPicture& sheet, FileKind kind,
                                               const ExportOptions& options,
                                               const ToneScreen* flatTone) {
-    if (flatTone == nullptr || !isVector(kind) ||
+    if (flatTone == nullptr || !isVectorKind(kind) ||
         !toneFitsVectors(*flatTone, sheet.width(), sheet.height())) {
         return encodeBits(sheet, kind, options);
     }

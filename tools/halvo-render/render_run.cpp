@@ -43,7 +43,7 @@ SecondsClock clockFor(std::optional<std::int64_t> seed) {
 }
 
 bool isVector(const std::optional<OutputFile>& output) {
-    return output && (output->kind == io::FileKind::Svg || output->kind == io::FileKind::Pdf);
+    return output && io::isVectorKind(output->kind);
 }
 
 // The window's state for one run: both frames, the random source and the dot-count label, and

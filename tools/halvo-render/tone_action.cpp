@@ -67,8 +67,7 @@ std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const Ton
 
 std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written,
                                      io::FileKind kind) {
-    if ((kind != io::FileKind::Svg && kind != io::FileKind::Pdf) ||
-        io::toneFitsVectors(screen, written.width, written.height)) {
+    if (!io::isVectorKind(kind) || io::toneFitsVectors(screen, written.width, written.height)) {
         return std::nullopt;
     }
     return QStringLiteral(

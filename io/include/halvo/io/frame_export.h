@@ -37,6 +37,9 @@ std::optional<FileKind> fileKindForPath(const QString& path,
 // False for BMP, which has no alpha channel, and for TIFF, which Halvo writes in two levels.
 bool holdsTransparency(FileKind kind);
 
+// Whether files of kind are vector pages (SVG, PDF), which hold shapes and a tone's dots.
+bool isVectorKind(FileKind kind);
+
 // The picture as written into PNG and BMP files: Format_RGB32, or with options.transparent
 // Format_ARGB32 with white at alpha 0 and every other colour opaque; dots per metre from dpi.
 QImage exportImage(const Picture& picture, const ExportOptions& options);
