@@ -64,8 +64,8 @@ std::string groundRect(std::int32_t width, std::int32_t height) {
 }
 
 // Marks a band of the content stream draws: some 60 KB of text, enough for deflate to find its
-// repeats, and few enough steps that a reader adding them up in single precision stays within
-// a hundredth of a pixel.
+// repeats, and few enough steps from the band's start that a reader adding them up in single
+// precision drifts by well under a pixel even across the widest sheet.
 constexpr std::size_t kMarksPerBand = 250;
 
 // The content stream in bands, made and deflated on every worker: the first sets up the page
