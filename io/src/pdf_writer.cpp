@@ -19,6 +19,8 @@ namespace {
 // Rows of a picture in colour deflated together on a worker.
 constexpr std::int32_t kRowsPerBand = 256;
 constexpr int kChannelMax = 255;
+// Bytes of the content stream deflated together on a worker.
+constexpr std::size_t kContentBandBytes = std::size_t{1} << 22;
 
 void appendNumber(std::string& out, double value) {
     tone::appendMilli(out, tone::milli(value));
@@ -255,8 +257,12 @@ std::variant<QByteArray, QString> pdfBytes(const Scene& scene) {
             pdf.stream(image.dictionary, image.data);
         }
         pdf.beginObject();
-        pdf.stream("/Filter /FlateDecode", deflateBands(1, [&](std::int64_t) {
-                       return std::vector<std::uint8_t>(content.begin(), content.end());
+        const auto bands = static_cast<std::int64_t>(content.size() / kContentBandBytes + 1);
+        pdf.stream("/Filter /FlateDecode", deflateBands(bands, [&](std::int64_t band) {
+                       const auto first = static_cast<std::size_t>(band) * kContentBandBytes;
+                       const auto end = std::min(content.size(), first + kContentBandBytes);
+                       const auto* text = reinterpret_cast<const std::uint8_t*>(content.data());
+                       return std::vector<std::uint8_t>(text + first, text + end);
                    }));
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
