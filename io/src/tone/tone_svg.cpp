@@ -1,10 +1,7 @@
-#include <QByteArray>
-
 #include <cmath>
 #include <string>
-#include <string_view>
 
-#include "halvo/io/page_size.h"
+#include "../bilevel/svg_page.h"
 #include "halvo/io/tone_vector_files.h"
 #include "mark_text.h"
 
@@ -25,16 +22,6 @@ std::string badPage(std::int64_t width, std::int64_t height, double dpi) {
         return "the resolution must be above 0 dpi";
     }
     return {};
-}
-
-std::string header(std::int32_t width, std::int32_t height, double dpi) {
-    const std::string w = std::to_string(width);
-    const std::string h = std::to_string(height);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
-           svgPageLength(width, dpi) + "\" height=\"" + svgPageLength(height, dpi) +
-           "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
 }
 
 std::string pageRect(std::int32_t width, std::int32_t height, const std::string& colour) {
@@ -110,7 +97,7 @@ Outcome<EncodedBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, 
     if (const std::string why = badPage(width, height, dpi); !why.empty()) {
         return Outcome<EncodedBytes>::failure("SVG: " + why);
     }
-    std::string out = header(width, height, dpi);
+    std::string out = svgPageHeader(width, height, dpi);
     if (marks.blackGround && !transparent) {
         out += pageRect(width, height, kBlack);
     } else if (!transparent) {
@@ -127,27 +114,6 @@ Outcome<EncodedBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, 
         out += pageRect(width, height, kBlack);
     }
     out += "</svg>\n";
-    return EncodedBytes(out.begin(), out.end());
-}
-
-Outcome<EncodedBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent,
-                                       std::string_view comment) {
-    const Outcome<EncodedBytes> png = encodeBilevelPng(bits, dpi, transparent);
-    if (!png) {
-        return Outcome<EncodedBytes>::failure("SVG: " + png.error());
-    }
-    const QByteArray base64 =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(png.value().data()),
-                                static_cast<qsizetype>(png.value().size()))
-            .toBase64();
-    std::string out = header(bits.width(), bits.height(), dpi);
-    out.insert(out.find('\n') + 1, comment);
-    out += "<image x=\"0\" y=\"0\" width=\"" + std::to_string(bits.width()) + "\" height=\"" +
-           std::to_string(bits.height()) +
-           "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
-           "xlink:href=\"data:image/png;base64,";
-    out.append(base64.constData(), static_cast<std::size_t>(base64.size()));
-    out += "\"/>\n</svg>\n";
     return EncodedBytes(out.begin(), out.end());
 }
 
