@@ -27,7 +27,7 @@
 
 #include "frame_history.h"
 #include "frame_zoom.h"
-#include "halvo/io/bilevel_save.h"
+#include "halvo/io/file_save.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/bilevel_conversion.h"
@@ -748,24 +748,14 @@ std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
         return tr("Cannot write \"%1\": Halvo writes %2 files.")
             .arg(path, halvo::app::writtenKinds());
     }
-    const bool vector = *kind == FileKind::Svg || *kind == FileKind::Pdf;
-    // A black-and-white Frame2 is written from its bits, or read through a 32-bit copy for
-    // the vector kinds, so saving never widens it.
-    const halvo::BitPicture* bits = frame2_.bitsIfBilevel();
-    if (bits != nullptr && !vector) {
-        const halvo::io::EncodedFile file{path, halvo::io::encodeBilevel(*bits, *kind, {})};
-        return halvo::io::saveEncoded(std::span(&file, 1));
+    // A black-and-white Frame2 is written from its bits, never widened.
+    std::optional<halvo::ShapeLog> shapes;
+    if (halvo::io::isVectorKind(*kind)) {
+        shapes = frame2Story_.shapesOf(frame2_);
     }
-    std::optional<halvo::Picture> copy;
-    if (bits != nullptr) {
-        copy = halvo::pictureOf(*bits);
-    }
-    const halvo::Picture& picture = copy ? *copy : frame2_.picture();
-    if (!vector) {
-        return halvo::io::saveFrame(picture, nullptr, path, *kind);
-    }
-    const halvo::ShapeLog shapes = frame2Story_.shapesOf(frame2_);
-    return halvo::io::saveFrame(picture, &shapes, path, *kind);
+    const halvo::io::EncodedFile file{
+        path, halvo::io::encodeFrame(frame2_, shapes ? &*shapes : nullptr, *kind)};
+    return halvo::io::saveFiles(std::span(&file, 1));
 }
 
 void TSDIAppForm::FileNew1Execute(QObject* /*Sender*/) {}

@@ -13,8 +13,8 @@
 #include <utility>
 #include <variant>
 
-#include "halvo/io/bilevel_save.h"
-#include "halvo/patterns/bilevel_conversion.h"
+#include "halvo/io/file_save.h"
+#include "halvo/io/sheet_files.h"
 #include "save_kinds.h"
 
 namespace halvo::app {
@@ -51,15 +51,6 @@ void drawStrip(const StripSource& source, BitPicture& strip, BitPicture& sheet, 
     }
 }
 
-std::variant<QByteArray, QString> encodeSheet(const BitPicture& bits, const ExportTarget& target) {
-    io::ExportOptions how;
-    how.dpi = target.dpi;
-    if (io::writesBilevel(target.kind, nullptr, how)) {
-        return io::encodeBilevel(bits, target.kind, how);
-    }
-    return io::encodeFrame(pictureOf(bits), nullptr, target.kind, how);
-}
-
 // The worker: strips, then the file. Returns early, writing nothing, once cancelled is set.
 ExportOutcome runExport(QPromise<ExportOutcome>& promise, const StripSource& source,
                         const ExportTarget& target, const std::atomic<bool>& cancelled) {
@@ -89,11 +80,14 @@ ExportOutcome runExport(QPromise<ExportOutcome>& promise, const StripSource& sou
     if (cancelled.load()) {
         return stopped;
     }
-    std::array files{io::EncodedFile{target.path, encodeSheet(sheet.value(), target)}};
+    io::ExportOptions how;
+    how.dpi = target.dpi;
+    std::array files{io::EncodedFile{
+        target.path, io::encodeSheet(sheet.value(), target.kind, how, source.flatTone.get())}};
     if (cancelled.load()) {
         return stopped;
     }
-    if (std::optional<QString> failure = io::saveEncoded(files)) {
+    if (std::optional<QString> failure = io::saveFiles(files)) {
         return failed(*failure);
     }
     return {ExportOutcome::End::Written, {}};

@@ -18,7 +18,8 @@ class QWidget;
 
 namespace halvo {
 class ScreenedSheet;
-}
+class ToneScreen;
+}  // namespace halvo
 
 namespace halvo::app {
 
@@ -26,12 +27,14 @@ namespace halvo::app {
 // and as many rows high as are wanted; rows below the sheet are never asked for.
 using StripDrawer = std::function<void(BitPicture& strip, std::int64_t top)>;
 
-// A sheet to export: its size (each side 1 to kMaxSheetPixels) and how its strips are drawn.
-// The drawer runs on a worker thread, one strip at a time, and must not touch widgets.
+// A sheet to export: its size (each side 1 to kMaxSheetPixels), how its strips are drawn, and
+// the flat tone it shows, if it is one (SVG and PDF then hold its dots). The drawer runs on a
+// worker thread, one strip at a time, and must not touch widgets.
 struct StripSource {
     std::int32_t width = 0;
     std::int32_t height = 0;
     StripDrawer draw;
+    std::shared_ptr<const ToneScreen> flatTone;
     // Rows a strip holds; 0 picks strips of about kStripPixels pixels.
     std::int32_t stripRows = 0;
 };
@@ -40,8 +43,8 @@ struct StripSource {
 // progress moves evenly, large enough that drawing and copying them costs nothing extra.
 inline constexpr std::int64_t kStripPixels = std::int64_t{1} << 22;
 
-// Where an export goes: the path, its kind (PNG, TIFF and PDF one bit a pixel; SVG embedding
-// the picture) and the resolution the file carries (kMinDpi to kMaxDpi).
+// Where an export goes: the path, its kind (written as io::encodeSheet writes it) and the
+// resolution the file carries (kMinDpi to kMaxDpi).
 struct ExportTarget {
     QString path;
     io::FileKind kind = io::FileKind::Png;
@@ -57,9 +60,9 @@ struct ExportOutcome {
 };
 
 // One export run off the user-interface thread: the sheet drawn in strips from the top, then
-// encoded and written atomically (io::saveEncoded). Cancel stops it between strips, before
-// anything is written: then no file is made and an existing one stays as it was. Destroying the
-// job cancels it and waits for its worker.
+// encoded (io::encodeSheet) and written atomically (io::saveFiles). Cancel stops it between strips,
+// before anything is written: then no file is made and an existing one stays as it was. Destroying
+// the job cancels it and waits for its worker.
 class ToneExportJob final : public QObject {
     Q_OBJECT
 

@@ -38,6 +38,9 @@ std::variant<StripSource, QString> sourceFor(std::shared_ptr<const ScreenedSheet
     source.draw = [sheet](BitPicture& strip, std::int64_t top) {
         sheet->drawRegion(strip, 0, top);
     };
+    if (sheet->isFlat()) {
+        source.flatTone = std::shared_ptr<const ToneScreen>(sheet, &sheet->screen());
+    }
     return source;
 }
 

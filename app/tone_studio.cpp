@@ -19,7 +19,7 @@
 #include "frame_zoom.h"
 #include "halvo/io/art_darkness.h"
 #include "halvo/io/image_io.h"
-#include "halvo/io/tone_report.h"
+#include "halvo/io/tone_sheet_label.h"
 #include "halvo/patterns/bilevel_conversion.h"
 
 namespace halvo::app {

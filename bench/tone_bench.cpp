@@ -11,7 +11,10 @@
 
 #include "halvo/patterns/screen.h"
 #ifdef HALVO_TONE_BENCH_IO
+#include <variant>
+
 #include "halvo/io/bilevel_files.h"
+#include "halvo/io/sheet_files.h"
 #endif
 
 namespace {
@@ -91,6 +94,30 @@ BENCHMARK(BM_PngB4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BmpB4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_G4TiffB4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PdfB4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sheet through the encoder both front ends use: the tone's dots as PDF and SVG paths, and
+// the sheet embedded as a transparent PDF's one-bit image mask (as a gradation is).
+void BM_SheetB4(benchmark::State& state, halvo::io::FileKind kind, bool transparent, bool dots) {
+    const auto& sheet = b4Sheet();
+    const auto screen = halvo::ToneScreen::make(kRequest).value();
+    const halvo::io::ExportOptions how{1200, transparent};
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        auto file = halvo::io::encodeSheet(sheet, kind, how, dots ? &screen : nullptr);
+        bytes = std::get<QByteArray>(file).size();
+        benchmark::DoNotOptimize(std::get<QByteArray>(file).data());
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK_CAPTURE(BM_SheetB4, dotsPdf, halvo::io::FileKind::Pdf, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SheetB4, dotsSvg, halvo::io::FileKind::Svg, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SheetB4, transparentMaskPdf, halvo::io::FileKind::Pdf, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 
 // A resource policy for ImageMagick that lets it hold a B4 sheet at 1200 dpi (its stock

@@ -589,22 +589,6 @@ From the command line, halvo-render draws them.</source>
         <source>unknown file kind</source>
         <translation>不明なファイルの種類です</translation>
     </message>
-    <message>
-        <source>the page size is not one a PDF can have</source>
-        <translation>PDF では使えないページの大きさです</translation>
-    </message>
-    <message>
-        <source>the PDF could not be started</source>
-        <translation>PDF を書き始められませんでした</translation>
-    </message>
-    <message>
-        <source>the PDF could not be finished</source>
-        <translation>PDF を書き終えられませんでした</translation>
-    </message>
-    <message>
-        <source>only PNG and SVG one-bit files hold transparency</source>
-        <translation>透明を持てる 1 ビットのファイルは PNG と SVG だけです</translation>
-    </message>
 </context>
 <context>
     <name>halvo::io::ToneReport</name>

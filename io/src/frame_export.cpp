@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "halvo/io/bilevel_save.h"
+#include "bilevel_encoding.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/bilevel_conversion.h"
 #include "safe_save.h"
@@ -44,20 +45,14 @@ std::optional<QString> optionsProblem(const Picture& picture, FileKind kind,
     if (picture.empty()) {
         return QCoreApplication::translate("halvo::io::Save", "the picture has no pixels");
     }
-    if (options.dpi < kMinDpi || options.dpi > kMaxDpi) {
-        return QCoreApplication::translate("halvo::io::Save", "%1 dpi is out of range (%2 to %3)")
-            .arg(options.dpi)
-            .arg(kMinDpi)
-            .arg(kMaxDpi);
-    }
-    if (options.transparent && !holdsTransparency(kind)) {
-        return kind == FileKind::Tiff
-                   ? QCoreApplication::translate("halvo::io::Save",
-                                                 "TIFF files cannot hold transparency")
-                   : QCoreApplication::translate("halvo::io::Save",
-                                                 "BMP files cannot hold transparency");
-    }
-    return std::nullopt;
+    return exportProblem(kind, options);
+}
+
+// What an SVG of a frame's picture says first: that it stands for the shapes of an overflowed
+// log.
+std::string_view svgCommentFor(const ShapeLog* log) {
+    return log != nullptr && log->overflowed() ? std::string_view(vector::kOverflowComment)
+                                               : std::string_view();
 }
 
 std::variant<QByteArray, QString> rasterBytes(const Picture& picture, FileKind kind,
@@ -92,6 +87,10 @@ bool holdsTransparency(FileKind kind) {
     return kind != FileKind::Bmp && kind != FileKind::Tiff;
 }
 
+bool isVectorKind(FileKind kind) {
+    return kind == FileKind::Svg || kind == FileKind::Pdf;
+}
+
 QImage exportImage(const Picture& picture, const ExportOptions& options) {
     QImage image = toQImage(picture);
     if (options.transparent) {
@@ -111,9 +110,9 @@ std::variant<QByteArray, QString> encodeFrame(const Picture& picture, const Shap
     if (auto problem = optionsProblem(picture, kind, options)) {
         return *problem;
     }
-    if (writesBilevel(kind, log, options)) {
+    if (writesBilevel(kind, log)) {
         if (const auto bits = bilevelOf(picture)) {
-            return encodeBilevel(*bits, kind, options, log);
+            return encodeBits(*bits, kind, options, svgCommentFor(log));
         }
     }
     switch (kind) {
@@ -131,17 +130,25 @@ std::variant<QByteArray, QString> encodeFrame(const Picture& picture, const Shap
     return QCoreApplication::translate("halvo::io::Save", "unknown file kind");
 }
 
+std::variant<QByteArray, QString> encodeFrame(Frame& frame, const ShapeLog* log, FileKind kind,
+                                              const ExportOptions& options) {
+    const BitPicture* bits = frame.bitsIfBilevel();
+    if (bits == nullptr) {
+        return encodeFrame(frame.picture(), log, kind, options);
+    }
+    if (writesBilevel(kind, log)) {
+        return encodeBits(*bits, kind, options, svgCommentFor(log));
+    }
+    return encodeFrame(pictureOf(*bits), log, kind, options);
+}
+
 std::optional<QString> saveFrames(std::span<const FrameFile> frames, const ExportOptions& options) {
-    std::vector<FileBytes> files;
+    std::vector<EncodedFile> files;
     files.reserve(frames.size());
     for (const FrameFile& frame : frames) {
-        auto bytes = encodeFrame(frame.picture, frame.log, frame.kind, options);
-        if (const auto* problem = std::get_if<QString>(&bytes)) {
-            return cannotWrite(frame.path, *problem);
-        }
-        files.push_back({frame.path, std::get<QByteArray>(std::move(bytes))});
+        files.push_back({frame.path, encodeFrame(frame.picture, frame.log, frame.kind, options)});
     }
-    return writeFiles(files);
+    return saveFiles(files);
 }
 
 std::optional<QString> saveFrame(const Picture& picture, const ShapeLog* log, const QString& path,

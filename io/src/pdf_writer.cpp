@@ -1,24 +1,46 @@
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QMarginsF>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
+#include <QRectF>
 
+#include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <string>
 #include <vector>
 
+#include "bilevel/pdf_file.h"
+#include "bilevel/row_deflate.h"
+#include "halvo/patterns/bilevel_conversion.h"
+#include "tone/mark_text.h"
 #include "vector_scene.h"
 
 namespace halvo::io::vector {
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
+// Rows of a picture in colour deflated together on a worker.
+constexpr std::int32_t kRowsPerBand = 256;
+constexpr int kChannelMax = 255;
+// Bytes of the content stream deflated together on a worker.
+constexpr std::size_t kContentBandBytes = std::size_t{1} << 22;
 
-QColor colourOf(Colour c) {
-    return QColor::fromRgb(c | 0xFF000000U);
+void appendNumber(std::string& out, double value) {
+    tone::appendMilli(out, tone::milli(value));
+}
+
+// The operator that sets c as the fill colour (or with stroke the stroke colour): a grey level
+// where its channels agree, so that black and white are pure, else RGB.
+std::string colourOp(Colour c, bool stroke) {
+    const int r = static_cast<int>((c >> 16) & 0xFFU);
+    const int g = static_cast<int>((c >> 8) & 0xFFU);
+    const int b = static_cast<int>(c & 0xFFU);
+    std::string op;
+    for (const int channel : r == g && g == b ? std::vector<int>{r} : std::vector<int>{r, g, b}) {
+        appendNumber(op, static_cast<double>(channel) / kChannelMax);
+        op += ' ';
+    }
+    if (r == g && g == b) {
+        return op + (stroke ? "G " : "g ");
+    }
+    return op + (stroke ? "RG " : "rg ");
 }
 
 QRectF boxOf(const Drawable& d) {
@@ -26,31 +48,67 @@ QRectF boxOf(const Drawable& d) {
             static_cast<double>(d.box.width()), static_cast<double>(d.box.height())};
 }
 
-void drawBase(QPainter& painter, const Scene& scene) {
-    const Picture& base = *scene.base;
-    painter.drawImage(QRectF(0, 0, base.width(), base.height()), exportImage(base, scene.options));
+// The path's subpaths as PDF path operators, each closed.
+void appendPath(std::string& out, const QPainterPath& path) {
+    const auto point = [&](const QPainterPath::Element& e) {
+        appendNumber(out, e.x);
+        out += ' ';
+        appendNumber(out, e.y);
+        out += ' ';
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            out += i == 0 ? "" : "h ";
+            point(e);
+            out += "m ";
+        } else if (e.isLineTo()) {
+            point(e);
+            out += "l ";
+        } else if (e.isCurveTo()) {
+            point(e);
+            point(path.elementAt(i + 1));
+            point(path.elementAt(i + 2));
+            out += "c ";
+            i += 2;
+        }
+    }
+    out += "h ";
 }
 
-void draw(QPainter& painter, const Drawable& d) {
+QPainterPath ellipseIn(const QRectF& box) {
+    QPainterPath path;
+    path.addEllipse(box);
+    return path;
+}
+
+void appendDrawable(std::string& out, const Drawable& d) {
     const QRectF box = boxOf(d);
     switch (d.form) {
         case Drawable::Form::Box:
-            painter.fillRect(box, colourOf(*d.fill));
+            out += colourOp(*d.fill, false);
+            appendPath(out, [&] {
+                QPainterPath path;
+                path.addRect(box);
+                return path;
+            }());
+            out += "f\n";
             return;
         case Drawable::Form::Disc:
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colourOf(*d.fill));
-            painter.drawEllipse(box);
+            out += colourOp(*d.fill, false);
+            appendPath(out, ellipseIn(box));
+            out += "f\n";
             return;
         case Drawable::Form::Ring:
-            painter.setPen(d.stroke ? QPen(colourOf(*d.stroke), 1.0) : QPen(Qt::NoPen));
-            painter.setBrush(d.fill ? QBrush(colourOf(*d.fill)) : QBrush(Qt::NoBrush));
-            painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+            out += d.fill ? colourOp(*d.fill, false) : std::string();
+            out += d.stroke ? colourOp(*d.stroke, true) : std::string();
+            appendPath(out, ellipseIn(box.adjusted(0.5, 0.5, -0.5, -0.5)));
+            out += d.fill && d.stroke ? "B\n" : (d.fill ? "f\n" : "S\n");
             return;
     }
 }
 
-// The area draw(d) covers.
+// The area appendDrawable(d) covers.
 QPainterPath areaOf(const Drawable& d) {
     const QRectF box = boxOf(d);
     QPainterPath area;
@@ -89,37 +147,82 @@ WhiteTails whiteTails(const ShapeLog& shapes) {
     return tails;
 }
 
-// Draws the scene's ink with each part clipped away where a later shape leaves white, since
-// PDF has no way to paint transparency over what is already drawn.
-void drawErasing(QPainter& painter, const Scene& scene) {
+// The base picture as an image XObject: one bit where it is black and white (with
+// transparency an image mask), else 8-bit RGB (with transparency white masked out).
+struct BaseImage {
+    std::string dictionary;
+    EncodedBytes data;
+};
+
+BaseImage baseImage(const Picture& base, bool transparent) {
+    if (const auto bits = bilevelOf(base)) {
+        return {oneBitImage(base.width(), base.height(), transparent), deflateRows(*bits, {})};
+    }
+    const std::int64_t bands = (std::int64_t{base.height()} + kRowsPerBand - 1) / kRowsPerBand;
+    EncodedBytes data = deflateBands(bands, [&](std::int64_t band) {
+        std::vector<std::uint8_t> rows;
+        const auto first = static_cast<std::int32_t>(band * kRowsPerBand);
+        for (std::int32_t y = first; y < std::min(base.height(), first + kRowsPerBand); ++y) {
+            for (const Colour c : base.row(y)) {
+                rows.push_back(static_cast<std::uint8_t>((c >> 16) & 0xFFU));
+                rows.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFFU));
+                rows.push_back(static_cast<std::uint8_t>(c & 0xFFU));
+            }
+        }
+        return rows;
+    });
+    return {"/Type /XObject /Subtype /Image /Width " + std::to_string(base.width()) + " /Height " +
+                std::to_string(base.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8" +
+                (transparent ? " /Mask [255 255 255 255 255 255]" : "") + " /Filter /FlateDecode",
+            std::move(data)};
+}
+
+// Draws the base image over the page, black where an image mask paints.
+std::string drawBase(const Scene& scene) {
+    const std::string w = std::to_string(scene.width);
+    const std::string h = std::to_string(scene.height);
+    return "q 0 g " + w + " 0 0 -" + h + " 0 " + h + " cm /Im0 Do Q\n";
+}
+
+// The scene's ink with each part clipped away where a later shape leaves white, since PDF has
+// no way to paint transparency over what is already drawn.
+void appendErasing(std::string& out, const Scene& scene) {
     const WhiteTails tails = whiteTails(*scene.shapes);
     QPainterPath page;
     page.addRect(0, 0, scene.width, scene.height);
     std::size_t clipFor = tails.whites[0] + 1;
+    bool clipped = false;
     const auto clipTo = [&](std::size_t tail) {
-        if (tails.whites[tail] != clipFor) {
-            clipFor = tails.whites[tail];
-            painter.setClipPath(page.subtracted(tails.erased[tail]));
+        if (tails.whites[tail] == clipFor) {
+            return;
         }
+        clipFor = tails.whites[tail];
+        out += clipped ? "Q q " : "q ";
+        const QPainterPath clip = page.subtracted(tails.erased[tail]);
+        appendPath(out, clip);
+        out += clip.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
+        clipped = true;
     };
     if (scene.base != nullptr) {
         clipTo(0);
-        drawBase(painter, scene);
+        out += drawBase(scene);
     }
     for (std::size_t i = 0; i < scene.shapes->size(); ++i) {
         if (const auto ink = drawableOf((*scene.shapes)[i], Pass::Ink)) {
             clipTo(i + 1);
-            draw(painter, *ink);
+            appendDrawable(out, *ink);
         }
     }
+    out += clipped ? "Q\n" : "";
 }
 
-void drawPlain(QPainter& painter, const Scene& scene) {
+void appendPlain(std::string& out, const Scene& scene) {
     if (!scene.options.transparent) {
-        painter.fillRect(QRectF(0, 0, scene.width, scene.height), Qt::white);
+        out += "1 g 0 0 " + std::to_string(scene.width) + " " + std::to_string(scene.height) +
+               " re f\n";
     }
     if (scene.base != nullptr) {
-        drawBase(painter, scene);
+        out += drawBase(scene);
     }
     if (scene.shapes == nullptr) {
         return;
@@ -127,52 +230,46 @@ void drawPlain(QPainter& painter, const Scene& scene) {
     const Pass pass = scene.options.transparent ? Pass::Ink : Pass::Opaque;
     for (std::size_t i = 0; i < scene.shapes->size(); ++i) {
         if (const auto d = drawableOf((*scene.shapes)[i], pass)) {
-            draw(painter, *d);
+            appendDrawable(out, *d);
         }
     }
-}
-
-// A page of the scene's size at its dpi, without margins. PDF pages are whole points, so the
-// page can differ from the exact size by up to half a point.
-QPageLayout pageLayout(const Scene& scene) {
-    const double points = kPointsPerInch / scene.options.dpi;
-    return {QPageSize(QSizeF(scene.width * points, scene.height * points), QPageSize::Point,
-                      QString(), QPageSize::ExactMatch),
-            QPageLayout::Portrait, QMarginsF()};
 }
 
 }  // namespace
 
 std::variant<QByteArray, QString> pdfBytes(const Scene& scene) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setCreator(QStringLiteral("Halvo"));
-    writer.setResolution(scene.options.dpi);
-    if (!writer.setPageLayout(pageLayout(scene))) {
-        return QCoreApplication::translate("halvo::io::Save",
-                                           "the page size is not one a PDF can have");
-    }
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        return QCoreApplication::translate("halvo::io::Save", "the PDF could not be started");
-    }
-    painter.setRenderHint(QPainter::LosslessImageRendering);
-    // One unit a frame pixel, stretched over the page as it was rounded to whole points.
-    const QRect full = writer.pageLayout().fullRectPoints();
-    const double perPoint = static_cast<double>(scene.options.dpi) / kPointsPerInch;
-    painter.scale(full.width() * perPoint / scene.width, full.height() * perPoint / scene.height);
+    const auto dpi = static_cast<double>(scene.options.dpi);
+    std::string content = pixelSpace(scene.height, dpi) + "1 w\n";
     if (needsErasing(scene)) {
-        drawErasing(painter, scene);
+        appendErasing(content, scene);
     } else {
-        drawPlain(painter, scene);
+        appendPlain(content, scene);
     }
-    // Ending the painter reports success whatever happened, so the file's own end is checked.
-    if (!painter.end() || !bytes.trimmed().endsWith("%%EOF")) {
-        return QCoreApplication::translate("halvo::io::Save", "the PDF could not be finished");
+    content += "Q\n";
+    PdfFile pdf;
+    try {
+        const bool hasBase = scene.base != nullptr;
+        beginPage(pdf, pdfPageLength(scene.width, dpi), pdfPageLength(scene.height, dpi),
+                  hasBase ? "/XObject << /Im0 4 0 R >>" : "", hasBase ? 5 : 4);
+        if (hasBase) {
+            const BaseImage image = baseImage(*scene.base, scene.options.transparent);
+            pdf.beginObject();
+            pdf.stream(image.dictionary, image.data);
+        }
+        pdf.beginObject();
+        const auto bands = static_cast<std::int64_t>(content.size() / kContentBandBytes + 1);
+        pdf.stream("/Filter /FlateDecode", deflateBands(bands, [&](std::int64_t band) {
+                       const auto first = static_cast<std::size_t>(band) * kContentBandBytes;
+                       const auto end = std::min(content.size(), first + kContentBandBytes);
+                       const auto* text = reinterpret_cast<const std::uint8_t*>(content.data());
+                       return std::vector<std::uint8_t>(text + first, text + end);
+                   }));
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
     }
-    return bytes;
+    const EncodedBytes bytes = pdf.finish();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace halvo::io::vector

@@ -297,11 +297,16 @@ QString cannotWrite(const QString& path, const QString& reason) {
         .arg(shownName(path), reason);
 }
 
-std::optional<QString> writeFiles(std::span<const FileBytes> files) {
+std::optional<QString> saveFiles(std::span<const EncodedFile> files) {
+    for (const EncodedFile& file : files) {
+        if (const auto* problem = std::get_if<QString>(&file.bytes)) {
+            return cannotWrite(file.path, *problem);
+        }
+    }
     std::vector<StagedFile> staged;
     staged.reserve(files.size());
-    for (const FileBytes& file : files) {
-        auto one = stage(file.path, file.bytes);
+    for (const EncodedFile& file : files) {
+        auto one = stage(file.path, std::get<QByteArray>(file.bytes));
         if (auto* problem = std::get_if<QString>(&one)) {
             return *problem;
         }
@@ -321,8 +326,8 @@ std::optional<QString> writeFiles(std::span<const FileBytes> files) {
 }
 
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes) {
-    const FileBytes file{path, bytes};
-    return writeFiles(std::span(&file, 1));
+    const EncodedFile file{path, bytes};
+    return saveFiles(std::span(&file, 1));
 }
 
 std::optional<QString> probeTarget(const QString& path) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "halvo/io/page_size.h"
 #include "vector_scene.h"
 
 namespace halvo::io::vector {
@@ -106,23 +107,6 @@ void appendMask(QByteArray& out, const Scene& scene) {
     out += "</mask>\n";
 }
 
-// The physical length of `pixels` at dpi in millimetres, rounded down to 0.1 micrometre, so
-// that renderers which round a page's pixel count up do not gain a pixel: "67.7333mm".
-QByteArray millimetres(std::int32_t pixels, std::int32_t dpi) {
-    constexpr std::int64_t kTenThousandthsPerInch = 254'000;
-    const std::int64_t length = std::int64_t{pixels} * kTenThousandthsPerInch / dpi;
-    QByteArray text = number(length / 10'000);
-    const std::int64_t fraction = length % 10'000;
-    if (fraction != 0) {
-        QByteArray digits = number(fraction).rightJustified(4, '0');
-        while (digits.endsWith('0')) {
-            digits.chop(1);
-        }
-        text += "." + digits;
-    }
-    return text + "mm";
-}
-
 QByteArray header(const Scene& scene) {
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     if (scene.overflowed) {
@@ -133,10 +117,10 @@ QByteArray header(const Scene& scene) {
     out +=
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
         "version=\"1.1\" width=\"" +
-        millimetres(scene.width, scene.options.dpi) + "\" height=\"" +
-        millimetres(scene.height, scene.options.dpi) + "\" viewBox=\"0 0 " + w + " " + h +
-        "\">\n<defs>\n<clipPath id=\"page\"><rect width=\"" + w + "\" height=\"" + h +
-        "\"/></clipPath>\n";
+        QByteArray::fromStdString(svgPageLength(scene.width, scene.options.dpi)) + "\" height=\"" +
+        QByteArray::fromStdString(svgPageLength(scene.height, scene.options.dpi)) +
+        "\" viewBox=\"0 0 " + w + " " + h + "\">\n<defs>\n<clipPath id=\"page\"><rect width=\"" +
+        w + "\" height=\"" + h + "\"/></clipPath>\n";
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "halvo/io/bilevel_save.h"
+#include "halvo/io/sheet_files.h"
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/screened_sheet.h"
@@ -81,10 +82,7 @@ struct StripLog {
 QByteArray expectedFile(const BitPicture& sheet, FileKind kind, std::int32_t dpi) {
     halvo::io::ExportOptions how;
     how.dpi = dpi;
-    const auto bytes = kind == FileKind::Svg
-                           ? halvo::io::encodeFrame(halvo::pictureOf(sheet), nullptr, kind, how)
-                           : halvo::io::encodeBilevel(sheet, kind, how);
-    return std::get<QByteArray>(bytes);
+    return std::get<QByteArray>(halvo::io::encodeSheet(sheet, kind, how));
 }
 
 // A 300 x 250 sheet of a 60 lpi tone at 600 dpi, 45 degrees, whose tile is 198 x 198; at 15
@@ -116,6 +114,19 @@ class ToneExportTest : public QObject {
 
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
     QStringList entries() const { return dir_.entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+
+    // The panel's export of sheet (or its tile) to `name` with the filter chosen, run to its end.
+    void exportThroughThePanel(halvo::app::testing::ScriptedDialogs& dialogs,
+                               std::shared_ptr<const halvo::ScreenedSheet> sheet, bool tile,
+                               const char* name, qsizetype filter) {
+        QWidget window;
+        dialogs.saveAnswers = {path(name)};
+        dialogs.saveFilterAnswers = {filter};
+        QPointer<ToneExportJob> job =
+            halvo::app::exportSheet(&window, dialogs, std::move(sheet), tile);
+        QVERIFY(!job.isNull());
+        QTRY_VERIFY(job.isNull());
+    }
 
   private slots:
     void init() {
@@ -280,14 +291,12 @@ class ToneExportTest : public QObject {
         QFETCH(bool, tile);
         QFETCH(qsizetype, filter);
         QFETCH(QString, written);
-        QWidget window;
         halvo::app::testing::ScriptedDialogs dialogs;
-        dialogs.saveAnswers = {path("tone")};
-        dialogs.saveFilterAnswers = {filter};
         const auto sheet = toneSheet();
-        QPointer<ToneExportJob> job = halvo::app::exportSheet(&window, dialogs, sheet, tile);
-        QVERIFY(!job.isNull());
-        QTRY_VERIFY(job.isNull());
+        exportThroughThePanel(dialogs, sheet, tile, "tone", filter);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         QCOMPARE(dialogs.log, QStringList({kToneSaveDialog}));
         QCOMPARE(entries(), QStringList({written}));
@@ -338,6 +347,56 @@ class ToneExportTest : public QObject {
         QVERIFY(halvo::app::exportSheet(&window, dialogs, toneSheet(), false) == nullptr);
         QCOMPARE(dialogs.log, QStringList({kToneSaveDialog}));
         QVERIFY(window.findChild<ToneExportJob*>() == nullptr);
+    }
+
+    // The window and halvo-render write a tone through the same encoder: the same settings give
+    // the same bytes, the PDF and SVG holding the dots as paths, in either with --tile too.
+    void theWindowAndHalvoRenderWriteTheSameFile_data() {
+        QTest::addColumn<bool>("tile");
+        QTest::addColumn<qsizetype>("filter");
+        QTest::addColumn<QString>("name");
+        for (const bool tile : {false, true}) {
+            const char* what = tile ? "tile" : "sheet";
+            QTest::addRow("%s as PNG", what) << tile << qsizetype{0} << "tone.png";
+            QTest::addRow("%s as TIFF", what) << tile << qsizetype{1} << "tone.tif";
+            QTest::addRow("%s as PDF", what) << tile << qsizetype{2} << "tone.pdf";
+            QTest::addRow("%s as SVG", what) << tile << qsizetype{3} << "tone.svg";
+        }
+    }
+    void theWindowAndHalvoRenderWriteTheSameFile() {
+        QFETCH(bool, tile);
+        QFETCH(qsizetype, filter);
+        QFETCH(QString, name);
+        halvo::app::testing::ScriptedDialogs dialogs;
+        exportThroughThePanel(dialogs, toneSheet(), tile, "window", filter);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const QString fromWindow = path("window") + name.mid(name.indexOf(QLatin1Char('.')));
+
+        QStringList arguments{"--sheet",  "300x250px",
+                              "--dpi",    "600",
+                              "--lpi",    "60",
+                              "--angle",  "45",
+                              "--value",  "30",
+                              "--shape",  "round",
+                              "--frame2", path(name.toLatin1().constData()),
+                              "tone"};
+        if (tile) {
+            arguments << "--tile";
+        }
+        QProcess render;
+        render.start(QStringLiteral(HALVO_RENDER_PATH), arguments);
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+
+        const QByteArray written = contents(fromWindow);
+        QVERIFY(!written.isEmpty());
+        QVERIFY(written == contents(path(name.toLatin1().constData())));
+        if (name.endsWith(QLatin1String(".pdf")) || name.endsWith(QLatin1String(".svg"))) {
+            QVERIFY(!written.contains("/Subtype /Image"));
+            QVERIFY(!written.contains("<image"));
+        }
     }
 
     void theExportOffersTheToneKinds() {

@@ -32,7 +32,7 @@
 #include "frame_history.h"
 #include "halvo/io/art_darkness.h"
 #include "halvo/io/image_io.h"
-#include "halvo/io/tone_report.h"
+#include "halvo/io/tone_sheet_label.h"
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/pattern_registry.h"

@@ -35,7 +35,7 @@ BitPicture sampleTone() {
     return picture;
 }
 
-QByteArray asQBytes(const FileBytes& bytes) {
+QByteArray asQBytes(const EncodedBytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 

@@ -169,8 +169,7 @@ void drawScene(const Scene& scene, Drawn& drawn) {
 
 // Ellipses of every awkward size (all outline, or one pixel of inside), outlines in another
 // colour than the fill, white over black and black over white, shapes cut by the page's
-// edges, a picture underneath, and a log that overflowed. Sides are multiples of 4 pixels, so
-// that at 96 dpi the PDF pages are whole points, as PDF pages written by Qt always are.
+// edges, a picture underneath, and a log that overflowed.
 std::vector<Scene> scenes() {
     const auto blackOnWhite = [](Canvas& c) {
         c.setBrushColour(kWhite);

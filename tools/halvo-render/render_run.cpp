@@ -6,20 +6,20 @@
 #include <variant>
 #include <vector>
 
-#include "halvo/io/bilevel_save.h"
 #include "halvo/io/file_names.h"
+#include "halvo/io/file_save.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
-#include "halvo/io/tone_report.h"
+#include "halvo/io/tone_sheet_label.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/shape_log.h"
 #include "halvo/patterns/transfers.h"
+#include "pattern_report.h"
 #include "pattern_tile.h"
 #include "screened_action.h"
 #include "tone_action.h"
-#include "tone_report.h"
 
 namespace halvo::render {
 namespace {
@@ -43,7 +43,7 @@ SecondsClock clockFor(std::optional<std::int64_t> seed) {
 }
 
 bool isVector(const std::optional<OutputFile>& output) {
-    return output && (output->kind == io::FileKind::Svg || output->kind == io::FileKind::Pdf);
+    return output && io::isVectorKind(output->kind);
 }
 
 // The window's state for one run: both frames, the random source and the dot-count label, and
@@ -162,33 +162,20 @@ std::optional<QString> prepare(const RenderOptions& options, Frame& frame1) {
     return loadFrame1(options, frame1);
 }
 
-// A frame's file: straight from its bits while it holds only black and white and the kind
-// takes them, so a large sheet never needs its 32-bit picture; else from its picture and log.
-std::variant<QByteArray, QString> encodedFrame(Frame& frame, const ShapeLog* log, io::FileKind kind,
-                                               const io::ExportOptions& how) {
-    if (const BitPicture* bits = frame.bitsIfBilevel(); bits && io::writesBilevel(kind, log, how)) {
-        return io::encodeBilevel(*bits, kind, how, log);
-    }
-    return io::encodeFrame(frame.picture(), log, kind, how);
-}
-
 // Frame2's file: its tone, or with --tile one period of its pattern (tile), or its picture
 // and shapes.
 io::EncodedFile frame2File(const RenderOptions& options, Workbench& bench,
                            std::optional<TileSize> tile) {
     const OutputFile& output = *options.frame2;
     const io::ExportOptions how = exportOptions(options);
-    if (const BitPicture* bits = bench.tone2.bits()) {
-        if (!bench.tone2.flat()) {
-            return {output.path, encodeSheetBits(*bits, output.kind, how)};
-        }
-        return {output.path, encodeTone(*options.tone, *bits, tile, output.kind, how)};
+    if (bench.tone2.bits() != nullptr) {
+        return {output.path, encodeTone(*options.tone, bench.tone2, tile, output.kind, how)};
     }
     if (tile) {
         return {output.path,
                 io::encodeFrame(topLeft(bench.frame2.picture(), *tile), nullptr, output.kind, how)};
     }
-    return {output.path, encodedFrame(bench.frame2, bench.log2(), output.kind, how)};
+    return {output.path, io::encodeFrame(bench.frame2, bench.log2(), output.kind, how)};
 }
 
 // Both frames written together: neither file is replaced unless both could be written whole.
@@ -198,12 +185,12 @@ std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& ben
     if (options.frame1) {
         files.push_back(
             {options.frame1->path,
-             encodedFrame(bench.frame1, nullptr, options.frame1->kind, exportOptions(options))});
+             io::encodeFrame(bench.frame1, nullptr, options.frame1->kind, exportOptions(options))});
     }
     if (options.frame2) {
         files.push_back(frame2File(options, bench, tile));
     }
-    return io::saveEncoded(files);
+    return io::saveFiles(files);
 }
 
 // With --tile, Frame2's repeat: planned from the actions before any work (planned), then

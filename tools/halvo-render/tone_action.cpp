@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "halvo/io/bilevel_save.h"
-#include "halvo/io/tone_vector_files.h"
+#include "halvo/io/sheet_files.h"
 #include "halvo/patterns/bilevel_conversion.h"
 
 namespace halvo::render {
@@ -48,17 +47,12 @@ std::optional<QString> fewLevelsWarning(const ToneScreen& screen) {
         .arg(kFewLevelsCellPixels);
 }
 
-std::variant<QByteArray, QString> encodeSheetBits(const BitPicture& bits, io::FileKind kind,
-                                                  const io::ExportOptions& how) {
-    if (io::writesBilevel(kind, nullptr, how)) {
-        return io::encodeBilevel(bits, kind, how);
-    }
-    return io::encodeFrame(pictureOf(bits), nullptr, kind, how);
-}
-
-std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const BitPicture& bits,
+std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const ToneSheet& sheet,
                                              std::optional<TileSize> tile, io::FileKind kind,
                                              const io::ExportOptions& how) {
+    if (sheet.bits() == nullptr) {
+        return QStringLiteral("Frame2 shows no tone");
+    }
     std::optional<BitPicture> drawnTile;
     if (tile) {
         Outcome<BitPicture> drawn = renderTone(screen, tile->width, tile->height);
@@ -67,17 +61,13 @@ std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const Bit
         }
         drawnTile = std::move(drawn).value();
     }
-    const BitPicture& written = drawnTile ? *drawnTile : bits;
-    if (kind == io::FileKind::Svg || kind == io::FileKind::Pdf) {
-        return io::encodeToneVector(screen, written, kind, how);
-    }
-    return encodeSheetBits(written, kind, how);
+    const BitPicture& written = drawnTile ? *drawnTile : *sheet.bits();
+    return io::encodeSheet(written, kind, how, sheet.flat() ? &screen : nullptr);
 }
 
 std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written,
                                      io::FileKind kind) {
-    if ((kind != io::FileKind::Svg && kind != io::FileKind::Pdf) ||
-        io::toneFitsVectors(screen, written.width, written.height)) {
+    if (!io::isVectorKind(kind) || io::toneFitsVectors(screen, written.width, written.height)) {
         return std::nullopt;
     }
     return QStringLiteral(

@@ -47,16 +47,10 @@ class ToneSheet {
 // The warning that a screen has few levels, or nullopt when it has enough.
 std::optional<QString> fewLevelsWarning(const ToneScreen& screen);
 
-// The bytes of a sheet's bits as kind: one-bit PNG, BMP, TIFF and PDF; SVG embeds the
-// picture. The reason when they cannot be encoded.
-std::variant<QByteArray, QString> encodeSheetBits(const BitPicture& bits, io::FileKind kind,
-                                                  const io::ExportOptions& how);
-
-// The bytes of the tone as kind: bits, or with tile one period of the screen (tile, which
-// repeats over bits) drawn afresh: one-bit PNG, BMP and TIFF; SVG and PDF hold the dots as
-// vectors, or past io::kMaxToneMarks of them the picture at one bit. The reason when it cannot
-// be encoded.
-std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const BitPicture& bits,
+// The bytes of the sheet screen drew as kind, as io::encodeSheet writes them: bits, or with
+// tile one period of the screen's flat tone (tile, which repeats over bits) drawn afresh; a
+// flat tone's dots as vectors in SVG and PDF. The reason when it cannot be encoded.
+std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const ToneSheet& sheet,
                                              std::optional<TileSize> tile, io::FileKind kind,
                                              const io::ExportOptions& how);
 

@@ -16,18 +16,18 @@ constexpr std::int64_t kRowsPerBand = 256;
 
 }  // namespace
 
-Outcome<FileBytes> encodeBilevelBmp(const BitPicture& picture, double dpi) {
+Outcome<EncodedBytes> encodeBilevelBmp(const BitPicture& picture, double dpi) {
     if (const std::string why = badPictureOrDpi(picture, dpi); !why.empty()) {
-        return Outcome<FileBytes>::failure("BMP: " + why);
+        return Outcome<EncodedBytes>::failure("BMP: " + why);
     }
     // Rows are padded to whole 32-bit words and stored from the bottom up.
     const std::size_t stride = (static_cast<std::size_t>(picture.width()) + 31) / 32 * 4;
     const std::size_t pixelBytes = stride * static_cast<std::size_t>(picture.height());
     const std::uint32_t offset = kFileHeaderBytes + kInfoHeaderBytes + kPaletteBytes;
     if (pixelBytes > std::numeric_limits<std::uint32_t>::max() - offset) {
-        return Outcome<FileBytes>::failure("BMP: the picture is too large for a BMP file");
+        return Outcome<EncodedBytes>::failure("BMP: the picture is too large for a BMP file");
     }
-    FileBytes file{'B', 'M'};
+    EncodedBytes file{'B', 'M'};
     file.reserve(offset + pixelBytes);
     appendLittleEndian(file, offset + static_cast<std::uint32_t>(pixelBytes), 4);
     appendLittleEndian(file, 0, 4);

@@ -15,7 +15,7 @@ namespace {
 // The longest IDAT chunk written; a stream longer than this is cut into several.
 constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 24;
 
-void appendChunk(FileBytes& file, std::string_view type, const std::uint8_t* data,
+void appendChunk(EncodedBytes& file, std::string_view type, const std::uint8_t* data,
                  std::size_t size) {
     appendBigEndian(file, static_cast<std::uint32_t>(size));
     const std::size_t typeStart = file.size();
@@ -26,30 +26,30 @@ void appendChunk(FileBytes& file, std::string_view type, const std::uint8_t* dat
     appendBigEndian(file, static_cast<std::uint32_t>(crc));
 }
 
-void appendChunk(FileBytes& file, std::string_view type, const FileBytes& data) {
+void appendChunk(EncodedBytes& file, std::string_view type, const EncodedBytes& data) {
     appendChunk(file, type, data.data(), data.size());
 }
 
 }  // namespace
 
-Outcome<FileBytes> encodeBilevelPng(const BitPicture& picture, double dpi, bool transparent) {
+Outcome<EncodedBytes> encodeBilevelPng(const BitPicture& picture, double dpi, bool transparent) {
     if (const std::string why = badPictureOrDpi(picture, dpi); !why.empty()) {
-        return Outcome<FileBytes>::failure("PNG: " + why);
+        return Outcome<EncodedBytes>::failure("PNG: " + why);
     }
-    FileBytes file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    FileBytes header;
+    EncodedBytes file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EncodedBytes header;
     appendBigEndian(header, static_cast<std::uint32_t>(picture.width()));
     appendBigEndian(header, static_cast<std::uint32_t>(picture.height()));
     // Bit depth 1, grey, deflate, adaptive filtering (each row "none"), not interlaced.
     header.insert(header.end(), {1, 0, 0, 0, 0});
     appendChunk(file, "IHDR", header);
-    FileBytes resolution;
+    EncodedBytes resolution;
     appendBigEndian(resolution, pixelsPerMetre(dpi));
     appendBigEndian(resolution, pixelsPerMetre(dpi));
     resolution.push_back(1);  // metres
     appendChunk(file, "pHYs", resolution);
     if (transparent) {
-        appendChunk(file, "tRNS", FileBytes{0, 1});  // grey sample 1, white
+        appendChunk(file, "tRNS", EncodedBytes{0, 1});  // grey sample 1, white
     }
     try {
         const auto stream = deflateRows(picture, {.filterBytePrefix = true, .invert = true});
@@ -58,9 +58,9 @@ Outcome<FileBytes> encodeBilevelPng(const BitPicture& picture, double dpi, bool 
                         std::min(kIdatChunkBytes, stream.size() - start));
         }
     } catch (const std::exception& error) {
-        return Outcome<FileBytes>::failure(std::string("PNG: ") + error.what());
+        return Outcome<EncodedBytes>::failure(std::string("PNG: ") + error.what());
     }
-    appendChunk(file, "IEND", FileBytes{});
+    appendChunk(file, "IEND", EncodedBytes{});
     return file;
 }
 

@@ -57,7 +57,7 @@ Layout layoutFor(const BitPicture& picture) {
 
 // A TIFF file held in memory, read and written through libtiff's client procedures.
 struct MemoryFile {
-    FileBytes bytes;
+    EncodedBytes bytes;
     std::uint64_t position = 0;
 };
 
@@ -149,15 +149,15 @@ bool setG4Fields(TIFF* tiff, std::int32_t width, std::int32_t height, const Layo
 // Block `index` of the layout (left to right, then top to bottom) as G4 bytes. Each block
 // starts from a white reference row, so a block compressed alone is the block of the whole
 // file; a tile's pixels past the picture are white. What libtiff says goes to said.
-std::optional<FileBytes> compressBlock(const BitPicture& picture, const Layout& layout,
-                                       std::int64_t index, TiffMessages& said) {
+std::optional<EncodedBytes> compressBlock(const BitPicture& picture, const Layout& layout,
+                                          std::int64_t index, TiffMessages& said) {
     const auto top = static_cast<std::int32_t>(index / layout.across * layout.rows);
     const auto firstByte = static_cast<std::size_t>(index % layout.across * layout.width / 8);
     const std::int32_t rows =
         layout.tiled ? layout.rows : std::min(layout.rows, picture.height() - top);
     const std::size_t blockBytes = (static_cast<std::size_t>(layout.width) + 7) / 8;
     const std::size_t copied = std::min(blockBytes, picture.rowBytes() - firstByte);
-    FileBytes bits(blockBytes * static_cast<std::size_t>(rows), 0);
+    EncodedBytes bits(blockBytes * static_cast<std::size_t>(rows), 0);
     for (std::int32_t y = 0; y < rows && top + y < picture.height(); ++y) {
         std::copy_n(picture.row(top + y).data() + firstByte, copied,
                     bits.data() + blockBytes * static_cast<std::size_t>(y));
@@ -184,17 +184,17 @@ std::optional<FileBytes> compressBlock(const BitPicture& picture, const Layout& 
         return std::nullopt;
     }
     const auto* start = scratch.bytes.data() + offsets[0];
-    return FileBytes(start, start + counts[0]);
+    return EncodedBytes(start, start + counts[0]);
 }
 
 }  // namespace
 
-Outcome<FileBytes> encodeG4Tiff(const BitPicture& picture, double dpi) {
+Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi) {
     if (const std::string why = badPictureOrDpi(picture, dpi); !why.empty()) {
-        return Outcome<FileBytes>::failure("TIFF: " + why);
+        return Outcome<EncodedBytes>::failure("TIFF: " + why);
     }
     const Layout layout = layoutFor(picture);
-    std::vector<std::optional<FileBytes>> blocks(static_cast<std::size_t>(layout.count()));
+    std::vector<std::optional<EncodedBytes>> blocks(static_cast<std::size_t>(layout.count()));
     std::vector<TiffMessages> blockSaid(blocks.size());
     forEachBand(layout.count(), 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t block = begin; block < end; ++block) {
@@ -207,24 +207,24 @@ Outcome<FileBytes> encodeG4Tiff(const BitPicture& picture, double dpi) {
     {
         const TiffHandle tiff = openMemory(file, "w", said);
         if (!tiff || !setG4Fields(tiff.get(), picture.width(), picture.height(), layout, dpi)) {
-            return Outcome<FileBytes>::failure(failed("start the file", said));
+            return Outcome<EncodedBytes>::failure(failed("start the file", said));
         }
         for (std::size_t block = 0; block < blocks.size(); ++block) {
             auto& bytes = blocks[block];
             const auto index = static_cast<std::uint32_t>(block);
             const std::string what = (layout.tiled ? "tile " : "strip ") + std::to_string(block);
             if (!bytes) {
-                return Outcome<FileBytes>::failure(failed("compress " + what, blockSaid[block]));
+                return Outcome<EncodedBytes>::failure(failed("compress " + what, blockSaid[block]));
             }
             const auto size = static_cast<tmsize_t>(bytes->size());
             if ((layout.tiled ? TIFFWriteRawTile(tiff.get(), index, bytes->data(), size)
                               : TIFFWriteRawStrip(tiff.get(), index, bytes->data(), size)) < 0) {
-                return Outcome<FileBytes>::failure(failed("write " + what, said));
+                return Outcome<EncodedBytes>::failure(failed("write " + what, said));
             }
             bytes.reset();
         }
         if (TIFFWriteDirectory(tiff.get()) != 1) {
-            return Outcome<FileBytes>::failure(failed("write the directory", said));
+            return Outcome<EncodedBytes>::failure(failed("write the directory", said));
         }
     }
     return std::move(file.bytes);

@@ -54,21 +54,4 @@ void appendPoint(std::string& out, Milli p, char separator) {
     appendMilli(out, p.y);
 }
 
-std::string millimetres(std::int32_t pixels, double dpi) {
-    constexpr double kTenThousandthsPerInch = 254'000;
-    const auto length = static_cast<std::int64_t>(
-                            std::ceil(static_cast<double>(pixels) * kTenThousandthsPerInch / dpi)) -
-                        1;
-    std::string text = std::to_string(length / 10'000);
-    std::int64_t fraction = length % 10'000;
-    if (fraction != 0) {
-        text += '.';
-        for (std::int64_t unit = 1000; fraction != 0; unit /= 10) {
-            text += static_cast<char>('0' + fraction / unit);
-            fraction %= unit;
-        }
-    }
-    return text + "mm";
-}
-
 }  // namespace halvo::io::tone

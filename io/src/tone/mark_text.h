@@ -31,8 +31,4 @@ void appendMilli(std::string& out, std::int64_t v);
 // Appends "x y" for p, with the separator between them.
 void appendPoint(std::string& out, Milli p, char separator = ' ');
 
-// The page's size in millimetres at dpi, to 0.1 micrometre below the exact length, so that
-// renderers which round a page's pixel count up gain no pixel: "67.7333mm", "50.7999mm".
-std::string millimetres(std::int32_t pixels, double dpi);
-
 }  // namespace halvo::io::tone

@@ -7,6 +7,7 @@
 
 #include "../bilevel/pdf_file.h"
 #include "../bilevel/row_deflate.h"
+#include "halvo/io/page_size.h"
 #include "halvo/io/tone_vector_files.h"
 #include "mark_text.h"
 
@@ -58,29 +59,21 @@ std::vector<CurvePiece> unsnapped(std::vector<CurvePiece> pieces, CellPoint star
     return split;
 }
 
-// The page's drawing in pixel units, y downward: a pixel is 72 / dpi points, written to twelve
-// decimals so that the drawing stays on its pixels across the widest sheet.
-std::string pixelSpace(std::int32_t height, double dpi) {
-    std::array<char, 64> text{};
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), kPointsPerInch / dpi,
-                                       std::chars_format::fixed, 12);
-    const std::string scale(text.data(), written.ptr);
-    return "q " + scale + " 0 0 -" + scale + " 0 " + points(height * kPointsPerInch / dpi) +
-           " cm\n";
-}
-
 std::string groundRect(std::int32_t width, std::int32_t height) {
     return "0 0 " + std::to_string(width) + " " + std::to_string(height) + " re";
 }
 
-// Marks a band of the content stream draws: some 250 KB of text, enough for deflate to find
-// its repeats.
-constexpr std::size_t kMarksPerBand = 1000;
+// Marks a band of the content stream draws: some 60 KB of text, enough for deflate to find its
+// repeats, and few enough steps from the band's start that a reader adding them up in single
+// precision drifts by well under a pixel even across the widest sheet.
+constexpr std::size_t kMarksPerBand = 250;
 
 // The content stream in bands, made and deflated on every worker: the first sets up the page
-// (the ground and the marks' colour), each after it draws the next kMarksPerBand marks, each a
-// path of its own moved to its place (or, with holes on a transparent black ground, all of them
-// and the page one even-odd path), and the last ends the drawing.
+// (the ground and the marks' colour), each after it draws the next kMarksPerBand marks, and the
+// last ends the drawing. A band saves the graphics state once and moves from mark to mark by
+// the step between their places, each the same path filled, so that the text repeats (a mark's
+// own saved state would slow readers down a hundredfold); with holes on a transparent black
+// ground, all of them and the page are one even-odd path at the marks' places.
 class Content {
   public:
     Content(const ToneMarks& marks, std::int32_t width, std::int32_t height, double dpi,
@@ -95,7 +88,7 @@ class Content {
         }
         if (!oneRegion_) {
             opening_ += marks.blackGround ? "1 g\n" : "0 g\n";
-            mark_ = " cm " + outlinePath(marks, curves_, {}) + " f Q\n";
+            mark_ = " cm " + outlinePath(marks, curves_, {}) + " f\n";
         }
     }
 
@@ -109,9 +102,7 @@ class Content {
         if (index > 0) {
             const std::size_t first = static_cast<std::size_t>(index - 1) * kMarksPerBand;
             const std::size_t end = std::min(marks_.places.size(), first + kMarksPerBand);
-            for (std::size_t i = first; i < end; ++i) {
-                appendMark(text, marks_.places[i]);
-            }
+            appendMarks(text, first, end);
         }
         if (index + 1 == bandCount()) {
             text += closing_;
@@ -120,14 +111,24 @@ class Content {
     }
 
   private:
-    void appendMark(std::string& text, SheetPoint place) const {
+    // Marks [first, end): each moved to from the one before, from the band's saved state.
+    void appendMarks(std::string& text, std::size_t first, std::size_t end) const {
         if (oneRegion_) {
-            text += outlinePath(marks_, curves_, tone::milli(place)) + '\n';
+            for (std::size_t i = first; i < end; ++i) {
+                text += outlinePath(marks_, curves_, tone::milli(marks_.places[i])) + '\n';
+            }
             return;
         }
-        text += "q 1 0 0 1 ";
-        tone::appendPoint(text, tone::milli(place));
-        text += mark_;
+        text += "q\n";
+        Milli at{};
+        for (std::size_t i = first; i < end; ++i) {
+            const Milli place = tone::milli(marks_.places[i]);
+            text += "1 0 0 1 ";
+            tone::appendPoint(text, {place.x - at.x, place.y - at.y});
+            text += mark_;
+            at = place;
+        }
+        text += "Q\n";
     }
 
     const ToneMarks& marks_;
@@ -140,22 +141,22 @@ class Content {
 
 }  // namespace
 
-Outcome<FileBytes> encodeTonePdf(const ToneMarks& marks, std::int32_t width, std::int32_t height,
-                                 double dpi, bool transparent) {
+Outcome<EncodedBytes> encodeTonePdf(const ToneMarks& marks, std::int32_t width, std::int32_t height,
+                                    double dpi, bool transparent) {
     if (width < 1 || height < 1 || !std::isfinite(dpi) || dpi <= 0) {
-        return Outcome<FileBytes>::failure("PDF: the page needs pixels and a resolution above 0");
+        return Outcome<EncodedBytes>::failure(
+            "PDF: the page needs pixels and a resolution above 0");
     }
     const Content content(marks, width, height, dpi, transparent);
-    FileBytes compressed;
+    EncodedBytes compressed;
     try {
         compressed = deflateBands(content.bandCount(),
                                   [&](std::int64_t band) { return content.band(band); });
     } catch (const std::exception& error) {
-        return Outcome<FileBytes>::failure(std::string("PDF: ") + error.what());
+        return Outcome<EncodedBytes>::failure(std::string("PDF: ") + error.what());
     }
     PdfFile pdf;
-    beginPage(pdf, points(width * kPointsPerInch / dpi), points(height * kPointsPerInch / dpi), "",
-              4);
+    beginPage(pdf, pdfPageLength(width, dpi), pdfPageLength(height, dpi), "", 4);
     pdf.beginObject();
     pdf.stream("/Filter /FlateDecode", compressed);
     return pdf.finish();

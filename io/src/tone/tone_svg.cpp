@@ -1,9 +1,7 @@
-#include <QByteArray>
-
 #include <cmath>
 #include <string>
-#include <string_view>
 
+#include "../bilevel/svg_page.h"
 #include "halvo/io/tone_vector_files.h"
 #include "mark_text.h"
 
@@ -24,16 +22,6 @@ std::string badPage(std::int64_t width, std::int64_t height, double dpi) {
         return "the resolution must be above 0 dpi";
     }
     return {};
-}
-
-std::string header(std::int32_t width, std::int32_t height, double dpi) {
-    const std::string w = std::to_string(width);
-    const std::string h = std::to_string(height);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
-           tone::millimetres(width, dpi) + "\" height=\"" + tone::millimetres(height, dpi) +
-           "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
 }
 
 std::string pageRect(std::int32_t width, std::int32_t height, const std::string& colour) {
@@ -104,45 +92,29 @@ void appendMarks(std::string& out, const ToneMarks& marks, std::int32_t width, s
 
 }  // namespace
 
-Outcome<FileBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, std::int32_t height,
-                                 double dpi, bool transparent) {
+Outcome<EncodedBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, std::int32_t height,
+                                    double dpi, bool transparent) {
     if (const std::string why = badPage(width, height, dpi); !why.empty()) {
-        return Outcome<FileBytes>::failure("SVG: " + why);
+        return Outcome<EncodedBytes>::failure("SVG: " + why);
     }
-    std::string out = header(width, height, dpi);
+    std::string out = svgPageHeader(width, height, dpi);
     if (marks.blackGround && !transparent) {
         out += pageRect(width, height, kBlack);
     } else if (!transparent) {
         out += pageRect(width, height, kWhite);
     }
     if (!marks.places.empty()) {
+        // Marks at the edges reach past the page: clipped, so that programs which place the
+        // file by what it draws see the page alone.
+        out += "<clipPath id=\"page\">" + pageRect(width, height, kBlack) + "</clipPath>\n";
+        out += "<g clip-path=\"url(#page)\">\n";
         appendMarks(out, marks, width, height, transparent);
+        out += "</g>\n";
     } else if (marks.blackGround && transparent) {
         out += pageRect(width, height, kBlack);
     }
     out += "</svg>\n";
-    return FileBytes(out.begin(), out.end());
-}
-
-Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent,
-                                    std::string_view comment) {
-    const Outcome<FileBytes> png = encodeBilevelPng(bits, dpi, transparent);
-    if (!png) {
-        return Outcome<FileBytes>::failure("SVG: " + png.error());
-    }
-    const QByteArray base64 =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(png.value().data()),
-                                static_cast<qsizetype>(png.value().size()))
-            .toBase64();
-    std::string out = header(bits.width(), bits.height(), dpi);
-    out.insert(out.find('\n') + 1, comment);
-    out += "<image x=\"0\" y=\"0\" width=\"" + std::to_string(bits.width()) + "\" height=\"" +
-           std::to_string(bits.height()) +
-           "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
-           "xlink:href=\"data:image/png;base64,";
-    out.append(base64.constData(), static_cast<std::size_t>(base64.size()));
-    out += "\"/>\n</svg>\n";
-    return FileBytes(out.begin(), out.end());
+    return EncodedBytes(out.begin(), out.end());
 }
 
 }  // namespace halvo::io

@@ -8,6 +8,7 @@
 #include <span>
 #include <variant>
 
+#include "halvo/patterns/frame.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/shape_log.h"
 
@@ -36,21 +37,32 @@ std::optional<FileKind> fileKindForPath(const QString& path,
 // False for BMP, which has no alpha channel, and for TIFF, which Halvo writes in two levels.
 bool holdsTransparency(FileKind kind);
 
+// Whether files of kind are vector pages (SVG, PDF), which hold shapes and a tone's dots.
+bool isVectorKind(FileKind kind);
+
 // The picture as written into PNG and BMP files: Format_RGB32, or with options.transparent
 // Format_ARGB32 with white at alpha 0 and every other colour opaque; dots per metre from dpi.
 QImage exportImage(const Picture& picture, const ExportOptions& options);
 
 // The complete bytes of a frame written as kind, encoded in memory. A black-and-white picture
-// goes out at one bit a pixel where writesBilevel says so (bilevel_save.h); TIFF takes only
-// such pictures and refuses others. picture is the frame's whole
+// goes out at one bit a pixel as encodeSheet writes a sheet (sheet_files.h) in PNG, BMP and
+// TIFF, and in SVG and PDF when there are no shapes to replay (no log, or an overflowed one);
+// TIFF takes only such pictures and refuses others. picture is the frame's whole
 // picture: what PNG and BMP hold, and the page of SVG and PDF (one unit a pixel, its physical
 // size from dpi). SVG and PDF draw log's shapes over its base; with no log, or an overflowed one,
-// they embed picture instead. PDF pages are whole points (1/72 inch): exact where
+// they embed picture instead. Pages at one bit take the exact size (page_size.h); PDF pages
+// of shapes or of a picture in colour are whole points (1/72 inch): exact where
 // 72 x side / dpi is whole (1600 pixels at 72, 96, 300 or 600 dpi), else up to half a point
 // larger or smaller, the drawing stretched to fill them. The reason when it cannot be encoded
 // (an empty picture, a bad dpi or a transparent BMP included).
 std::variant<QByteArray, QString> encodeFrame(const Picture& picture, const ShapeLog* log,
                                               FileKind kind, const ExportOptions& options = {});
+
+// encodeFrame for the frame's picture, read from its bits while it is kept at one bit a pixel
+// (never widened: a 32-bit copy is made where shapes are replayed over it), else from its
+// picture (created white when absent).
+std::variant<QByteArray, QString> encodeFrame(Frame& frame, const ShapeLog* log, FileKind kind,
+                                              const ExportOptions& options = {});
 
 // A frame to save: its picture and log as encodeFrame takes them, the path and the kind.
 struct FrameFile {
@@ -60,11 +72,8 @@ struct FrameFile {
     FileKind kind;
 };
 
-// Saves every frame or none: all are encoded and written to temporary files (checked and
-// synced) before any replaces its file. A path may name a new file in an existing folder, a
-// regular file or a symbolic link to one (the file it names is replaced, the link stays);
-// anything else is refused. Returns the one-line reason on failure, leaving every existing file
-// as it was and no temporary file behind.
+// Saves every frame or none: all are encoded (encodeFrame), then saved as saveFiles saves
+// (file_save.h). Returns the one-line reason on failure, leaving every existing file as it was.
 std::optional<QString> saveFrames(std::span<const FrameFile> frames,
                                   const ExportOptions& options = {});
 

@@ -1,6 +1,6 @@
-#include "tone_report.h"
+#include "pattern_report.h"
 
-#include "halvo/io/tone_report.h"
+#include "halvo/io/tone_sheet_label.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "halvo/io/tone_report.h"
+#include "halvo/io/tone_sheet_label.h"
 
 #include <QCoreApplication>
 
