@@ -13,7 +13,7 @@ printed on tone sheets. Its window holds a small tile and a large sheet;
 five pattern buttons redraw the sheet from two dot sizes, the spacing and a
 random displacement, and two transfers move pictures between them. A tone
 panel draws print screens by ruling, value, angle and dot shape, as flat
-tones, gradations or halftoned pictures, on sheets up to B4 and beyond.
+tones, gradations or halftoned pictures, on papers from A5 to tabloid.
 Pictures are saved as PNG, BMP, G4 TIFF, SVG or PDF, or printed.
 halvo-render draws the same patterns and tones from the command line, with
 bash completion.")
