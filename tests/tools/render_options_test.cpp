@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "render_options.h"
+#include "render_run.h"
 
 // halvo-render's command line parsed in-process: what each good argument list sets, and the one
 // line each bad one is refused with.
@@ -268,6 +271,36 @@ TEST(RenderOptions, BadArgumentsAreRefusedWithTheirLine) {
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->message.toStdString(), c.message);
     }
+}
+
+// The whole program in-process: each warning is one line on stderr before a run that goes on
+// and writes its file; a refusal is the one line after the program's name.
+TEST(RenderOptions, WarningsAndRefusalsReachStandardError) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString written = folder.filePath(QStringLiteral("s.png"));
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    EXPECT_EQ(runCommandLine(
+                  {"halvo-render", "--value", "30", "--from", "5", "simple", "--frame2", written},
+                  outStream, errStream),
+              kExitOk);
+    EXPECT_EQ(err.toStdString(),
+              "halvo-render: warning: --value has no effect on this run: it is for tone\n"
+              "halvo-render: warning: --from has no effect on this run: it is for gradation\n");
+    EXPECT_EQ(out, QStringLiteral("dot count: 41\n"));
+    EXPECT_TRUE(QFileInfo::exists(written));
+
+    out.clear();
+    err.clear();
+    EXPECT_EQ(runCommandLine({"halvo-render", "--value", "30", "tone"}, outStream, errStream),
+              kExitBadInput);
+    EXPECT_EQ(err.toStdString(),
+              "halvo-render: no output given: the run would write no file (add --frame2 FILE, "
+              "--frame1 FILE or --report)\n");
+    EXPECT_EQ(out, QString());
 }
 
 // --completion lists the words of every table: each action, the shapes, papers and snaps of the
