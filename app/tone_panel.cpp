@@ -24,26 +24,34 @@
 #include <utility>
 
 #include "halvo/io/frame_export.h"
+#include "halvo/patterns/sheet.h"
 
 namespace halvo::app {
 namespace {
 
 constexpr double kCmPerInch = 2.54;
-constexpr std::string_view kLandscape = "-landscape";
 constexpr int kPanelWidth = 280;
 
-struct ShapeEntry {
-    SpotShape shape;
-    const char* caption;
+// The English labels of the engine's shapes and papers (kSpotShapes, kPapers), marked for
+// lupdate; the panel translates whatever label the engine gives, and shows one without a
+// translation as it is.
+[[maybe_unused]] constexpr std::array kEngineLabels{
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Round"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Euclidean"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Square"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Diamond"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Line"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B4 (JIS)"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B5 (JIS)"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Letter"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Legal"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Tabloid"),
 };
 
-const std::array kShapes{
-    ShapeEntry{SpotShape::Round, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Round")},
-    ShapeEntry{SpotShape::Euclidean, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Euclidean")},
-    ShapeEntry{SpotShape::Square, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Square")},
-    ShapeEntry{SpotShape::Diamond, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Diamond")},
-    ShapeEntry{SpotShape::Line, QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Line")},
-};
+// An engine's label in the window's language.
+QString engineLabel(std::string_view label) {
+    return TonePanel::tr(std::string(label).c_str());
+}
 
 // The captions of the engine's snaps, offered in the engine's order (kToneSnaps).
 const char* snapCaption(ToneSnap snap) {
@@ -56,24 +64,10 @@ const char* snapCaption(ToneSnap snap) {
     return "";
 }
 
-struct SheetEntry {
-    const char* name;
-    const char* caption;
-};
-
-// The sheets offered: Frame2's own size first, then the papers halvo-render knows.
-const std::array kSheets{
-    SheetEntry{"1600x1600px",
-               QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Frame2 (1600 x 1600 px)")},
-    SheetEntry{"a3", "A3"},
-    SheetEntry{"a4", "A4"},
-    SheetEntry{"a5", "A5"},
-    SheetEntry{"b4", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B4 (JIS)")},
-    SheetEntry{"b5", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B5 (JIS)")},
-    SheetEntry{"letter", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Letter")},
-    SheetEntry{"legal", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Legal")},
-    SheetEntry{"tabloid", QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Tabloid")},
-};
+// A slider field of one decimal place over the range of an engine's setting.
+SliderField* settingField(const char* name, const DecimalSetting& setting, QWidget* parent) {
+    return new SliderField(name, setting.minimum, setting.maximum, 1, parent);
+}
 
 QString panelText(const char* source) {
     return TonePanel::tr(source);
@@ -175,22 +169,22 @@ TonePanel::TonePanel(QWidget* parent) : QDockWidget(tr("Tone"), parent) {
 QWidget* TonePanel::buildScreenBox() {
     auto* box = new QGroupBox(tr("Screen"));
     auto* form = new QFormLayout(box);
-    ruling_ = new SliderField("toneRuling", kMinLpi, kMaxLpi, 1, box);
+    ruling_ = settingField("toneRuling", kLpiSetting, box);
     rulingUnit_ = new QComboBox;
     rulingUnit_->setObjectName(QStringLiteral("toneRulingUnit"));
     rulingUnit_->addItems({tr("lines/inch (lpi)"), tr("lines/cm")});
     form->addRow(tr("Ruling"), ruling_);
     form->addRow(tr("Ruling unit"), rulingUnit_);
-    value_ = new SliderField("toneValue", 0, 100, 1, box);
+    value_ = settingField("toneValue", kValueSetting, box);
     value_->spinBox()->setSuffix(QStringLiteral(" %"));
     form->addRow(tr("Tone value"), value_);
-    angle_ = new SliderField("toneAngle", -180, 180, 1, box);
+    angle_ = settingField("toneAngle", kAngleSetting, box);
     angle_->spinBox()->setSuffix(QStringLiteral(" °"));
     form->addRow(tr("Angle"), angle_);
     shape_ = new QComboBox;
     shape_->setObjectName(QStringLiteral("toneShape"));
-    for (const ShapeEntry& entry : kShapes) {
-        shape_->addItem(panelText(entry.caption));
+    for (const SpotShapeEntry& entry : kSpotShapes) {
+        shape_->addItem(engineLabel(entry.label));
     }
     form->addRow(tr("Dot shape"), shape_);
     snap_ = new QComboBox;
@@ -209,8 +203,12 @@ QWidget* TonePanel::buildSheetBox() {
     auto* form = new QFormLayout(box);
     sheet_ = new QComboBox;
     sheet_->setObjectName(QStringLiteral("toneSheet"));
-    for (const SheetEntry& entry : kSheets) {
-        sheet_->addItem(panelText(entry.caption), QString::fromLatin1(entry.name));
+    // Frame2's own size, the recipe's first sheet, then the engine's papers.
+    sheet_->addItem(tr("Frame2 (1600 x 1600 px)"), QString::fromStdString(ToneRecipe{}.sheet));
+    for (const Paper& paper : kPapers) {
+        sheet_->addItem(
+            engineLabel(paper.label),
+            QString::fromLatin1(paper.name.data(), static_cast<qsizetype>(paper.name.size())));
     }
     form->addRow(tr("Size"), sheet_);
     landscape_ = new QCheckBox(tr("Landscape"));
@@ -244,13 +242,13 @@ QWidget* TonePanel::buildGradationPage() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     form->setContentsMargins(0, 0, 0, 0);
-    from_ = new SliderField("toneFrom", 0, 100, 1, page);
+    from_ = settingField("toneFrom", kFromSetting, page);
     from_->spinBox()->setSuffix(QStringLiteral(" %"));
     form->addRow(tr("From"), from_);
-    to_ = new SliderField("toneTo", 0, 100, 1, page);
+    to_ = settingField("toneTo", kToSetting, page);
     to_->spinBox()->setSuffix(QStringLiteral(" %"));
     form->addRow(tr("To"), to_);
-    direction_ = new SliderField("toneDirection", -180, 360, 1, page);
+    direction_ = settingField("toneDirection", kDirectionSetting, page);
     direction_->spinBox()->setSuffix(QStringLiteral(" °"));
     form->addRow(tr("Direction (clockwise)"), direction_);
     radial_ = new QCheckBox(tr("Radial from the centre"));
@@ -270,9 +268,9 @@ QWidget* TonePanel::buildHalftonePage() {
     artName_->setWordWrap(true);
     form->addRow(artButton_);
     form->addRow(artName_);
-    dotGain_ = new SliderField("toneDotGain", 0, 30, 1, page);
+    dotGain_ = settingField("toneDotGain", kDotGainSetting, page);
     form->addRow(tr("Dot gain"), dotGain_);
-    keepSolid_ = new SliderField("toneKeepSolid", 0, 25, 1, page);
+    keepSolid_ = settingField("toneKeepSolid", kKeepSolidSetting, page);
     keepSolid_->spinBox()->setSuffix(QStringLiteral(" %"));
     form->addRow(tr("Keep solid and white"), keepSolid_);
     return page;
@@ -318,19 +316,19 @@ void TonePanel::change(ToneControl control) {
 void TonePanel::readControls(ToneControl changed) {
     if (changed != ToneControl::RulingUnit) {
         const double ruling = ruling_->value();
-        recipe_.tone.lpi =
-            std::clamp(recipe_.linesPerCm ? ruling * kCmPerInch : ruling, kMinLpi, kMaxLpi);
+        recipe_.tone.lpi = std::clamp(recipe_.linesPerCm ? ruling * kCmPerInch : ruling,
+                                      kLpiSetting.minimum, kLpiSetting.maximum);
     }
     recipe_.linesPerCm = rulingUnit_->currentIndex() == 1;
     recipe_.tone.valuePercent = value_->value();
     recipe_.tone.angleDegrees = angle_->value();
-    recipe_.tone.shape = kShapes.at(static_cast<std::size_t>(shape_->currentIndex())).shape;
+    recipe_.tone.shape = kSpotShapes.at(static_cast<std::size_t>(shape_->currentIndex())).shape;
     recipe_.tone.snap = kToneSnaps.at(static_cast<std::size_t>(snap_->currentIndex()));
     recipe_.tone.dpi = dpi_->value();
     const bool sized = sheet_->currentIndex() == 0;
     recipe_.sheet = sheet_->currentData().toString().toStdString();
     if (!sized && landscape_->isChecked()) {
-        recipe_.sheet += kLandscape;
+        recipe_.sheet += kLandscapeSuffix;
     }
     recipe_.content = static_cast<ToneContent>(content_->currentIndex());
     recipe_.gradation = {from_->value(), to_->value(), direction_->value(), radial_->isChecked()};
@@ -340,7 +338,7 @@ void TonePanel::readControls(ToneControl changed) {
 void TonePanel::showRulingUnit() {
     const bool perCm = recipe_.linesPerCm;
     const double scale = perCm ? 1 / kCmPerInch : 1.0;
-    ruling_->setRange(kMinLpi * scale, kMaxLpi * scale);
+    ruling_->setRange(kLpiSetting.minimum * scale, kLpiSetting.maximum * scale);
     ruling_->showValue(recipe_.tone.lpi * scale);
     ruling_->spinBox()->setSuffix(perCm ? tr(" lines/cm") : QStringLiteral(" lpi"));
 }
@@ -352,8 +350,8 @@ void TonePanel::showRecipe(const ToneRecipe& recipe) {
     showRulingUnit();
     value_->showValue(recipe.tone.valuePercent);
     angle_->showValue(recipe.tone.angleDegrees);
-    for (std::size_t i = 0; i < kShapes.size(); ++i) {
-        if (kShapes.at(i).shape == recipe.tone.shape) {
+    for (std::size_t i = 0; i < kSpotShapes.size(); ++i) {
+        if (kSpotShapes.at(i).shape == recipe.tone.shape) {
             shape_->setCurrentIndex(static_cast<int>(i));
         }
     }
@@ -363,9 +361,9 @@ void TonePanel::showRecipe(const ToneRecipe& recipe) {
         }
     }
     std::string sheet = recipe.sheet;
-    const bool landscape = sheet.ends_with(kLandscape);
+    const bool landscape = sheet.ends_with(kLandscapeSuffix);
     if (landscape) {
-        sheet.resize(sheet.size() - kLandscape.size());
+        sheet.resize(sheet.size() - kLandscapeSuffix.size());
     }
     sheet_->setCurrentIndex(std::max(0, sheet_->findData(QString::fromStdString(sheet))));
     landscape_->setChecked(landscape);

@@ -11,16 +11,20 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Halvo draws black-on-white screen tones: the dot, bar and ring patterns
 printed on tone sheets. Its window holds a small tile and a large sheet;
 five pattern buttons redraw the sheet from two dot sizes, the spacing and a
-random displacement, and two transfers move pictures between them. Pictures
-are saved as PNG, BMP, SVG or PDF, or printed.
-halvo-render draws the same patterns from the command line.")
+random displacement, and two transfers move pictures between them. A tone
+panel draws print screens by ruling, value, angle and dot shape, as flat
+tones, gradations or halftoned pictures, on papers from A5 to tabloid.
+Pictures are saved as PNG, BMP, G4 TIFF, SVG or PDF, or printed.
+halvo-render draws the same patterns and tones from the command line, with
+bash completion.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HALVO_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halvo.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's captions are Japanese and set in IPA Gothic; Qt falls back to another font.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+# bash-completion loads halvo-render's completion.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, bash-completion")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -88,7 +88,7 @@ done
 timed "halvo-render simple spacing 7 size1 3 random 9, B4 -> PNG" "$work/s.png" \
     "$render" --sheet b4 --dpi 1200 --spacing 7 --size1 3 --random 9 --seed 1 simple \
     --frame2 "$work/s.png"
-timed "halvo-render simple, window size, no output" "" "$render" simple
+timed "halvo-render simple, window size, no file (--report)" "" "$render" --report simple
 timed "halvo-render simple, window size -> PNG" "$work/w.png" \
     "$render" simple --frame2 "$work/w.png"
 

@@ -80,6 +80,9 @@ for side in 16 32 48 64 128 256; do
         grep -q "PNG image data, $side x $side" || fail "the ${side} px icon is not $side x $side"
 done
 step "every file is in place, each PNG icon at its size"
+dpkg-deb -f "$deb" Recommends | grep -q "bash-completion" ||
+    fail "the package does not recommend bash-completion"
+step "the package recommends bash-completion"
 
 desktop-file-validate "$root/usr/share/applications/$id.desktop" ||
     fail "desktop-file-validate refused the desktop entry"
@@ -113,6 +116,9 @@ completions() {
 [[ $(completions --fra) == "--frame1 --frame2" ]] || fail "completion offers no options"
 [[ -z $(completions --spacing "") ]] || fail "completion offers words for a number"
 [[ $(completions --snap "") == "exact identical" ]] || fail "completion offers no snaps"
+[[ $(completions "") == *"halftone"* ]] || fail "completion does not offer halftone"
+[[ $(completions --shape "") == "round euclidean square diamond line" ]] ||
+    fail "completion offers no shapes"
 step "bash completion offers actions and options"
 
 if [[ $(id -u) -eq 0 ]]; then

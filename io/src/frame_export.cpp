@@ -83,6 +83,14 @@ std::optional<FileKind> fileKindForPath(const QString& path,
     return std::nullopt;
 }
 
+QStringList writableExtensions() {
+    QStringList extensions;
+    for (const auto& [extension, kind] : kExtensions) {
+        extensions << QLatin1String(extension);
+    }
+    return extensions;
+}
+
 bool holdsTransparency(FileKind kind) {
     return kind != FileKind::Bmp && kind != FileKind::Tiff;
 }

@@ -37,7 +37,9 @@ Outcome<TileSize> hexRepeat(const PatternParameters& p) {
 }
 
 Outcome<TileSize> circleRepeat(const PatternParameters& /*p*/) {
-    return Outcome<TileSize>::failure("circle draws concentric rings, which do not repeat");
+    return Outcome<TileSize>::failure(
+        "circle draws concentric rings, which do not repeat (tile another pattern at "
+        "--random 0, or tone)");
 }
 
 // Simple and Slit: lines every spacing, square to the page.

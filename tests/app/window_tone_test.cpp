@@ -25,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <variant>
@@ -36,6 +37,8 @@
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/pattern_registry.h"
+#include "halvo/patterns/sheet.h"
+#include "halvo/patterns/tone_settings.h"
 #include "halvo/patterns/transfers.h"
 #include "scripted_services.h"
 #include "test_main.h"
@@ -129,6 +132,39 @@ class WindowToneTest : public QObject {
         QVERIFY(!window().frame2().hasPicture());
         QVERIFY(studio().sheet().bits() == nullptr);
         QCOMPARE(stack().count(), 0);
+    }
+
+    // Each number field offers its engine setting's range and starts at its default; the shapes
+    // and papers are the engine's, in its order, their labels in the window's language.
+    void theFieldsOfferTheEnginesRangesDefaultsAndNames() {
+        const std::array<std::pair<const char*, halvo::DecimalSetting>, 8> fields{{
+            {"toneRulingSpin", halvo::kLpiSetting},
+            {"toneValueSpin", halvo::kValueSetting},
+            {"toneAngleSpin", halvo::kAngleSetting},
+            {"toneFromSpin", halvo::kFromSetting},
+            {"toneToSpin", halvo::kToSetting},
+            {"toneDirectionSpin", halvo::kDirectionSetting},
+            {"toneDotGainSpin", halvo::kDotGainSetting},
+            {"toneKeepSolidSpin", halvo::kKeepSolidSetting},
+        }};
+        for (const auto& [name, setting] : fields) {
+            const QDoubleSpinBox& field = spin(name);
+            QCOMPARE(field.minimum(), setting.minimum);
+            QCOMPARE(field.maximum(), setting.maximum);
+            QCOMPARE(field.value(), setting.start);
+        }
+        const QComboBox& shapes = control<QComboBox>("toneShape");
+        QCOMPARE(shapes.count(), static_cast<int>(halvo::kSpotShapes.size()));
+        QCOMPARE(shapes.itemText(0), QStringLiteral("丸"));
+        QCOMPARE(shapes.itemText(4), QStringLiteral("線"));
+        const QComboBox& sheets = control<QComboBox>("toneSheet");
+        QCOMPARE(sheets.count(), static_cast<int>(halvo::kPapers.size()) + 1);
+        for (std::size_t i = 0; i < halvo::kPapers.size(); ++i) {
+            const std::string_view name = halvo::kPapers.at(i).name;
+            QCOMPARE(sheets.itemData(static_cast<int>(i) + 1).toString(),
+                     QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        }
+        QCOMPARE(sheets.itemText(6), QStringLiteral("レター"));
     }
 
     void aChangeRedrawsFrame2WithTheToneAndItsReadout_data() {

@@ -5,14 +5,14 @@
 #include <numbers>
 #include <vector>
 
+#include "every_shape.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/tone_outline.h"
 
 namespace halvo {
 namespace {
 
-constexpr SpotShape kShapes[] = {SpotShape::Round, SpotShape::Euclidean, SpotShape::Square,
-                                 SpotShape::Diamond, SpotShape::Line};
+constexpr auto kShapes = halvo::testing::kEveryShape;
 constexpr int kStepsPerPiece = 4000;
 
 // The outline traced as a fine polygon, each arc and curve followed point by point.

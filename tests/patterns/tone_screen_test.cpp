@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "every_shape.h"
 #include "halvo/patterns/screen.h"
 #include "strongest_frequency.h"
 
@@ -17,8 +18,7 @@ namespace {
 using halvo::testing::Frequency;
 using halvo::testing::strongestFrequency;
 
-constexpr SpotShape kShapes[] = {SpotShape::Round, SpotShape::Euclidean, SpotShape::Square,
-                                 SpotShape::Diamond, SpotShape::Line};
+constexpr auto kShapes = halvo::testing::kEveryShape;
 
 ToneScreen screenFor(double dpi, double lpi, double angle, double value,
                      SpotShape shape = SpotShape::Round) {
@@ -49,22 +49,33 @@ double angleApart(double first, double second, double period) {
     return std::min(apart, period - apart);
 }
 
-TEST(ToneScreen, ShapesAreNamed) {
-    for (const SpotShape shape : kShapes) {
-        EXPECT_EQ(spotShapeNamed(spotShapeName(shape)), shape);
+TEST(ToneScreen, ShapesAreNamedInAnyCase) {
+    for (const SpotShapeEntry& entry : kSpotShapes) {
+        EXPECT_EQ(spotShapeName(entry.shape), entry.name);
+        EXPECT_EQ(spotShapeNamed(entry.name), entry.shape);
     }
+    EXPECT_EQ(spotShapeNamed("Round"), SpotShape::Round);
+    EXPECT_EQ(spotShapeNamed("EUCLIDEAN"), SpotShape::Euclidean);
+    EXPECT_EQ(spotShapeNamed("liNe"), SpotShape::Line);
     EXPECT_FALSE(spotShapeNamed("ellipse").has_value());
-    EXPECT_FALSE(spotShapeNamed("Round").has_value());
+    EXPECT_FALSE(spotShapeNamed("round ").has_value());
+    EXPECT_FALSE(spotShapeNamed("").has_value());
+    // A value past the table has no name, rather than one read from beyond it.
+    EXPECT_EQ(spotShapeName(static_cast<SpotShape>(kSpotShapes.size())), "");
+    EXPECT_EQ(spotShapeName(static_cast<SpotShape>(-1)), "");
 }
 
-TEST(ToneScreen, SnapsAreNamed) {
+TEST(ToneScreen, SnapsAreNamedInAnyCase) {
     EXPECT_EQ(toneSnapNamed("exact"), ToneSnap::Exact);
     EXPECT_EQ(toneSnapNamed("identical"), ToneSnap::Identical);
     for (const ToneSnap snap : kToneSnaps) {
         EXPECT_EQ(toneSnapNamed(toneSnapName(snap)), snap);
     }
-    EXPECT_FALSE(toneSnapNamed("Exact").has_value());
+    EXPECT_EQ(toneSnapNamed("Exact"), ToneSnap::Exact);
+    EXPECT_EQ(toneSnapNamed("IDENTICAL"), ToneSnap::Identical);
     EXPECT_FALSE(toneSnapNamed("").has_value());
+    EXPECT_FALSE(toneSnapNamed("exactly").has_value());
+    EXPECT_EQ(toneSnapName(static_cast<ToneSnap>(kToneSnaps.size())), "");
 }
 
 TEST(ToneScreen, MeasuredToneIsTheAskedOneAndEachSuperCellHoldsExactlyItsShare) {

@@ -143,7 +143,8 @@ TEST_F(HalvoRenderTest, TransfersRunInTheOrderGiven) {
     }
     EXPECT_FALSE(samePicture(frame1s[0], frame1s[1]));
 
-    EXPECT_EQ(runRender({"f1-to-f2"}).out, QStringLiteral("dot count: 0\n"));
+    EXPECT_EQ(runRender({"f1-to-f2", "--frame2", path("tiled.png")}).out,
+              QStringLiteral("dot count: 0\n"));
 }
 
 TEST_F(HalvoRenderTest, ALoadedPictureKeepsItsSizeAndFeedsTheTiling) {
@@ -247,7 +248,7 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"tone", "--lpi", "60", "--lpcm", "24"}, "give one"},
         {{"tone", "--value", "100.5"}, "--value: 100.5 is out of range (0 to 100)"},
         {{"tone", "--value", "-1"}, "--value: -1 is out of range (0 to 100)"},
-        {{"tone", "--value", "30%"}, "--value: '30%' is not a number"},
+        {{"tone", "--value", "30%"}, "--value: '30%': give a number without %"},
         {{"tone", "--angle", "north"}, "--angle: 'north' is not a number"},
         {{"tone", "--angle", "1e308"}, "--angle: 1e308 is out of range (-360 to 360)"},
         {{"tone", "--angle", kTenTo308}, "--angle: 10000000000"},
@@ -256,16 +257,22 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"tone", "--angle", "inf"}, "--angle: 'inf' is not a number"},
         {{"gradation", "--direction", "-3.61e2"}, "--direction: -3.61e2 is out of range"},
         {{"tone", "--shape", "oval"}, "--shape: unknown shape 'oval' (choose from round,"},
-        {{"gradation", "--snap", "Exact"},
-         "--snap: unknown snap 'Exact' (choose from exact, identical)"},
+        {{"gradation", "--snap", "tight"},
+         "--snap: unknown snap 'tight' (choose from exact, identical)"},
         {{"tone", "--lpi", "400"}, "cells under 2 pixels"},
         {{"tone", "--dpi", "100", "--lpi", "51"}, "cells under 2 pixels"},
         {{"--tile", "circle", "--frame2", "@/t.png"}, "--tile: circle draws concentric rings"},
         {{"--tile", "simple", "--random", "8", "--frame2", "@/t.png"}, "--tile: Random 8"},
-        {{"--tile", "f2-to-f1", "--frame2", "@/t.png"}, "--tile: no action drew Frame2"},
+        {{"--tile", "f2-to-f1", "--frame2", "@/t.png"},
+         "--tile: no action drew Frame2 (give one that does, such as tone or simple)"},
         {{"--tile", "square", "--spacing", "7", "--frame2", "@/t.png"},
          "--tile: the sheet's edges"},
-        {{"--tile", "tone", "--angle", "30.1", "--frame2", "@/t.png"}, "--tile: "},
+        {{"--tile", "tone", "--angle", "30.1", "--frame2", "@/t.png"},
+         "--tile: the tone repeats only every 39929 x 39929 px, over the 8192-pixel limit of a "
+         "tile side (--snap identical tiles at 106 x 106 px)"},
+        {{"--tile", "gradation", "--frame2", "@/t.png"}, "(tone on the same screen tiles)"},
+        {{"--tile", "--sheet", "50x50px", "--spacing", "30", "simple", "--frame2", "@/t.png"},
+         "so it cannot be checked (a --sheet of 60x60px or more can be)"},
         {{"--dpi", "71", "simple"}, "--dpi: 71 is out of range (72 to 4800)"},
         {{"--dpi", "4801", "simple"}, "--dpi: 4801 is out of range (72 to 4800)"},
         {{"--dpi", "high", "simple"}, "--dpi: 'high' is not a whole number"},

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <string>
 
+#include "every_shape.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/tone_outline.h"
 #include "picture_checks.h"
@@ -48,8 +49,7 @@ struct ExactScreen {
 // 0, 36.87, 45 and 67.38 degrees; the sheets are whole repeats of the lattice.
 constexpr ExactScreen kScreens[] = {{15, 0, 150}, {12, 9, 150}, {11, 11, 154}, {5, 12, 169}};
 
-constexpr SpotShape kShapes[] = {SpotShape::Round, SpotShape::Euclidean, SpotShape::Square,
-                                 SpotShape::Diamond, SpotShape::Line};
+constexpr auto kShapes = halvo::testing::kEveryShape;
 
 QStringList toneArguments(const ExactScreen& screen, double value, SpotShape shape) {
     const QString side = QString::number(screen.sheet);

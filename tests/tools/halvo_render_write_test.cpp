@@ -367,7 +367,7 @@ TEST_F(HalvoRenderWriteTest, NamesAreTheirBytesAndAFifoIsNotWaitedFor) {
               {QStringLiteral("-c"),
                QStringLiteral("\"$0\" --load \"$(printf 'in\\351.bmp')\" --frame1 "
                               "\"$(printf 'out\\377.png')\" simple || exit 9; "
-                              "exec \"$0\" --load pipe.bmp simple"),
+                              "exec \"$0\" --load pipe.bmp --report simple"),
                QStringLiteral(HALVO_RENDER_PATH)});
     ASSERT_TRUE(run.waitForFinished(60'000)) << "a FIFO without a writer blocked the load";
     EXPECT_EQ(run.exitCode(), 2);

@@ -22,21 +22,42 @@ std::string sizeText(TileSize size) {
     return std::to_string(size.width) + " x " + std::to_string(size.height) + " px";
 }
 
+// The tone's tile; when it has none, the refusal names the snap that tiles, if one does.
+Outcome<TileSize> toneTileOrAdvice(const ToneScreen& screen) {
+    const Outcome<TileSize> tile = toneTile(screen);
+    if (tile || screen.request().snap == ToneSnap::Identical) {
+        return tile;
+    }
+    ToneRequest identical = screen.request();
+    identical.snap = ToneSnap::Identical;
+    const Outcome<ToneScreen> alike = ToneScreen::make(identical);
+    const Outcome<TileSize> alikeTile =
+        alike ? toneTile(alike.value()) : Outcome<TileSize>::failure(alike.error());
+    if (!alikeTile) {
+        return tile;
+    }
+    return Outcome<TileSize>::failure(tile.error() + " (--snap " +
+                                      std::string(toneSnapName(ToneSnap::Identical)) +
+                                      " tiles at " + sizeText(alikeTile.value()) + ")");
+}
+
 }  // namespace
 
 Outcome<TileSize> plannedTile(const RenderOptions& options) {
     const std::optional<Action> last = lastOnFrame2(options.actions);
     if (!last) {
-        return Outcome<TileSize>::failure("no action drew Frame2");
+        return Outcome<TileSize>::failure(
+            "no action drew Frame2 (give one that does, such as tone or simple)");
     }
     if (const auto* screened = std::get_if<ToneAction>(&*last)) {
         if (screened->kind != ScreenedKind::Tone) {
             return Outcome<TileSize>::failure(
                 std::string(screened->kind == ScreenedKind::Gradation ? "a gradation"
                                                                       : "a halftone") +
-                " changes across the sheet, so it has no repeat to tile");
+                " changes across the sheet, so it has no repeat to tile (tone on the same "
+                "screen tiles)");
         }
-        return toneTile(*options.tone);
+        return toneTileOrAdvice(*options.tone);
     }
     if (const auto* pattern = std::get_if<const PatternEntry*>(&*last)) {
         return (*pattern)->repeat(options.pattern);
@@ -50,7 +71,9 @@ Outcome<TileSize> verifiedTile(const Picture& picture, TileSize planned) {
     if (2 * planned.width > picture.width() || 2 * planned.height > picture.height()) {
         return Outcome<TileSize>::failure(
             "the repeat of " + sizeText(planned) + " does not fit twice on Frame2's " +
-            sizeText({picture.width(), picture.height()}) + ", so it cannot be checked");
+            sizeText({picture.width(), picture.height()}) +
+            ", so it cannot be checked (a --sheet of " + std::to_string(2 * planned.width) + "x" +
+            std::to_string(2 * planned.height) + "px or more can be)");
     }
     if (!repeatsEvery(picture, planned.width, planned.height)) {
         return Outcome<TileSize>::failure("the sheet's edges break the repeat of " +

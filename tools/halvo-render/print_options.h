@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -8,31 +11,22 @@
 
 namespace halvo::render {
 
-// A range of decimal values, bounds included.
-struct DecimalRange {
-    double minimum;
-    double maximum;
-};
+// The names of the engine's dot shapes, papers (each portrait and landscape) and snaps, in the
+// order they are offered.
+QStringList shapeNames();
+QStringList sheetNames();
+QStringList snapNames();
 
-// The range of an angle or a direction: a turn either way.
-inline constexpr DecimalRange kTurnDegrees{-360, 360};
-
-// Stores a decimal option's value in target when it is given: a number in plain or exponent
-// spelling ("60", "-12.5", "1.5e2"), one value whatever its spelling. Refuses text that is not
-// a number, and a number outside range (one past what a double holds among them), naming it
-// as typed.
-std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QString& option,
-                                      const DecimalRange& range, double& target);
-
-// The options of print sheets and tones: --sheet, --lpi, --lpcm, --value, --angle, --shape,
+// The options of print sheets and tones besides the decimal ones: --sheet, --lpcm, --shape,
 // --snap and --tile.
-void addPrintOptions(QCommandLineParser& parser);
+void addPrintOptions(QList<QCommandLineOption>& options);
 
-// Reads them into options once the actions and --dpi are in: a run with `tone` and no --dpi
-// takes kToneDefaultDpi; --sheet is measured at the run's dpi; the tone's screen is made (and
-// refused, as ToneScreen::make refuses) when the actions hold `tone`. Refuses an unknown sheet,
-// a size of no pixels or over the limit, a ruling or value out of range or not a number, an
-// unknown shape or snap, and --lpi with --lpcm.
+// Reads them, and the tone's decimal options, into options once the actions and --dpi are in:
+// a run with a screened action and no --dpi takes kToneDefaultDpi; --sheet is measured at the
+// run's dpi; the tone's screen is made (and refused, as ToneScreen::make refuses) when the
+// actions hold a screened action. Refuses an unknown sheet, a size of no pixels or over the
+// limit, a ruling out of range or not a number, an unknown shape or snap, and --lpi with
+// --lpcm.
 std::optional<UsageError> readPrintOptions(const QCommandLineParser& parser,
                                            RenderOptions& options);
 

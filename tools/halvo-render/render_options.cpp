@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "decimal_options.h"
 #include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/version.h"
@@ -29,48 +30,57 @@ constexpr std::array<std::pair<const char*, Transfer>, 2> kTransferNames{{
     {"f2-to-f1", Transfer::Frame2ToFrame1},
 }};
 
-// The action a command-line word names, or nullopt.
-std::optional<Action> actionNamed(const QString& word) {
+// Every action with its command-line word, in the order --help lists them: the registry's
+// patterns, the transfers, the screened actions.
+std::vector<std::pair<QString, Action>> namedActions() {
+    std::vector<std::pair<QString, Action>> actions;
     for (const PatternEntry& pattern : patternRegistry()) {
-        if (word ==
-            QLatin1String(pattern.action.data(), static_cast<qsizetype>(pattern.action.size()))) {
-            return Action{&pattern};
-        }
+        actions.emplace_back(QString::fromLatin1(pattern.action.data(),
+                                                 static_cast<qsizetype>(pattern.action.size())),
+                             Action{&pattern});
     }
     for (const auto& [name, transfer] : kTransferNames) {
-        if (word == QLatin1String(name)) {
-            return Action{transfer};
-        }
+        actions.emplace_back(QString::fromLatin1(name), Action{transfer});
     }
     for (const auto& [name, kind] : kScreenedNames) {
-        if (word == QLatin1String(name)) {
-            return Action{ToneAction{kind}};
+        actions.emplace_back(QString::fromLatin1(name), Action{ToneAction{kind}});
+    }
+    return actions;
+}
+
+// The action a command-line word names, or nullopt.
+std::optional<Action> actionNamed(const QString& word) {
+    for (const auto& [name, action] : namedActions()) {
+        if (word == name) {
+            return action;
         }
     }
     return std::nullopt;
 }
 
-// A parameter option: its name, what it sets, its range and the field it fills.
+// A parameter option: its name, what it sets, the actions that use it, its range and the field
+// it fills.
 struct ParameterOption {
     const char* name;
     const char* meaning;
+    ActionUses uses;
     ParameterRange range;
     std::int32_t& (*field)(RenderOptions&);
 };
 
 const std::array<ParameterOption, 6> kParameterOptions{{
-    {"size1", "Size1, the first dot size", kSize1Range,
+    {"size1", "Size1, the first dot size", kPatternUse, kSize1Range,
      [](RenderOptions& o) -> std::int32_t& { return o.pattern.size1; }},
-    {"size2", "Size2, the second dot size", kSize2Range,
+    {"size2", "Size2, the second dot size", kPatternUse, kSize2Range,
      [](RenderOptions& o) -> std::int32_t& { return o.pattern.size2; }},
-    {"spacing", "spacing, the distance between dots", kSpacingRange,
+    {"spacing", "spacing, the distance between dots", kPatternUse, kSpacingRange,
      [](RenderOptions& o) -> std::int32_t& { return o.pattern.spacing; }},
-    {"random", "Random, the largest random displacement", kRandomRange,
+    {"random", "Random, the largest random displacement", kPatternUse, kRandomRange,
      [](RenderOptions& o) -> std::int32_t& { return o.pattern.random; }},
-    {"f1f2-ratio", "F1->F2[Rasio], how much f1-to-f2 shrinks Frame1", kTileRatioRange,
-     [](RenderOptions& o) -> std::int32_t& { return o.tileRatio; }},
-    {"f2f1-ratio", "F2->F1[Rasio], the side in 80s of the square f2-to-f1 takes", kCornerRatioRange,
-     [](RenderOptions& o) -> std::int32_t& { return o.cornerRatio; }},
+    {"f1f2-ratio", "F1->F2[Rasio], how much f1-to-f2 shrinks Frame1", kTileAcrossUse,
+     kTileRatioRange, [](RenderOptions& o) -> std::int32_t& { return o.tileRatio; }},
+    {"f2f1-ratio", "F2->F1[Rasio], the side in 80s of the square f2-to-f1 takes", kCornerCopyUse,
+     kCornerRatioRange, [](RenderOptions& o) -> std::int32_t& { return o.cornerRatio; }},
 }};
 
 const QString kHelp = QStringLiteral("help");
@@ -82,82 +92,115 @@ const QString kFrame2 = QStringLiteral("frame2");
 const QString kDpi = QStringLiteral("dpi");
 const QString kTransparent = QStringLiteral("transparent");
 const QString kReport = QStringLiteral("report");
+const QString kCompletion = QStringLiteral("completion");
+
+// The options of the tables' neighbours that only some actions use.
+const std::array<std::pair<const char*, ActionUses>, 6> kActionOptionUses{{
+    {"seed", kPatternUse},
+    {"lpcm", kScreenUse},
+    {"shape", kScreenUse},
+    {"snap", kScreenUse},
+    {"radial", kGradationUse},
+    {"art", kHalftoneUse},
+}};
 
 constexpr ParameterRange kDpiRange{io::kMinDpi, io::kMaxDpi, io::kDefaultDpi, 0};
 
 QString actionList() {
     QStringList names;
-    for (const PatternEntry& pattern : patternRegistry()) {
-        names << QString::fromLatin1(pattern.action.data(),
-                                     static_cast<qsizetype>(pattern.action.size()));
-    }
-    for (const auto& [name, transfer] : kTransferNames) {
-        names << QString::fromLatin1(name);
-    }
-    for (const auto& [name, kind] : kScreenedNames) {
-        names << QString::fromLatin1(name);
+    for (const auto& [name, action] : namedActions()) {
+        names << name;
     }
     return names.join(QStringLiteral(", "));
 }
 
+QString outputExtensions() {
+    const QStringList extensions = io::writableExtensions();
+    return QLatin1Char('.') + extensions.mid(0, extensions.size() - 1).join(QStringLiteral(", .")) +
+           QStringLiteral(" or .") + extensions.last();
+}
+
+// The patterns' and transfers' names: "simple, ..., f2-to-f1".
+QString buttonActionList() {
+    return actionNamesOf(kPatternUse | kTileAcrossUse | kCornerCopyUse);
+}
+
+// Every option, in the order --help gives them; --completion is hidden.
+QList<QCommandLineOption> allOptions() {
+    QList<QCommandLineOption> options;
+    options.emplace_back(QStringList{QStringLiteral("h"), kHelp},
+                         QStringLiteral("Show this help."));
+    options.emplace_back(kVersionOption, QStringLiteral("Show the version."));
+    QCommandLineOption completion(kCompletion,
+                                  QStringLiteral("Print the words bash completion offers."));
+    completion.setFlags(QCommandLineOption::HiddenFromHelp);
+    options.append(completion);
+    for (const ParameterOption& p : kParameterOptions) {
+        options.emplace_back(QString::fromLatin1(p.name),
+                             QStringLiteral("%1: %2 to %3 (default %4).")
+                                 .arg(QString::fromLatin1(p.meaning))
+                                 .arg(p.range.minimum)
+                                 .arg(p.range.maximum)
+                                 .arg(p.range.start),
+                             QStringLiteral("N"));
+    }
+    options.emplace_back(kSeed,
+                         QStringLiteral("Seed the random draws with second N, not the clock."),
+                         QStringLiteral("N"));
+    options.emplace_back(
+        kLoad,
+        QStringLiteral("Load the picture FILE (BMP, PNG, JPEG, GIF, PBM, PGM, PPM) into "
+                       "Frame1, at its own size, before the actions."),
+        QStringLiteral("FILE"));
+    options.emplace_back(kFrame1,
+                         QStringLiteral("After the actions, write Frame1 to FILE (%1; SVG and "
+                                        "PDF embed its picture).")
+                             .arg(outputExtensions()),
+                         QStringLiteral("FILE"));
+    options.emplace_back(kFrame2,
+                         QStringLiteral("After the actions, write Frame2 to FILE (%1; SVG and PDF "
+                                        "hold the shapes drawn since Frame2 was last cleared, a "
+                                        "tone's dots as paths, or the picture a transfer left). A "
+                                        "black-and-white frame is written at one bit a pixel; "
+                                        "TIFF (CCITT Group 4) holds only such frames. A run writes "
+                                        "--frame1, --frame2 or both, or gives --report.")
+                             .arg(outputExtensions()),
+                         QStringLiteral("FILE"));
+    options.emplace_back(kDpi,
+                         QStringLiteral("The resolution the outputs carry and --sheet is measured "
+                                        "at: %1 to %2 (default %3, or %4 with %5). PNG, BMP and "
+                                        "TIFF record it; SVG and PDF pages take their size from "
+                                        "it.")
+                             .arg(kDpiRange.minimum)
+                             .arg(kDpiRange.maximum)
+                             .arg(kDpiRange.start)
+                             .arg(kToneDefaultDpi)
+                             .arg(actionNamesOf(kScreenUse)),
+                         QStringLiteral("N"));
+    options.emplace_back(
+        kTransparent,
+        QStringLiteral("Write white as fully transparent (PNG, SVG, PDF; not BMP or TIFF)."));
+    options.emplace_back(kReport,
+                         QStringLiteral("After the dot count, print Frame2's tone: its share "
+                                        "of black pixels and, with --dpi, the ruling and "
+                                        "angle of what the last pattern drew; after tone, "
+                                        "the measured and asked tone, ruling and angle."));
+    addPrintOptions(options);
+    addScreenedOptions(options);
+    return options;
+}
+
 void addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
-        QStringLiteral("Draws Halvo's patterns without the window. Each ACTION is a click on the "
-                       "window's button of that name (%1), run in the order given on Frame1 "
-                       "(200 x 200) and Frame2 (1600 x 1600, or the --sheet); tone redraws Frame2 "
-                       "as a print screen (--lpi, --value, --angle, --shape), gradation as a "
-                       "fading one (--from, --to) and "
-                       "halftone as dots that follow the --art. Then prints the dot "
-                       "count the window would show.")
-            .arg(actionList()));
-    parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
-    parser.addOption({kVersionOption, QStringLiteral("Show the version.")});
-    for (const ParameterOption& p : kParameterOptions) {
-        parser.addOption({QString::fromLatin1(p.name),
-                          QStringLiteral("%1: %2 to %3 (default %4).")
-                              .arg(QString::fromLatin1(p.meaning))
-                              .arg(p.range.minimum)
-                              .arg(p.range.maximum)
-                              .arg(p.range.start),
-                          QStringLiteral("N")});
-    }
-    parser.addOption({kSeed, QStringLiteral("Seed the random draws with second N, not the clock."),
-                      QStringLiteral("N")});
-    parser.addOption(
-        {kLoad,
-         QStringLiteral("Load the picture FILE (BMP, PNG, JPEG, GIF, PBM, PGM, PPM) into "
-                        "Frame1, at its own size, before the actions."),
-         QStringLiteral("FILE")});
-    parser.addOption({kFrame1,
-                      QStringLiteral("After the actions, write Frame1 to FILE (.png, .bmp, .svg, "
-                                     ".pdf, .tif; SVG and PDF embed its picture)."),
-                      QStringLiteral("FILE")});
-    parser.addOption({kFrame2,
-                      QStringLiteral("After the actions, write Frame2 to FILE (.png, .bmp, .svg, "
-                                     ".pdf, .tif; SVG and PDF hold the shapes drawn since Frame2 "
-                                     "was last cleared, a tone's dots as paths, or the picture "
-                                     "a transfer left). A "
-                                     "black-and-white frame is written at one bit a pixel; "
-                                     "TIFF (CCITT Group 4) holds only such frames."),
-                      QStringLiteral("FILE")});
-    parser.addOption({kDpi,
-                      QStringLiteral("The resolution the outputs carry and --sheet is measured "
-                                     "at: %1 to %2 (default %3, or %4 with tone). PNG, BMP and "
-                                     "TIFF record it; SVG and PDF pages take their size from it.")
-                          .arg(kDpiRange.minimum)
-                          .arg(kDpiRange.maximum)
-                          .arg(kDpiRange.start)
-                          .arg(kToneDefaultDpi),
-                      QStringLiteral("N")});
-    parser.addOption(
-        {kTransparent,
-         QStringLiteral("Write white as fully transparent (PNG, SVG, PDF; not BMP or TIFF).")});
-    parser.addOption({kReport, QStringLiteral("After the dot count, print Frame2's tone: its share "
-                                              "of black pixels and, with --dpi, the ruling and "
-                                              "angle of what the last pattern drew; after tone, "
-                                              "the measured and asked tone, ruling and angle.")});
-    addPrintOptions(parser);
-    addScreenedOptions(parser);
+        QStringLiteral("Draws Halvo's patterns without the window, on Frame1 (200 x 200) and "
+                       "Frame2 (1600 x 1600, or the --sheet), each ACTION in the order given. "
+                       "A pattern or transfer (%1) is a click on the window's button of that "
+                       "name; tone redraws Frame2 as a print screen (--lpi, --value, --angle, "
+                       "--shape), gradation as a fading one (--from, --to) and halftone as dots "
+                       "that follow the --art, as the window's tone panel does. Then prints the "
+                       "dot count the window would show.")
+            .arg(buttonActionList()));
+    parser.addOptions(allOptions());
     parser.addPositionalArgument(QStringLiteral("ACTION"),
                                  QStringLiteral("%1, run in the order given.").arg(actionList()),
                                  QStringLiteral("ACTION..."));
@@ -308,13 +351,149 @@ std::optional<UsageError> readActions(const QStringList& words, RenderOptions& o
     return std::nullopt;
 }
 
+// The number of single letters to insert, delete or replace to turn a into b.
+qsizetype editDistance(const QString& a, const QString& b) {
+    std::vector<qsizetype> row(static_cast<std::size_t>(b.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j) {
+        row[j] = static_cast<qsizetype>(j);
+    }
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = i;
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const auto at = static_cast<std::size_t>(j);
+            const qsizetype above = row[at];
+            row[at] =
+                std::min({above + 1, row[at - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[static_cast<std::size_t>(b.size())];
+}
+
+// The long option whose name is nearest the unknown one (the first of equals), shown
+// "--name".
+QString nearestOption(const QString& unknown) {
+    QString nearest;
+    qsizetype best = 0;
+    for (const QCommandLineOption& option : allOptions()) {
+        if (option.flags().testFlag(QCommandLineOption::HiddenFromHelp)) {
+            continue;
+        }
+        const QString name = option.names().last();
+        const qsizetype distance = editDistance(unknown, name);
+        if (nearest.isEmpty() || distance < best) {
+            nearest = name;
+            best = distance;
+        }
+    }
+    return QStringLiteral("--") + nearest;
+}
+
+// The parser's refusal, an unknown option answered with the nearest known one.
+UsageError parseError(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        return {parser.errorText()};
+    }
+    return {QStringLiteral("unknown option '%1': did you mean %2? (see --help)")
+                .arg(unknown.first(), nearestOption(unknown.first()))};
+}
+
+// The lines --completion prints: the actions; the options; those that take a value; the
+// shapes, sheets and snaps; the extensions of the outputs.
+QString completionLists() {
+    QStringList options;
+    QStringList valued;
+    for (const QCommandLineOption& option : allOptions()) {
+        if (option.flags().testFlag(QCommandLineOption::HiddenFromHelp)) {
+            continue;
+        }
+        const QString name = QStringLiteral("--") + option.names().last();
+        options << name;
+        if (!option.valueName().isEmpty()) {
+            valued << name;
+        }
+    }
+    QStringList actions;
+    for (const auto& [name, action] : namedActions()) {
+        actions << name;
+    }
+    const QLatin1Char space(' ');
+    return QStringLiteral(
+               "actions: %1\noptions: %2\nvalue-options: %3\nshapes: %4\n"
+               "sheets: %5\nsnaps: %6\noutputs: %7\n")
+        .arg(actions.join(space), options.join(space), valued.join(space), shapeNames().join(space),
+             sheetNames().join(space), snapNames().join(space),
+             io::writableExtensions().join(space));
+}
+
+// One warning for each option given that none of the run's actions uses.
+QStringList unusedOptionWarnings(const QCommandLineParser& parser, const RenderOptions& options) {
+    std::vector<std::pair<QString, ActionUses>> scoped;
+    for (const ParameterOption& p : kParameterOptions) {
+        scoped.emplace_back(QString::fromLatin1(p.name), p.uses);
+    }
+    for (const DecimalOption& d : kDecimalOptions) {
+        scoped.emplace_back(QString::fromLatin1(d.name), d.uses);
+    }
+    for (const auto& [name, uses] : kActionOptionUses) {
+        scoped.emplace_back(QString::fromLatin1(name), uses);
+    }
+    const ActionUses run = usesOf(options.actions);
+    QStringList warnings;
+    for (const auto& [name, uses] : scoped) {
+        if (parser.isSet(name) && !uses.meets(run)) {
+            warnings << QStringLiteral("warning: --%1 has no effect on this run: it is for %2")
+                            .arg(name, actionNamesOf(uses));
+        }
+    }
+    return warnings;
+}
+
 }  // namespace
+
+ActionUses usesOf(const Action& action) {
+    if (std::holds_alternative<const PatternEntry*>(action)) {
+        return kPatternUse;
+    }
+    if (const auto* transfer = std::get_if<Transfer>(&action)) {
+        return *transfer == Transfer::Frame1ToFrame2 ? kTileAcrossUse : kCornerCopyUse;
+    }
+    switch (std::get<ToneAction>(action).kind) {
+        case ScreenedKind::Tone:
+            return kToneUse;
+        case ScreenedKind::Gradation:
+            return kGradationUse;
+        case ScreenedKind::Halftone:
+            return kHalftoneUse;
+    }
+    return {};
+}
+
+ActionUses usesOf(const std::vector<Action>& actions) {
+    ActionUses uses;
+    for (const Action& action : actions) {
+        uses = uses | usesOf(action);
+    }
+    return uses;
+}
+
+QString actionNamesOf(ActionUses uses) {
+    QStringList names;
+    for (const auto& [name, action] : namedActions()) {
+        if (usesOf(action).meets(uses)) {
+            names << name;
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
 
 ParseOutcome parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     addOptions(parser);
     if (!parser.parse(arguments)) {
-        return UsageError{parser.errorText()};
+        return parseError(parser);
     }
     if (parser.isSet(kHelp)) {
         return HelpRequest{usageText(parser)};
@@ -322,6 +501,9 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(kVersionOption)) {
         return HelpRequest{
             QStringLiteral("halvo-render %1\n").arg(QString::fromLatin1(halvo::kVersion))};
+    }
+    if (parser.isSet(kCompletion)) {
+        return HelpRequest{completionLists()};
     }
     RenderOptions options;
     options.transparent = parser.isSet(kTransparent);
@@ -340,6 +522,12 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
     if (auto error = readScreenedOptions(parser, options)) {
         return *std::move(error);
     }
+    if (!options.frame1 && !options.frame2 && !options.report) {
+        return UsageError{
+            QStringLiteral("no output given: the run would write no file (add "
+                           "--frame2 FILE, --frame1 FILE or --report)")};
+    }
+    options.warnings = unusedOptionWarnings(parser, options);
     return options;
 }
 

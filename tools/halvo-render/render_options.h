@@ -40,6 +40,33 @@ struct ToneAction {
 // button), a transfer, or a tone.
 using Action = std::variant<const PatternEntry*, Transfer, ToneAction>;
 
+// A set of actions, as an option names those that use it: an option that none of the run's
+// actions uses is warned about.
+struct ActionUses {
+    std::uint8_t bits = 0;
+
+    constexpr ActionUses operator|(ActionUses other) const {
+        return {static_cast<std::uint8_t>(bits | other.bits)};
+    }
+    // Whether the two sets share an action.
+    constexpr bool meets(ActionUses other) const { return (bits & other.bits) != 0; }
+};
+
+inline constexpr ActionUses kPatternUse{1};  // every pattern of the registry
+inline constexpr ActionUses kTileAcrossUse{2};
+inline constexpr ActionUses kCornerCopyUse{4};
+inline constexpr ActionUses kToneUse{8};
+inline constexpr ActionUses kGradationUse{16};
+inline constexpr ActionUses kHalftoneUse{32};
+inline constexpr ActionUses kScreenUse = kToneUse | kGradationUse | kHalftoneUse;
+
+// The one-action set of an action, and the set of the actions given.
+ActionUses usesOf(const Action& action);
+ActionUses usesOf(const std::vector<Action>& actions);
+
+// The action names of a set, in the order --help lists the actions: "tone, gradation".
+QString actionNamesOf(ActionUses uses);
+
 // A frame to write after the actions, and the file kind its extension chose.
 struct OutputFile {
     QString path;
@@ -57,9 +84,10 @@ struct RenderOptions {
     std::optional<QString> load;
     std::optional<OutputFile> frame1;
     std::optional<OutputFile> frame2;
-    // Written into the outputs; io::kDefaultDpi when absent. A run with `tone` and no --dpi
-    // works at kToneDefaultDpi.
+    // Written into the outputs; io::kDefaultDpi when absent. A run with a screened action and no
+    // --dpi works at kToneDefaultDpi.
     std::optional<std::int32_t> dpi;
+    ToneRequest toneRequest;         // the screen asked for; `tone` is it made
     bool transparent = false;        // white written transparent; no output is BMP
     bool report = false;             // print the tone label after the dot count
     std::vector<Action> actions;     // at least one
@@ -69,10 +97,9 @@ struct RenderOptions {
     GradationRequest gradation;      // the ramp `gradation` draws
     HalftoneRequest halftone;        // how `halftone` turns the art into dots
     std::optional<QString> art;      // --art: the picture `halftone` follows
+    // One line each, without a newline, for the options given that no action of the run uses.
+    QStringList warnings;
 };
-
-// The resolution a run with `tone` works at when --dpi is not given.
-inline constexpr std::int32_t kToneDefaultDpi = 600;
 
 // --help or --version was given: the usage text or the version line to print.
 struct HelpRequest {
@@ -86,9 +113,11 @@ struct UsageError {
 
 using ParseOutcome = std::variant<RenderOptions, HelpRequest, UsageError>;
 
-// Parses the program's arguments (arguments[0] is the program and is skipped). A bad option,
-// value, action or output extension gives UsageError; --help (or else --version) on an otherwise
-// valid command line gives HelpRequest.
+// Parses the program's arguments (arguments[0] is the program and is skipped). A bad option
+// (an unknown one is answered with the nearest known one), value, action or output extension
+// gives UsageError, as does a run without --frame1, --frame2 or --report, which would leave
+// nothing behind; --help (or else --version) on an otherwise valid command line gives
+// HelpRequest, and --completion the lists bash completion offers, one "kind: words" line each.
 ParseOutcome parseCommandLine(const QStringList& arguments);
 
 }  // namespace halvo::render

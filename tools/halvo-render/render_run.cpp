@@ -315,6 +315,9 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return kExitBadInput;
     }
     const auto& options = std::get<RenderOptions>(outcome);
+    for (const QString& warning : options.warnings) {
+        report(err, warning);
+    }
     try {
         return runRender(options, out, err);
     } catch (const std::bad_alloc&) {

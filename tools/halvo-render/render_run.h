@@ -15,7 +15,8 @@ namespace halvo::render {
 int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err);
 
 // The whole program on its arguments (arguments[0] is the program): the usage on --help, an
-// error line and kExitBadInput on a refused command line, otherwise runRender's result.
+// error line and kExitBadInput on a refused command line, otherwise a line on err for each
+// warning and runRender's result.
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 }  // namespace halvo::render

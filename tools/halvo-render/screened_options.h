@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QList>
 
 #include <optional>
 
@@ -11,13 +13,10 @@ namespace halvo::render {
 // Whether the actions hold a screened action of this kind.
 bool holdsScreened(const RenderOptions& options, ScreenedKind kind);
 
-// The options of `gradation` (--from, --to, --direction, --radial) and `halftone` (--art,
-// --dot-gain, --keep-solid).
-void addScreenedOptions(QCommandLineParser& parser);
+// The options of `gradation` and `halftone` besides the decimal ones: --radial and --art.
+void addScreenedOptions(QList<QCommandLineOption>& options);
 
-// Reads them into options, each checked whenever it is given: --from and --to from 0 to 100,
-// --dot-gain from 0 to 30, --keep-solid from 0 to 25. Refuses --direction with --radial and
-// `halftone` without --art.
+// Reads them into options. Refuses --direction with --radial and `halftone` without --art.
 std::optional<UsageError> readScreenedOptions(const QCommandLineParser& parser,
                                               RenderOptions& options);
 

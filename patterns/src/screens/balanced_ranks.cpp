@@ -12,6 +12,7 @@
 
 #include "floor_division.h"
 #include "halvo/patterns/parallel_bands.h"
+#include "spot_shapes.h"
 
 namespace halvo::screens {
 
@@ -40,52 +41,6 @@ constexpr double kBandEnergy = 0.4;
 constexpr double kEqualEnergy = 1e-9;
 constexpr std::size_t kScramble = 40503;
 constexpr std::size_t kScrambleModulus = 65536;
-
-// The spot function in whole numbers: smaller turns black first. u and v are a pixel's
-// distances from its dot centre along the two cell axes, 0 to n (half a cell).
-std::int64_t spotKey(SpotShape shape, std::int64_t u, std::int64_t v, std::int64_t n) {
-    switch (shape) {
-        case SpotShape::Round:
-            return u * u + v * v;
-        case SpotShape::Euclidean:
-            if (u + v <= n) {
-                return u * u + v * v;
-            }
-            return 2 * n * n - ((n - u) * (n - u) + (n - v) * (n - v));
-        case SpotShape::Square:
-            return std::max(u, v);
-        case SpotShape::Diamond:
-            return u + v;
-        case SpotShape::Line:
-            return v;
-    }
-    return 0;
-}
-
-// Where the front of a growing dot stands when it reaches the pixel, as a distance in the same
-// units as u and v: it moves about one unit for each unit the dot grows outward. Increasing
-// with the spot key within each part of the cell where the key is one formula.
-double frontDistance(SpotShape shape, std::int64_t u, std::int64_t v, std::int64_t n) {
-    const auto du = static_cast<double>(u);
-    const auto dv = static_cast<double>(v);
-    const auto half = static_cast<double>(n);
-    switch (shape) {
-        case SpotShape::Round:
-            return std::hypot(du, dv);
-        case SpotShape::Euclidean:
-            if (u + v <= n) {
-                return std::hypot(du, dv);
-            }
-            return half * std::numbers::sqrt2 - std::hypot(half - du, half - dv);
-        case SpotShape::Square:
-            return std::max(du, dv);
-        case SpotShape::Diamond:
-            return (du + dv) / std::numbers::sqrt2;
-        case SpotShape::Line:
-            return dv;
-    }
-    return 0;
-}
 
 // A pixel as a member of one dot, or of one hole: its spot key, and where the front stands
 // when it reaches it (both negated for holes, which grow from the highest key down), its offset
@@ -640,6 +595,7 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
     std::vector<Member> holes(size);
     std::vector<std::int32_t> dotOf(size);
     std::vector<std::int32_t> holeOf(size);
+    const SpotShapeDrawing& shape = drawingOf(cell.shape);
     forEachBand(cell.rows, 16, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = begin; y < end; ++y) {
             for (std::int64_t x = 0; x < cell.repeat; ++x) {
@@ -656,8 +612,8 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
                 const std::int64_t hj = floorDiv(v, twoN);
                 const std::int64_t index = y * cell.repeat + x;
                 const auto at = static_cast<std::size_t>(index);
-                const std::int64_t key = spotKey(cell.shape, std::abs(du), std::abs(dv), pixels);
-                const double front = frontDistance(cell.shape, std::abs(du), std::abs(dv), pixels);
+                const std::int64_t key = shape.spotKey(std::abs(du), std::abs(dv), pixels);
+                const double front = shape.frontDistance(std::abs(du), std::abs(dv), pixels);
                 dots[at] = {key, front, du, dv, static_cast<std::int32_t>(index)};
                 holes[at] = {-key, -front, u - (2 * hi + 1) * pixels, v - (2 * hj + 1) * pixels,
                              static_cast<std::int32_t>(index)};

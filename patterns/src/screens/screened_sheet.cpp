@@ -7,21 +7,19 @@
 #include "dot_values.h"
 #include "floor_division.h"
 #include "halvo/patterns/parallel_bands.h"
+#include "number_text.h"
 
 namespace halvo {
 
 namespace {
 
 using screens::floorMod;
+using screens::rangeText;
 
 constexpr std::int64_t kRowsPerBand = 32;
 // From cells this many pixels wide a gradation's counts are worked out once a dot, in a table
 // (a sixteenth of the sheet's pixels at most); below, again for each run of pixels.
 constexpr double kTabledCellSide = 4;
-
-bool within(double value, double low, double high) {
-    return std::isfinite(value) && value >= low && value <= high;
-}
 
 // Walks the pixels of a row one at a time, keeping the dot each lies in: along a row the
 // doubled cell coordinates change by 2 k a and -2 k b, less than a cell.
@@ -159,11 +157,11 @@ void drawDots(const ToneScreen& screen, std::int64_t x, std::int64_t y, std::int
 }  // namespace
 
 std::optional<std::string> gradationProblem(const GradationRequest& request) {
-    if (!within(request.fromPercent, 0, 100)) {
-        return "the gradation's start value must be from 0 to 100 %";
+    if (!kFromSetting.contains(request.fromPercent)) {
+        return "the gradation's start value must be " + rangeText(kFromSetting) + " %";
     }
-    if (!within(request.toPercent, 0, 100)) {
-        return "the gradation's end value must be from 0 to 100 %";
+    if (!kToSetting.contains(request.toPercent)) {
+        return "the gradation's end value must be " + rangeText(kToSetting) + " %";
     }
     if (!request.radial && !std::isfinite(request.directionDegrees)) {
         return "the gradation's direction must be a number";
@@ -172,11 +170,11 @@ std::optional<std::string> gradationProblem(const GradationRequest& request) {
 }
 
 std::optional<std::string> halftoneProblem(const HalftoneRequest& request) {
-    if (!within(request.dotGainPoints, 0, 30)) {
-        return "the dot gain must be from 0 to 30 points";
+    if (!kDotGainSetting.contains(request.dotGainPoints)) {
+        return "the dot gain must be " + rangeText(kDotGainSetting) + " points";
     }
-    if (!within(request.keepSolidPercent, 0, 25)) {
-        return "the solid share kept must be from 0 to 25 %";
+    if (!kKeepSolidSetting.contains(request.keepSolidPercent)) {
+        return "the solid share kept must be " + rangeText(kKeepSolidSetting) + " %";
     }
     return std::nullopt;
 }

@@ -9,41 +9,24 @@
 #include <optional>
 #include <string>
 
+#include "ascii_case.h"
 #include "halvo/patterns/bit_picture.h"
 
 namespace halvo {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+using screens::lowerCase;
 
-struct Paper {
-    std::string_view name;
-    double widthMm;
-    double heightMm;
-};
+constexpr double kMmPerInch = kPaperMmPerInch;
 
-constexpr std::array kPapers{
-    Paper{"a3", 297, 420},
-    Paper{"a4", 210, 297},
-    Paper{"a5", 148, 210},
-    Paper{"b4", 257, 364},
-    Paper{"b5", 182, 257},
-    Paper{"letter", 8.5 * kMmPerInch, 11 * kMmPerInch},
-    Paper{"legal", 8.5 * kMmPerInch, 14 * kMmPerInch},
-    Paper{"tabloid", 11 * kMmPerInch, 17 * kMmPerInch},
-};
-
-constexpr std::string_view kLandscape = "-landscape";
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+// The papers' names: "a3, a4, ..., tabloid".
+std::string paperNames() {
+    std::string names;
+    for (const Paper& paper : kPapers) {
+        names += (names.empty() ? "" : ", ") + std::string(paper.name);
     }
-    return lower;
+    return names;
 }
 
 Outcome<SheetSize> refused(std::string_view text, std::string_view why) {
@@ -97,9 +80,9 @@ Outcome<SheetSize> measuredSize(std::string_view text, std::string_view lower, d
     const auto unitStart =
         std::max(lower.find_last_not_of("abcdefghijklmnopqrstuvwxyz") + 1, cross + 1);
     if (cross == std::string_view::npos || unitStart >= lower.size()) {
-        return refused(text,
-                       "unknown size: give a paper name (a3, a4, a5, b4, b5, letter, legal, "
-                       "tabloid, -landscape appended for landscape) or WxH in mm, in or px");
+        return refused(text, "unknown size: give a paper name (" + paperNames() + ", " +
+                                 std::string(kLandscapeSuffix) +
+                                 " appended for landscape) or WxH in mm, in or px");
     }
     const auto unit = lower.substr(unitStart);
     double unitMm = 0;
@@ -134,9 +117,9 @@ Outcome<SheetSize> parseSheetSize(std::string_view text, double dpi) {
     }
     const std::string lower = lowerCase(text);
     std::string_view name = lower;
-    const bool landscape = name.ends_with(kLandscape);
+    const bool landscape = name.ends_with(kLandscapeSuffix);
     if (landscape) {
-        name.remove_suffix(kLandscape.size());
+        name.remove_suffix(kLandscapeSuffix.size());
     }
     for (const Paper& paper : kPapers) {
         if (name == paper.name) {

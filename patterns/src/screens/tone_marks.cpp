@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "halvo/patterns/tone_outline.h"
+#include "spot_shapes.h"
 
 namespace halvo {
 
@@ -126,7 +127,7 @@ ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t h
     const auto w = static_cast<double>(width);
     const auto h = static_cast<double>(height);
     const CellRange range = rangeOf(lattice, w, h);
-    if (asked.shape == SpotShape::Line) {
+    if (screens::drawingOf(asked.shape).lines) {
         const double share = asked.valuePercent / 100;
         const CellPoint middle = lattice.cellOf(w / 2, h / 2);
         marks.outline = lineStrip(cell.outline, std::hypot(w, h) / lattice.cellSide() + 2);

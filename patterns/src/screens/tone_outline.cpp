@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "halvo/patterns/tone_outline.h"
+#include "spot_shapes.h"
 
 namespace halvo {
 
@@ -191,30 +192,7 @@ CurvePiece arcAsCurve(CellPoint from, const OutlinePiece& arc) {
 }  // namespace
 
 CellOutline cellOutline(SpotShape shape, double valuePercent) {
-    const double share = std::clamp(valuePercent / 100, 0.0, 1.0);
-    switch (shape) {
-        case SpotShape::Round:
-            return share > 0 ? roundCell(share) : CellOutline{};
-        case SpotShape::Euclidean:
-            return dotOrHole(share, euclideanDot);
-        case SpotShape::Diamond:
-            return dotOrHole(share, diamond);
-        case SpotShape::Square: {
-            if (share <= 0) {
-                return {};
-            }
-            const double s = std::sqrt(share) / 2;
-            return {false, polygon({{s, -s}, {s, s}, {-s, s}, {-s, -s}})};
-        }
-        case SpotShape::Line: {
-            if (share <= 0) {
-                return {};
-            }
-            const double w = share / 2;
-            return {false, polygon({{kHalf, -w}, {kHalf, w}, {-kHalf, w}, {-kHalf, -w}})};
-        }
-    }
-    return {};
+    return screens::drawingOf(shape).outline(std::clamp(valuePercent / 100, 0.0, 1.0));
 }
 
 std::vector<CurvePiece> curvePieces(const Outline& outline) {
@@ -228,5 +206,37 @@ std::vector<CurvePiece> curvePieces(const Outline& outline) {
     }
     return curves;
 }
+
+namespace screens {
+
+CellOutline roundOutline(double share) {
+    return share > 0 ? roundCell(share) : CellOutline{};
+}
+
+CellOutline euclideanOutline(double share) {
+    return dotOrHole(share, euclideanDot);
+}
+
+CellOutline diamondOutline(double share) {
+    return dotOrHole(share, diamond);
+}
+
+CellOutline squareOutline(double share) {
+    if (share <= 0) {
+        return {};
+    }
+    const double s = std::sqrt(share) / 2;
+    return {false, polygon({{s, -s}, {s, s}, {-s, s}, {-s, -s}})};
+}
+
+CellOutline lineOutline(double share) {
+    if (share <= 0) {
+        return {};
+    }
+    const double w = share / 2;
+    return {false, polygon({{kHalf, -w}, {kHalf, w}, {-kHalf, w}, {-kHalf, -w}})};
+}
+
+}  // namespace screens
 
 }  // namespace halvo

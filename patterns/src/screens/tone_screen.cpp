@@ -12,9 +12,11 @@
 
 #include <tbb/task_arena.h>
 
+#include "ascii_case.h"
 #include "balanced_ranks.h"
 #include "floor_division.h"
 #include "halvo/patterns/screen.h"
+#include "number_text.h"
 
 namespace halvo {
 
@@ -23,16 +25,26 @@ namespace {
 using screens::floorDiv;
 using screens::floorMod;
 
-// A number as its shortest text that reads back the same: 400, 133.3, 0.5.
-std::string shortest(double value) {
-    std::array<char, 32> text{};
-    const auto [end, status] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return status == std::errc() ? std::string(text.data(), end) : std::to_string(value);
-}
+using screens::rangeText;
+using screens::shortest;
 
-constexpr std::array<std::string_view, 5> kShapeNames{"round", "euclidean", "square", "diamond",
-                                                      "line"};
-constexpr std::array<std::string_view, kToneSnaps.size()> kSnapNames{"exact", "identical"};
+constexpr std::array<std::pair<ToneSnap, std::string_view>, kToneSnaps.size()> kSnapNames{{
+    {ToneSnap::Exact, "exact"},
+    {ToneSnap::Identical, "identical"},
+}};
+
+// The value of the table's entry whose name is `name` in any case; `named` gives an entry's
+// value and name.
+template <class Value, class Table, class Named>
+std::optional<Value> valueNamed(const Table& table, std::string_view name, Named named) {
+    const std::string lower = screens::lowerCase(name);
+    for (const auto& entry : table) {
+        if (lower == named(entry).second) {
+            return named(entry).first;
+        }
+    }
+    return std::nullopt;
+}
 
 // Closer than this many pixels, two achieved cells count as equally near the asked one.
 constexpr double kSnapTolerance = 1e-9;
@@ -61,8 +73,8 @@ Bezout bezout(std::int64_t p, std::int64_t q) {
 }
 
 std::optional<std::string> badRequest(const ToneRequest& request) {
-    if (!std::isfinite(request.lpi) || request.lpi < kMinLpi || request.lpi > kMaxLpi) {
-        return "the ruling must be from 1 to 600 lpi";
+    if (!kLpiSetting.contains(request.lpi)) {
+        return "the ruling must be " + rangeText(kLpiSetting) + " lpi";
     }
     if (!std::isfinite(request.dpi) || request.dpi <= 0) {
         return "the resolution must be above 0 dpi";
@@ -70,13 +82,14 @@ std::optional<std::string> badRequest(const ToneRequest& request) {
     if (!std::isfinite(request.angleDegrees)) {
         return "the angle must be a number";
     }
-    if (!std::isfinite(request.valuePercent) || request.valuePercent < 0 ||
-        request.valuePercent > 100) {
-        return "the tone value must be from 0 to 100 %";
+    if (!kValueSetting.contains(request.valuePercent)) {
+        return "the tone value must be " + rangeText(kValueSetting) + " %";
     }
     if (request.dpi / request.lpi < kMinCellPixels) {
         return "a screen of " + shortest(request.lpi) + " lpi at " + shortest(request.dpi) +
-               " dpi has cells under 2 pixels wide";
+               " dpi has cells under " + shortest(kMinCellPixels) +
+               " pixels wide (the highest ruling at " + shortest(request.dpi) + " dpi is " +
+               shortest(request.dpi / kMinCellPixels) + " lpi)";
     }
     return std::nullopt;
 }
@@ -84,29 +97,26 @@ std::optional<std::string> badRequest(const ToneRequest& request) {
 }  // namespace
 
 std::optional<SpotShape> spotShapeNamed(std::string_view name) {
-    for (std::size_t i = 0; i < kShapeNames.size(); ++i) {
-        if (name == kShapeNames[i]) {
-            return static_cast<SpotShape>(i);
-        }
-    }
-    return std::nullopt;
+    return valueNamed<SpotShape>(kSpotShapes, name, [](const SpotShapeEntry& entry) {
+        return std::pair{entry.shape, entry.name};
+    });
 }
 
 std::string_view spotShapeName(SpotShape shape) {
-    return kShapeNames[static_cast<std::size_t>(shape)];
+    const auto* found =
+        std::find_if(kSpotShapes.begin(), kSpotShapes.end(),
+                     [&](const SpotShapeEntry& entry) { return entry.shape == shape; });
+    return found == kSpotShapes.end() ? std::string_view() : found->name;
 }
 
 std::optional<ToneSnap> toneSnapNamed(std::string_view name) {
-    for (std::size_t i = 0; i < kSnapNames.size(); ++i) {
-        if (name == kSnapNames[i]) {
-            return kToneSnaps[i];
-        }
-    }
-    return std::nullopt;
+    return valueNamed<ToneSnap>(kSnapNames, name, [](const auto& entry) { return entry; });
 }
 
 std::string_view toneSnapName(ToneSnap snap) {
-    return kSnapNames[static_cast<std::size_t>(snap)];
+    const auto* found = std::find_if(kSnapNames.begin(), kSnapNames.end(),
+                                     [&](const auto& entry) { return entry.first == snap; });
+    return found == kSnapNames.end() ? std::string_view() : found->second;
 }
 
 Outcome<ToneScreen> ToneScreen::make(const ToneRequest& request) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,9 @@ struct ExportOptions {
 // one gives whenNoExtension; any other extension gives nullopt.
 std::optional<FileKind> fileKindForPath(const QString& path,
                                         std::optional<FileKind> whenNoExtension = std::nullopt);
+
+// The extensions fileKindForPath knows, lower case and without the dot: "png", "bmp", ...
+QStringList writableExtensions();
 
 // False for BMP, which has no alpha channel, and for TIFF, which Halvo writes in two levels.
 bool holdsTransparency(FileKind kind);

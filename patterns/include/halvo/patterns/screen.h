@@ -9,6 +9,7 @@
 
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/outcome.h"
+#include "halvo/patterns/tone_settings.h"
 
 namespace halvo {
 
@@ -21,8 +22,26 @@ enum class SpotShape {
     Line,       // lines along the screen's angle whose width gives the value
 };
 
-// The shape named by its lower-case name ("round", "euclidean", "square", "diamond", "line"),
-// or nullopt for any other text; and the name of a shape.
+// A dot shape as it is offered: its name on the command line and its label in the window
+// (English; the window translates it).
+struct SpotShapeEntry {
+    SpotShape shape;
+    std::string_view name;
+    std::string_view label;
+};
+
+// Every shape, in the order they are offered; its spot function and outline are drawn by
+// balanced_ranks.cpp and tone_outline.cpp, which name every shape.
+inline constexpr std::array kSpotShapes{
+    SpotShapeEntry{SpotShape::Round, "round", "Round"},
+    SpotShapeEntry{SpotShape::Euclidean, "euclidean", "Euclidean"},
+    SpotShapeEntry{SpotShape::Square, "square", "Square"},
+    SpotShapeEntry{SpotShape::Diamond, "diamond", "Diamond"},
+    SpotShapeEntry{SpotShape::Line, "line", "Line"},
+};
+
+// The shape named by its name in any case ("round", "Round", "ROUND"), or nullopt for any
+// other text; and the name of a shape, empty for a value that is no SpotShape.
 std::optional<SpotShape> spotShapeNamed(std::string_view name);
 std::string_view spotShapeName(SpotShape shape);
 
@@ -34,14 +53,13 @@ enum class ToneSnap {
                 // angle
 };
 
-// Every snap, in the order they are offered; the snap named by its lower-case name ("exact",
-// "identical"), or nullopt for any other text; and the name of a snap.
+// Every snap, in the order they are offered; the snap named by its name in any case ("exact",
+// "Identical"), or nullopt for any other text; and the name of a snap, empty for a value that
+// is no ToneSnap.
 inline constexpr std::array<ToneSnap, 2> kToneSnaps{ToneSnap::Exact, ToneSnap::Identical};
 std::optional<ToneSnap> toneSnapNamed(std::string_view name);
 std::string_view toneSnapName(ToneSnap snap);
 
-inline constexpr double kMinLpi = 1;
-inline constexpr double kMaxLpi = 600;
 // A cell narrower than this many pixels (dpi / lpi) is refused; narrower than the second it
 // has few levels.
 inline constexpr double kMinCellPixels = 2;
@@ -52,15 +70,18 @@ inline constexpr std::int64_t kMaxSuperCellPixels = std::int64_t{1} << 23;
 // The longest side of a tile.
 inline constexpr std::int32_t kMaxTileSide = 8192;
 
-// What a tone is asked to be: ruling in lines per inch (kMinLpi to kMaxLpi), the resolution in
+// The resolution a tone is drawn at when none is asked for.
+inline constexpr std::int32_t kToneDefaultDpi = 600;
+
+// What a tone is asked to be: ruling in lines per inch (within kLpiSetting), the resolution in
 // dots per inch, the angle in degrees counter-clockwise from the horizontal as seen on the page
-// (any value), the black share in percent (0 to 100), the dots' shape and how the cells are
-// fitted to the pixel grid.
+// (any value), the black share in percent (within kValueSetting), the dots' shape and how the
+// cells are fitted to the pixel grid.
 struct ToneRequest {
-    double lpi = 60;
-    double dpi = 600;
-    double angleDegrees = 45;
-    double valuePercent = 20;
+    double lpi = kLpiSetting.start;
+    double dpi = kToneDefaultDpi;
+    double angleDegrees = kAngleSetting.start;
+    double valuePercent = kValueSetting.start;
     SpotShape shape = SpotShape::Round;
     ToneSnap snap = ToneSnap::Exact;
 };

@@ -10,21 +10,22 @@
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/outcome.h"
 #include "halvo/patterns/screen.h"
+#include "halvo/patterns/tone_settings.h"
 
 namespace halvo {
 
 // A tone value that fades across the sheet, linear in tone value.
 struct GradationRequest {
-    double fromPercent = 0;  // 0 to 100
-    double toPercent = 100;  // 0 to 100
+    double fromPercent = kFromSetting.start;  // within kFromSetting
+    double toPercent = kToSetting.start;      // within kToSetting
     // Degrees clockwise on the page: 0 runs left to right, 90 top to bottom. Any value.
-    double directionDegrees = 90;
+    double directionDegrees = kDirectionSetting.start;
     // From the sheet's centre (fromPercent) to its farthest corner (toPercent); no direction.
     bool radial = false;
 };
 
-// The one-line reason a gradation is refused (from or to outside 0 to 100 or not finite), or
-// nullopt when it is sound.
+// The one-line reason a gradation is refused (from or to outside their settings' ranges, or a
+// direction that is not finite), or nullopt when it is sound.
 std::optional<std::string> gradationProblem(const GradationRequest& request);
 
 // The darkness of grey art, one sample a pixel: 0 white to 65535 black (1 - luma).
@@ -36,11 +37,12 @@ struct ArtDarkness {
 
 // How art becomes dots.
 struct HalftoneRequest {
-    // Points taken off at 50 % so that a print gaining this much comes out as the art; 0 to 30.
-    double dotGainPoints = 0;
+    // Points taken off at 50 % so that a print gaining this much comes out as the art; within
+    // kDotGainSetting.
+    double dotGainPoints = kDotGainSetting.start;
     // Art darker than 100 - keepSolidPercent stays black, lighter than keepSolidPercent stays
-    // white, pixel for pixel; 0 (off) to 25.
-    double keepSolidPercent = 0;
+    // white, pixel for pixel; 0 (off) within kKeepSolidSetting.
+    double keepSolidPercent = kKeepSolidSetting.start;
 };
 
 // The one-line reason a halftone is refused (a setting out of range), or nullopt.

@@ -1,0 +1,108 @@
+#include "spot_shapes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+namespace halvo::screens {
+namespace {
+
+std::int64_t roundKey(std::int64_t u, std::int64_t v, std::int64_t /*n*/) {
+    return u * u + v * v;
+}
+
+double roundFront(std::int64_t u, std::int64_t v, std::int64_t /*n*/) {
+    return std::hypot(static_cast<double>(u), static_cast<double>(v));
+}
+
+// Round to half the cell, round white holes beyond.
+std::int64_t euclideanKey(std::int64_t u, std::int64_t v, std::int64_t n) {
+    if (u + v <= n) {
+        return u * u + v * v;
+    }
+    return 2 * n * n - ((n - u) * (n - u) + (n - v) * (n - v));
+}
+
+double euclideanFront(std::int64_t u, std::int64_t v, std::int64_t n) {
+    const auto du = static_cast<double>(u);
+    const auto dv = static_cast<double>(v);
+    const auto half = static_cast<double>(n);
+    if (u + v <= n) {
+        return std::hypot(du, dv);
+    }
+    return half * std::numbers::sqrt2 - std::hypot(half - du, half - dv);
+}
+
+std::int64_t squareKey(std::int64_t u, std::int64_t v, std::int64_t /*n*/) {
+    return std::max(u, v);
+}
+
+double squareFront(std::int64_t u, std::int64_t v, std::int64_t /*n*/) {
+    return std::max(static_cast<double>(u), static_cast<double>(v));
+}
+
+std::int64_t diamondKey(std::int64_t u, std::int64_t v, std::int64_t /*n*/) {
+    return u + v;
+}
+
+double diamondFront(std::int64_t u, std::int64_t v, std::int64_t /*n*/) {
+    return (static_cast<double>(u) + static_cast<double>(v)) / std::numbers::sqrt2;
+}
+
+std::int64_t lineKey(std::int64_t /*u*/, std::int64_t v, std::int64_t /*n*/) {
+    return v;
+}
+
+double lineFront(std::int64_t /*u*/, std::int64_t v, std::int64_t /*n*/) {
+    return static_cast<double>(v);
+}
+
+std::int64_t noKey(std::int64_t /*u*/, std::int64_t /*v*/, std::int64_t /*n*/) {
+    return 0;
+}
+
+double noFront(std::int64_t /*u*/, std::int64_t /*v*/, std::int64_t /*n*/) {
+    return 0;
+}
+
+CellOutline noOutline(double /*share*/) {
+    return {};
+}
+
+// One row for each shape of kSpotShapes, in its order.
+constexpr std::array<SpotShapeDrawing, kSpotShapes.size()> kDrawings{{
+    {SpotShape::Round, roundKey, roundFront, roundOutline, false},
+    {SpotShape::Euclidean, euclideanKey, euclideanFront, euclideanOutline, false},
+    {SpotShape::Square, squareKey, squareFront, squareOutline, false},
+    {SpotShape::Diamond, diamondKey, diamondFront, diamondOutline, false},
+    {SpotShape::Line, lineKey, lineFront, lineOutline, true},
+}};
+
+constexpr SpotShapeDrawing kNoDrawing{SpotShape::Round, noKey, noFront, noOutline, false};
+
+// Whether row i of the drawings draws the shape of row i of kSpotShapes, each with all its
+// functions.
+constexpr bool drawingsFollowTheShapes() {
+    for (std::size_t i = 0; i < kDrawings.size(); ++i) {
+        const SpotShapeDrawing& row = kDrawings.at(i);
+        if (row.shape != kSpotShapes.at(i).shape || row.spotKey == nullptr ||
+            row.frontDistance == nullptr || row.outline == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(drawingsFollowTheShapes(), "every shape of kSpotShapes needs its drawing");
+
+}  // namespace
+
+const SpotShapeDrawing& drawingOf(SpotShape shape) {
+    const auto* found =
+        std::find_if(kDrawings.begin(), kDrawings.end(),
+                     [&](const SpotShapeDrawing& row) { return row.shape == shape; });
+    return found == kDrawings.end() ? kNoDrawing : *found;
+}
+
+}  // namespace halvo::screens
