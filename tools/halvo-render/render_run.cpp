@@ -172,17 +172,29 @@ std::variant<QByteArray, QString> encodedFrame(Frame& frame, const ShapeLog* log
     return io::encodeFrame(frame.picture(), log, kind, how);
 }
 
-// Frame2's file: its tone, or with --tile one period of its pattern (tile), or its picture
-// and shapes.
+// Whether Frame2's file holds its flat tone as dots (toneAsMarks over the written size: the
+// sheet, or with --tile one period); false for anything else.
+bool frame2ToneAsMarks(const RenderOptions& options, const Workbench& bench,
+                       std::optional<TileSize> tile) {
+    const BitPicture* bits = bench.tone2.bits();
+    if (bits == nullptr || !bench.tone2.flat() || !options.frame2) {
+        return false;
+    }
+    const TileSize written = tile.value_or(TileSize{bits->width(), bits->height()});
+    return toneAsMarks(*options.tone, written, options.frame2->kind);
+}
+
+// Frame2's file: its tone (as dots with asMarks), or with --tile one period of its pattern
+// (tile), or its picture and shapes.
 io::EncodedFile frame2File(const RenderOptions& options, Workbench& bench,
-                           std::optional<TileSize> tile) {
+                           std::optional<TileSize> tile, bool asMarks) {
     const OutputFile& output = *options.frame2;
     const io::ExportOptions how = exportOptions(options);
     if (const BitPicture* bits = bench.tone2.bits()) {
         if (!bench.tone2.flat()) {
             return {output.path, encodeSheetBits(*bits, output.kind, how)};
         }
-        return {output.path, encodeTone(*options.tone, *bits, tile, output.kind, how)};
+        return {output.path, encodeTone(*options.tone, *bits, tile, asMarks, output.kind, how)};
     }
     if (tile) {
         return {output.path,
@@ -193,7 +205,7 @@ io::EncodedFile frame2File(const RenderOptions& options, Workbench& bench,
 
 // Both frames written together: neither file is replaced unless both could be written whole.
 std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& bench,
-                                    std::optional<TileSize> tile) {
+                                    std::optional<TileSize> tile, bool toneAsMarks) {
     std::vector<io::EncodedFile> files;
     if (options.frame1) {
         files.push_back(
@@ -201,7 +213,7 @@ std::optional<QString> writeOutputs(const RenderOptions& options, Workbench& ben
              encodedFrame(bench.frame1, nullptr, options.frame1->kind, exportOptions(options))});
     }
     if (options.frame2) {
-        files.push_back(frame2File(options, bench, tile));
+        files.push_back(frame2File(options, bench, tile, toneAsMarks));
     }
     return io::saveEncoded(files);
 }
@@ -239,14 +251,12 @@ QString standardOutputFailure(int error) {
         .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// A vector Frame2 whose log overflowed, or whose tone has too many dots, holds the picture,
-// not the shapes: say so.
-void noteOverflow(const RenderOptions& options, const Workbench& bench,
-                  std::optional<TileSize> tile, QTextStream& err) {
-    if (const BitPicture* bits = bench.tone2.bits();
-        bits != nullptr && bench.tone2.flat() && options.frame2) {
-        const TileSize written = tile.value_or(TileSize{bits->width(), bits->height()});
-        if (auto note = toneEmbedNote(*options.tone, written, options.frame2->kind)) {
+// A vector Frame2 whose log overflowed, or whose tone has too many dots (toneAsMarks false, as
+// frame2ToneAsMarks gave it), holds the picture, not the shapes: say so.
+void noteOverflow(const RenderOptions& options, const Workbench& bench, bool toneAsMarks,
+                  QTextStream& err) {
+    if (bench.tone2.bits() != nullptr && bench.tone2.flat() && options.frame2) {
+        if (auto note = toneEmbedNote(toneAsMarks, options.frame2->kind)) {
             report(err, QStringLiteral("note: --frame2: '%1': %2")
                             .arg(io::shownName(options.frame2->path), *note));
         }
@@ -303,11 +313,12 @@ int runRender(const RenderOptions& given, QTextStream& out, QTextStream& err) {
         }
         tile = checked.value();
     }
-    if (auto problem = writeOutputs(options, bench, tile)) {
+    const bool toneAsMarks = frame2ToneAsMarks(options, bench, tile);
+    if (auto problem = writeOutputs(options, bench, tile, toneAsMarks)) {
         report(err, *problem);
         return kExitWriteFailed;
     }
-    noteOverflow(options, bench, tile, err);
+    noteOverflow(options, bench, toneAsMarks, err);
     errno = 0;
     if (!printResults(options, bench, out)) {
         report(err, standardOutputFailure(errno));

@@ -8,6 +8,14 @@
 
 namespace halvo::render {
 
+namespace {
+
+bool isVectorKind(io::FileKind kind) {
+    return kind == io::FileKind::Svg || kind == io::FileKind::Pdf;
+}
+
+}  // namespace
+
 std::optional<QString> ToneSheet::draw(const ToneScreen& screen, std::int32_t width,
                                        std::int32_t height, SheetContent content) {
     bits_.reset();
@@ -57,8 +65,8 @@ std::variant<QByteArray, QString> encodeSheetBits(const BitPicture& bits, io::Fi
 }
 
 std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const BitPicture& bits,
-                                             std::optional<TileSize> tile, io::FileKind kind,
-                                             const io::ExportOptions& how) {
+                                             std::optional<TileSize> tile, bool asMarks,
+                                             io::FileKind kind, const io::ExportOptions& how) {
     std::optional<BitPicture> drawnTile;
     if (tile) {
         Outcome<BitPicture> drawn = renderTone(screen, tile->width, tile->height);
@@ -68,16 +76,18 @@ std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const Bit
         drawnTile = std::move(drawn).value();
     }
     const BitPicture& written = drawnTile ? *drawnTile : bits;
-    if (kind == io::FileKind::Svg || kind == io::FileKind::Pdf) {
-        return io::encodeToneVector(screen, written, kind, how);
+    if (isVectorKind(kind)) {
+        return io::encodeToneVector(screen, written, asMarks, kind, how);
     }
     return encodeSheetBits(written, kind, how);
 }
 
-std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written,
-                                     io::FileKind kind) {
-    if ((kind != io::FileKind::Svg && kind != io::FileKind::Pdf) ||
-        io::toneFitsVectors(screen, written.width, written.height)) {
+bool toneAsMarks(const ToneScreen& screen, TileSize written, io::FileKind kind) {
+    return isVectorKind(kind) && io::toneFitsVectors(screen, written.width, written.height);
+}
+
+std::optional<QString> toneEmbedNote(bool asMarks, io::FileKind kind) {
+    if (!isVectorKind(kind) || asMarks) {
         return std::nullopt;
     }
     return QStringLiteral(

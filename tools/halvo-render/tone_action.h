@@ -54,14 +54,18 @@ std::variant<QByteArray, QString> encodeSheetBits(const BitPicture& bits, io::Fi
 
 // The bytes of the tone as kind: bits, or with tile one period of the screen (tile, which
 // repeats over bits) drawn afresh: one-bit PNG, BMP and TIFF; SVG and PDF hold the dots as
-// vectors, or past io::kMaxToneMarks of them the picture at one bit. The reason when it cannot
-// be encoded.
+// vectors (asMarks, from toneAsMarks), or the picture at one bit. The reason when it cannot be
+// encoded.
 std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const BitPicture& bits,
-                                             std::optional<TileSize> tile, io::FileKind kind,
-                                             const io::ExportOptions& how);
+                                             std::optional<TileSize> tile, bool asMarks,
+                                             io::FileKind kind, const io::ExportOptions& how);
 
-// Why a vector file of kind embeds the tone's picture of the written size in place of its dots
-// (too many of them), or nullopt when it holds the dots or is no vector file.
-std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written, io::FileKind kind);
+// Whether a file of kind holds the tone of the written size as its dots: a vector file with at
+// most io::kMaxToneMarks of them. Counting them walks the lattice, so it is asked once a file.
+bool toneAsMarks(const ToneScreen& screen, TileSize written, io::FileKind kind);
+
+// Why a vector file of kind embeds the tone's picture in place of its dots (asMarks false, too
+// many of them), or nullopt when it holds the dots or is no vector file.
+std::optional<QString> toneEmbedNote(bool asMarks, io::FileKind kind);
 
 }  // namespace halvo::render

@@ -32,11 +32,12 @@ bool toneFitsVectors(const ToneScreen& screen, std::int64_t width, std::int64_t 
 }
 
 std::variant<QByteArray, QString> encodeToneVector(const ToneScreen& screen, const BitPicture& bits,
-                                                   FileKind kind, const ExportOptions& options) {
+                                                   bool asMarks, FileKind kind,
+                                                   const ExportOptions& options) {
     if (kind != FileKind::Svg && kind != FileKind::Pdf) {
         return QStringLiteral("only SVG and PDF files hold a tone as vectors");
     }
-    if (!toneFitsVectors(screen, bits.width(), bits.height())) {
+    if (!asMarks) {
         return encodeEmbedded(bits, kind, options);
     }
     const Outcome<FileBytes> bytes = encodeMarks(screen, bits, kind, options);

@@ -1,5 +1,6 @@
 #include "halvo/patterns/screened_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,9 @@ namespace {
 using screens::floorMod;
 
 constexpr std::int64_t kRowsPerBand = 32;
+// The most pixels of a row drawn in one go: a sheet's long rows are drawn a run at a time, so
+// that the scratch rows of ranks, counts and darkness stay small.
+constexpr std::int64_t kPixelsPerRun = 16384;
 // From cells this many pixels wide a gradation's counts are worked out once a dot, in a table
 // (a sixteenth of the sheet's pixels at most); below, again for each run of pixels.
 constexpr double kTabledCellSide = 4;
@@ -196,11 +200,22 @@ struct ScreenedSheet::State {
     bool isFlat() const { return std::holds_alternative<std::monostate>(content); }
     void drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
                  std::int64_t count) const;
+    void drawRun(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
+                 std::int64_t count) const;
     void keepSolids(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
                     std::int64_t count) const;
 };
 
+// Pixels [x, x + count) of sheet row y into row (all white) from bit `at`, at most
+// kPixelsPerRun at a time: each pixel's colour depends on its place alone.
 void ScreenedSheet::State::drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x,
+                                   std::int64_t y, std::int64_t count) const {
+    for (std::int64_t n = 0; n < count; n += kPixelsPerRun) {
+        drawRun(row, at + n, x + n, y, std::min(kPixelsPerRun, count - n));
+    }
+}
+
+void ScreenedSheet::State::drawRun(std::uint8_t* row, std::int64_t at, std::int64_t x,
                                    std::int64_t y, std::int64_t count) const {
     if (rampCounts) {
         drawDots(screen, x, y, count, row, at, [&](const DotIndex& dot) {

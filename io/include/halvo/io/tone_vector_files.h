@@ -43,10 +43,12 @@ Outcome<FileBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool tra
 // kMaxToneMarks of them.
 bool toneFitsVectors(const ToneScreen& screen, std::int64_t width, std::int64_t height);
 
-// The tone as an SVG or PDF file (kind) of bits' size: the screen's marks when they fit, else
-// bits (the same tone drawn) embedded as a one-bit image. The reason when it cannot be
-// encoded (another kind, a dpi not above 0, an empty picture).
+// The tone as an SVG or PDF file (kind) of bits' size: the screen's marks with asMarks (which
+// the caller has from toneFitsVectors over bits' size, asked once for the file and anything
+// said about it), else bits (the same tone drawn) embedded as a one-bit image. The reason when
+// it cannot be encoded (another kind, a dpi not above 0, an empty picture).
 std::variant<QByteArray, QString> encodeToneVector(const ToneScreen& screen, const BitPicture& bits,
-                                                   FileKind kind, const ExportOptions& options);
+                                                   bool asMarks, FileKind kind,
+                                                   const ExportOptions& options);
 
 }  // namespace halvo::io
