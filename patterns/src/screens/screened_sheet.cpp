@@ -20,8 +20,11 @@ constexpr std::int64_t kRowsPerBand = 32;
 // that the scratch rows of ranks, counts and darkness stay small.
 constexpr std::int64_t kPixelsPerRun = 16384;
 // From cells this many pixels wide a gradation's counts are worked out once a dot, in a table
-// (a sixteenth of the sheet's pixels at most); below, again for each run of pixels.
+// (a sixteenth of the sheet's pixels at most); below, again for each run of pixels. So they
+// are on a strip of a sheet under kTabledCells cells across, where each run is most of a dot
+// and the table's bookkeeping for each row of dots would outweigh its counts.
 constexpr double kTabledCellSide = 4;
+constexpr double kTabledCells = 16;
 
 bool within(double value, double low, double high) {
     return std::isfinite(value) && value >= low && value <= high;
@@ -281,7 +284,8 @@ Outcome<ScreenedSheet> ScreenedSheet::make(ToneScreen screen, std::int32_t sheet
         std::move(screen), sheetWidth, sheetHeight, std::move(content), {}, {}, {}, {}, 0, 0});
     if (const auto* gradation = std::get_if<GradationRequest>(&state->content)) {
         state->ramp.emplace(*gradation, sheetWidth, sheetHeight);
-        if (state->screen.cellSide() >= kTabledCellSide) {
+        const double cell = state->screen.cellSide();
+        if (cell >= kTabledCellSide && std::min(sheetWidth, sheetHeight) >= kTabledCells * cell) {
             const ToneScreen& snapped = state->screen;
             const screens::GradationRamp& ramp = *state->ramp;
             state->rampCounts.emplace(snapped, sheetWidth, sheetHeight, [&](DotIndex dot) {
