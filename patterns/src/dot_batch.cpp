@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "bit_rows.h"
 #include "halvo/patterns/parallel_bands.h"
@@ -367,7 +368,7 @@ void DotBatch::startBitmaps() {
 
 // Sizes the slot's corner bitmap for the picture, packed when its rows are narrow, with words
 // to spare past the last row for reading a whole row from any bit. Its bits are kept clear
-// between batches, so only a new size costs a fill.
+// between batches, so only a new size costs new (untouched) pages.
 void DotBatch::prepareBitmap(SizeSlot& slot) const {
     slot.cornerColumns = static_cast<std::uint64_t>(width_ + slot.w);
     slot.cornerRows = static_cast<std::uint64_t>(height_ + slot.h);
@@ -380,8 +381,14 @@ void DotBatch::prepareBitmap(SizeSlot& slot) const {
     }
     const std::size_t marks = ((slot.cornerRows - 1) >> slot.markShift) + 1;
     const std::size_t words = (slot.cornerRows * slot.rowBits + 63) / 64 + slot.wordsPerRow + 1;
-    if (slot.corners.size() != words || slot.rowMarked.size() != marks) {
-        slot.corners.assign(words, 0);
+    if (slot.cornerWords != words || slot.rowMarked.size() != marks) {
+        slot.corners.reset();
+        slot.corners.reset(static_cast<std::uint64_t*>(std::calloc(words, 8)));  // NOLINT
+        if (!slot.corners) {
+            slot.cornerWords = 0;
+            throw std::bad_alloc();
+        }
+        slot.cornerWords = words;
         slot.rowMarked.assign(marks, Mark::clear);
     }
 }
@@ -410,8 +417,7 @@ void DotBatch::copyCornerRow(const SizeSlot& slot, std::uint64_t row, std::uint6
 void DotBatch::clearCornerRows(SizeSlot& slot, std::uint64_t from, std::uint64_t to) {
     const std::uint64_t first = from * slot.rowBits / 64;
     const std::uint64_t last = (to * slot.rowBits - 1) / 64;
-    std::fill(slot.corners.begin() + static_cast<std::ptrdiff_t>(first),
-              slot.corners.begin() + static_cast<std::ptrdiff_t>(last) + 1, 0);
+    std::fill(slot.corners.get() + first, slot.corners.get() + last + 1, 0);
 }
 
 // Lists in usedRows the slot's marked corner rows that hold a bit, and takes their marks off:

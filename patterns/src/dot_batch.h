@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -199,12 +201,17 @@ class DotBatch {
     // any. The bits are all clear between batches: a write clears the rows it spread, a discard
     // the rows marked. While a write spreads the corners, usedRows lists the corner rows that
     // hold a bit, in order, and byWidth the shape's rows.
+    struct FreeWords {
+        void operator()(std::uint64_t* words) const { std::free(words); }  // NOLINT
+    };
     struct SizeSlot {
         std::int64_t w = 0;
         std::int64_t h = 0;
         std::vector<EllipseRow> rows;
         std::vector<Mark> rowMarked;
-        std::vector<std::uint64_t> corners;
+        // Untouched zero pages until marked: corner rows no dot reaches cost no memory.
+        std::unique_ptr<std::uint64_t[], FreeWords> corners;  // NOLINT(modernize-avoid-c-arrays)
+        std::size_t cornerWords = 0;
         std::size_t wordsPerRow = 0;  // a corner row's words, unpacked
         std::uint64_t rowBits = 0;
         std::uint64_t markShift = 0;
@@ -228,8 +235,8 @@ class DotBatch {
     void startBitmaps();
     void prepareBitmap(SizeSlot& slot) const;
     static Stamp stampOf(SizeSlot& slot) {
-        return {slot.w,       slot.h,         slot.corners.data(), slot.rowMarked.data(),
-                slot.rowBits, slot.markShift, slot.cornerColumns,  slot.cornerRows};
+        return {slot.w,       slot.h,         slot.corners.get(), slot.rowMarked.data(),
+                slot.rowBits, slot.markShift, slot.cornerColumns, slot.cornerRows};
     }
     static void copyCornerRow(const SizeSlot& slot, std::uint64_t row, std::uint64_t* out);
     static void clearCornerRows(SizeSlot& slot, std::uint64_t from, std::uint64_t to);
