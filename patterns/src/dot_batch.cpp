@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "bit_rows.h"
 #include "halvo/patterns/parallel_bands.h"
@@ -13,8 +14,12 @@ namespace halvo {
 namespace {
 
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
-// Coverage rows one worker spreads or writes in one go.
+// Coverage rows one worker spreads or writes in one go, or more of them on narrow pictures: as
+// many as make kCoverageWordsPerBand words.
 constexpr std::int64_t kCoverageRowsPerBand = 128;
+constexpr std::int64_t kCoverageWordsPerBand = kCoverageRowsPerBand * 64;
+// A group of packed corner rows that share a mark spans at least this many bits.
+constexpr std::uint64_t kMarkedBits = 512;
 
 std::size_t wordsFor(std::int64_t bits) {
     return static_cast<std::size_t>((bits + 63) / 64) + 1;
@@ -92,6 +97,21 @@ void orByte(std::uint64_t* row, std::int64_t bit, std::uint64_t byte) {
     orWord<kShared>(row[b / 64], byte << (b % 64));
     if (b % 64 > 56) {
         orWord<kShared>(row[b / 64 + 1], byte >> (64 - b % 64));
+    }
+}
+
+// Fills the runs of set bits of a coverage row (words words) in colour.
+void writeRuns(std::span<Colour> target, const std::uint64_t* row, std::size_t words,
+               Colour colour) {
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t v = row[i];
+        const auto base = static_cast<std::int64_t>(i * 64);
+        while (v != 0) {
+            const int start = std::countr_zero(v);
+            const int length = std::countr_one(v >> start);
+            fillRun(target, base + start, base + start + length, colour);
+            v = length + start >= 64 ? 0 : v & (kAllOnes << (start + length));
+        }
     }
 }
 
@@ -174,8 +194,9 @@ std::optional<DotBatch::Stamp::RowCut> DotBatch::Stamp::cut(std::int64_t left, s
     if (kept <= 0) {
         return std::nullopt;
     }
-    markRowHeld<kShared>(rowMarked[row]);
-    return RowCut{corners + row * wordsPerRow, first + skipped * step, skipped, kept};
+    markRowHeld<kShared>(rowMarked[row >> markShift]);
+    return RowCut{corners, static_cast<std::int64_t>(row * rowBits) + first + skipped * step,
+                  skipped, kept};
 }
 
 template <bool kShared>
@@ -216,52 +237,58 @@ void DotBatch::Stamp::markMoved(std::int64_t left, std::int64_t top, std::int64_
 }
 
 DotBatch::StampWindow::StampWindow(const Stamp& stamp, std::int64_t firstRow, std::int64_t rows)
-    : stamp_(stamp),
-      firstRow_(firstRow),
-      rows_(static_cast<std::uint64_t>(std::max<std::int64_t>(rows, 0))),
-      words_(rows_ * stamp.wordsPerRow, 0) {}
+    : stamp_(stamp) {
+    const auto from = static_cast<std::uint64_t>(std::max<std::int64_t>(firstRow, 0));
+    const auto to = static_cast<std::uint64_t>(
+        std::clamp<std::int64_t>(firstRow + rows, 0, static_cast<std::int64_t>(stamp.rows)));
+    if (from >= to || stamp.rowBits == 0) {
+        return;  // no corner row of the picture, or a stamp that drops every dot
+    }
+    firstWord_ = from * stamp.rowBits / 64;
+    words_.assign((to * stamp.rowBits - 1) / 64 - firstWord_ + 1, 0);
+}
 
 void DotBatch::StampWindow::markMoved(std::int64_t left, std::int64_t top, std::int64_t step,
                                       std::span<const std::int32_t> moves) {
     const Stamp& stamp = stamp_;
     std::uint64_t* const words = words_.data();
+    const std::uint64_t held = words_.size();
     for (std::size_t k = 0; k < moves.size() / 2; ++k) {
         const auto column = static_cast<std::uint64_t>(left + step * static_cast<std::int64_t>(k) +
                                                        moves[2 * k] + stamp.w);
-        const std::int64_t row = top + moves[2 * k + 1] + stamp.h;
-        if (column >= stamp.columns || static_cast<std::uint64_t>(row) >= stamp.rows) {
+        const auto row = static_cast<std::uint64_t>(top + moves[2 * k + 1] + stamp.h);
+        if (column >= stamp.columns || row >= stamp.rows) {
             continue;
         }
-        const std::uint64_t bit = std::uint64_t{1} << (column % 64);
-        const auto local = static_cast<std::uint64_t>(row - firstRow_);
-        if (local < rows_) {
-            words[local * stamp.wordsPerRow + column / 64] |= bit;
+        const std::uint64_t at = row * stamp.rowBits + column;
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        const std::uint64_t local = at / 64 - firstWord_;
+        if (local < held) {
+            words[local] |= bit;
             continue;
         }
-        const auto r = static_cast<std::uint64_t>(row);
-        orWord<true>(stamp.corners[r * stamp.wordsPerRow + column / 64], bit);
-        markRowHeld<true>(stamp.rowMarked[r]);
+        orWord<true>(stamp.corners[at / 64], bit);
+        markRowHeld<true>(stamp.rowMarked[row >> stamp.markShift]);
     }
 }
 
+// Each word marks the groups of the rows its first and last bits lie in, and those between.
 void DotBatch::StampWindow::flush() const {
-    const std::size_t n = stamp_.wordsPerRow;
-    if (n == 0) {
-        return;  // a stamp that drops every dot
-    }
-    for (std::uint64_t local = 0; local < rows_; ++local) {
-        const std::uint64_t* line = words_.data() + local * n;
-        if (std::none_of(line, line + n, [](std::uint64_t v) { return v != 0; })) {
+    for (std::size_t local = 0; local < words_.size(); ++local) {
+        const std::uint64_t v = words_[local];
+        if (v == 0) {
             continue;
         }
-        const auto row = static_cast<std::uint64_t>(firstRow_) + local;
-        std::uint64_t* target = stamp_.corners + row * n;
-        for (std::size_t j = 0; j < n; ++j) {
-            if (line[j] != 0) {
-                orWord<true>(target[j], line[j]);
-            }
+        const std::uint64_t word = firstWord_ + local;
+        orWord<true>(stamp_.corners[word], v);
+        const std::uint64_t firstRow =
+            (word * 64 + static_cast<std::uint64_t>(std::countr_zero(v))) / stamp_.rowBits;
+        const std::uint64_t lastRow =
+            (word * 64 + 63 - static_cast<std::uint64_t>(std::countl_zero(v))) / stamp_.rowBits;
+        for (std::uint64_t group = firstRow >> stamp_.markShift;
+             group <= lastRow >> stamp_.markShift; ++group) {
+            markRowHeld<true>(stamp_.rowMarked[group]);
         }
-        markRowHeld<true>(stamp_.rowMarked[row]);
     }
 }
 
@@ -339,41 +366,98 @@ void DotBatch::startBitmaps() {
     }
 }
 
-// Sizes the slot's corner bitmap for the picture. Its bits are kept clear between batches, so
-// only a new size costs a fill.
+// Sizes the slot's corner bitmap for the picture, packed when its rows are narrow, with words
+// to spare past the last row for reading a whole row from any bit. Its bits are kept clear
+// between batches, so only a new size costs new (untouched) pages.
 void DotBatch::prepareBitmap(SizeSlot& slot) const {
-    slot.wordsPerRow = wordsFor(width_ + slot.w);
     slot.cornerColumns = static_cast<std::uint64_t>(width_ + slot.w);
     slot.cornerRows = static_cast<std::uint64_t>(height_ + slot.h);
-    const auto rows = static_cast<std::size_t>(slot.cornerRows);
-    const std::size_t words = rows * slot.wordsPerRow;
-    if (slot.corners.size() != words || slot.rowMarked.size() != rows) {
-        slot.corners.assign(words, 0);
-        slot.rowMarked.assign(rows, Mark::clear);
+    slot.wordsPerRow = wordsFor(width_ + slot.w);
+    const bool packed = slot.cornerColumns < kPackedColumns;
+    slot.rowBits = packed ? slot.cornerColumns : 64 * slot.wordsPerRow;
+    slot.markShift = 0;
+    while (packed && (slot.rowBits << slot.markShift) < kMarkedBits) {
+        ++slot.markShift;
+    }
+    const std::size_t marks = ((slot.cornerRows - 1) >> slot.markShift) + 1;
+    const std::size_t words = (slot.cornerRows * slot.rowBits + 63) / 64 + slot.wordsPerRow + 1;
+    if (slot.cornerWords != words || slot.rowMarked.size() != marks) {
+        slot.corners.reset();
+        slot.corners.reset(static_cast<std::uint64_t*>(std::calloc(words, 8)));  // NOLINT
+        if (!slot.corners) {
+            slot.cornerWords = 0;
+            throw std::bad_alloc();
+        }
+        slot.cornerWords = words;
+        slot.rowMarked.assign(marks, Mark::clear);
     }
 }
 
-// Lists the slot's marked corner rows that hold a bit, and takes their marks off.
+// Corner row `row` of the slot into out (wordsPerRow words), the bits past its columns clear.
+void DotBatch::copyCornerRow(const SizeSlot& slot, std::uint64_t row, std::uint64_t* out) {
+    const std::size_t n = slot.wordsPerRow;
+    const std::uint64_t start = row * slot.rowBits;
+    const std::uint64_t* from = &slot.corners[start / 64];
+    const auto shift = static_cast<unsigned>(start % 64);
+    if (shift == 0 && slot.rowBits == 64 * n) {
+        std::copy(from, from + n, out);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = shift == 0 ? from[i] : (from[i] >> shift) | (from[i + 1] << (64 - shift));
+        const std::uint64_t kept = slot.cornerColumns - std::min(slot.cornerColumns, 64 * i);
+        if (kept < 64) {
+            out[i] &= ~(kAllOnes << kept);
+        }
+    }
+}
+
+// Clears the words holding corner rows [from, to) of the slot. Neighbouring packed rows may
+// share a word: only rows that hold no bit, or are cleared as well, may share one.
+void DotBatch::clearCornerRows(SizeSlot& slot, std::uint64_t from, std::uint64_t to) {
+    const std::uint64_t first = from * slot.rowBits / 64;
+    const std::uint64_t last = (to * slot.rowBits - 1) / 64;
+    std::fill(slot.corners.get() + first, slot.corners.get() + last + 1, 0);
+}
+
+// Lists in usedRows the slot's marked corner rows that hold a bit, and takes their marks off:
+// each set bit names its row, and the bits of that row are then passed over.
 void DotBatch::listMarkedRows(SizeSlot& slot) {
-    usedRows_.clear();
-    for (std::size_t r = 0; r < slot.cornerRows; ++r) {
-        if (slot.rowMarked[r] == Mark::clear) {
+    slot.usedRows.clear();
+    const std::uint64_t rowBits = slot.rowBits;
+    for (std::size_t group = 0; group < slot.rowMarked.size(); ++group) {
+        if (slot.rowMarked[group] == Mark::clear) {
             continue;
         }
-        slot.rowMarked[r] = Mark::clear;
-        const std::uint64_t* words = &slot.corners[r * slot.wordsPerRow];
-        if (std::any_of(words, words + slot.wordsPerRow, [](std::uint64_t v) { return v != 0; })) {
-            usedRows_.push_back(static_cast<std::int64_t>(r));
+        slot.rowMarked[group] = Mark::clear;
+        const std::uint64_t from = group << slot.markShift;
+        const std::uint64_t to = std::min(slot.cornerRows, (group + 1) << slot.markShift);
+        for (std::uint64_t word = from * rowBits / 64; word <= (to * rowBits - 1) / 64; ++word) {
+            std::uint64_t v = slot.corners[word];
+            while (v != 0) {
+                const std::uint64_t row =
+                    (word * 64 + static_cast<std::uint64_t>(std::countr_zero(v))) / rowBits;
+                if (row >= to) {
+                    break;
+                }
+                if (row >= from && (slot.usedRows.empty() ||
+                                    slot.usedRows.back() != static_cast<std::int64_t>(row))) {
+                    slot.usedRows.push_back(static_cast<std::int64_t>(row));
+                }
+                const std::uint64_t next = (row + 1) * rowBits - word * 64;
+                v = next >= 64 ? 0 : v & (kAllOnes << next);
+            }
         }
     }
 }
 
-// Clears the bits and marks of every marked corner row of the slot.
+// Clears the bits and marks of every marked group of corner rows of the slot.
 void DotBatch::clearMarkedRows(SizeSlot& slot) {
-    for (std::size_t r = 0; r < slot.rowMarked.size(); ++r) {
-        if (slot.rowMarked[r] != Mark::clear) {
-            slot.rowMarked[r] = Mark::clear;
-            std::fill_n(&slot.corners[r * slot.wordsPerRow], slot.wordsPerRow, 0);
+    for (std::size_t group = 0; group < slot.rowMarked.size(); ++group) {
+        if (slot.rowMarked[group] != Mark::clear) {
+            slot.rowMarked[group] = Mark::clear;
+            clearCornerRows(slot, group << slot.markShift,
+                            std::min(slot.cornerRows, (group + 1) << slot.markShift));
         }
     }
 }
@@ -382,16 +466,24 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
     if (count_ == 0) {
         return;
     }
-    if (bitmaps_) {
-        buildCoverage();
-        writeCoverage(picture, background);
-    } else {
+    if (!bitmaps_) {
         if (background) {
             streamFill(picture, *background);
         }
         paintCorners(picture);
+        reset();
+        return;
     }
-    reset();
+    // Over a pending background every row is written whole, straight from its bits; otherwise
+    // only the covered runs are.
+    const detail::BitRowWriter write = detail::chosenBitRowWriter();
+    writeCoverage([&](std::int32_t y, const std::uint64_t* row, bool used) {
+        if (background) {
+            write(picture.row(y), row, colour_, *background);
+        } else if (used) {
+            writeRuns(picture.row(y), row, wordsFor(width_), colour_);
+        }
+    });
 }
 
 // A few dots are not worth painting one by one here: every write goes through the coverage.
@@ -402,28 +494,52 @@ void DotBatch::writeInto(BitPicture& bits, std::optional<Colour> background) {
     if (!bitmaps_) {
         startBitmaps();
     }
-    buildCoverage();
-    const std::size_t words = wordsFor(width_);
-    forEachBand(height_, kCoverageRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
-        for (auto y = static_cast<std::size_t>(begin); y < static_cast<std::size_t>(end); ++y) {
-            if (background || coverageUsed_[y] != 0) {
-                detail::coverBitRow(bits.row(static_cast<std::int32_t>(y)), width_,
-                                    &coverage_[y * words], colour_, background);
-            }
+    writeCoverage([&](std::int32_t y, const std::uint64_t* row, bool used) {
+        if (background || used) {
+            detail::coverBitRow(bits.row(y), width_, row, colour_, background);
         }
     });
+}
+
+// Builds the coverage bitmap of every gathered dot and rectangle, a band of rows at a time on
+// every core, and hands writeRow(y, row's coverage, whether anything covers it) each row of
+// the band; then clears the corners and empties the batch.
+template <class WriteRow>
+void DotBatch::writeCoverage(const WriteRow& writeRow) {
+    for (std::size_t i = 0; i < slotsUsed_; ++i) {
+        prepareSpread(slots_[i]);
+    }
+    const std::size_t words = wordsFor(width_);
+    forEachBand(height_, coverageBandRows(), [&](std::int64_t begin, std::int64_t end) {
+        thread_local std::vector<std::uint64_t> coverage;
+        thread_local std::vector<std::uint8_t> used;
+        coverBand(begin, end, coverage, used);
+        for (std::int64_t y = begin; y < end; ++y) {
+            const auto local = static_cast<std::size_t>(y - begin);
+            writeRow(static_cast<std::int32_t>(y), &coverage[local * words], used[local] != 0);
+        }
+    });
+    for (std::size_t i = 0; i < slotsUsed_; ++i) {
+        finishSpread(slots_[i]);
+    }
     reset();
 }
 
-// The coverage bitmap of every gathered dot and rectangle, from the slots' corners.
-void DotBatch::buildCoverage() {
-    const std::size_t words = wordsFor(width_);
-    coverage_.assign(static_cast<std::size_t>(height_) * words, 0);
-    coverageUsed_.assign(static_cast<std::size_t>(height_), 0);
+std::int64_t DotBatch::coverageBandRows() const {
+    return std::max(kCoverageRowsPerBand,
+                    kCoverageWordsPerBand / static_cast<std::int64_t>(wordsFor(width_)));
+}
+
+// The coverage of rows [begin, end) into coverage and used (a flag a row), both resized.
+void DotBatch::coverBand(std::int64_t begin, std::int64_t end, std::vector<std::uint64_t>& coverage,
+                         std::vector<std::uint8_t>& used) const {
+    const auto rows = static_cast<std::size_t>(end - begin);
+    coverage.assign(rows * wordsFor(width_), 0);
+    used.assign(rows, 0);
     for (std::size_t i = 0; i < slotsUsed_; ++i) {
-        spreadCorners(slots_[i]);
+        spreadBand(slots_[i], begin, end, coverage.data(), used.data());
     }
-    coverRects();
+    coverRects(begin, end, coverage.data(), used.data());
 }
 
 void DotBatch::discard() {
@@ -457,44 +573,47 @@ void DotBatch::paintCorners(Picture& picture) const {
     }
 }
 
-// ORs into the coverage bitmap every pixel that some box of this size covers. Each marked
-// corner row is smeared over the shape's row widths in increasing order, each width grown
-// from the one before (a run of D bits or'd with itself moved by up to D bits is a run of up
-// to 2D), and after each width shifted onto the picture rows whose shape row has it. Bands of
-// coverage rows are spread on every core, each from the corner rows that reach it, so a corner
-// row near a band's edge is smeared once for each band it reaches.
-void DotBatch::spreadCorners(SizeSlot& slot) {
+// Lists the slot's used corner rows and its shape's rows by width, for spreadBand.
+void DotBatch::prepareSpread(SizeSlot& slot) {
     listMarkedRows(slot);
-    byWidth_.clear();
+    slot.byWidth.clear();
     for (std::int64_t r = 0; r < slot.h; ++r) {
         const EllipseRow& e = slot.rows[static_cast<std::size_t>(r)];
         if (e.end > e.begin) {
-            byWidth_.push_back({e.end - e.begin, r, slot.w - e.begin});
+            slot.byWidth.push_back({e.end - e.begin, r, slot.w - e.begin});
         }
     }
-    std::sort(byWidth_.begin(), byWidth_.end(),
+    std::sort(slot.byWidth.begin(), slot.byWidth.end(),
               [](const WidthRow& a, const WidthRow& b) { return a.width < b.width; });
-    forEachBand(height_, kCoverageRowsPerBand,
-                [&](std::int64_t begin, std::int64_t end) { spreadBand(slot, begin, end); });
-    const std::size_t n = slot.wordsPerRow;
-    for (const std::int64_t cornerRow : usedRows_) {
-        std::fill_n(&slot.corners[static_cast<std::size_t>(cornerRow) * n], n, 0);
+}
+
+// Clears the corner rows spread, once every band has read them.
+void DotBatch::finishSpread(SizeSlot& slot) {
+    for (const std::int64_t cornerRow : slot.usedRows) {
+        const auto row = static_cast<std::uint64_t>(cornerRow);
+        clearCornerRows(slot, row, row + 1);
     }
 }
 
-// spreadCorners for coverage rows [begin, end): corner row c reaches rows c - h to c - 1.
-void DotBatch::spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t end) {
+// ORs into the coverage of rows [begin, end) every pixel that some box of this size covers.
+// Each used corner row is smeared over the shape's row widths in increasing order, each width
+// grown from the one before (a run of D bits or'd with itself moved by up to D bits is a run of
+// up to 2D), and after each width shifted onto the picture rows whose shape row has it. Corner
+// row c reaches rows c - h to c - 1, so a corner row near a band's edge is smeared once for each
+// band it reaches.
+void DotBatch::spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t end,
+                          std::uint64_t* coverage, std::uint8_t* used) const {
     const std::size_t n = slot.wordsPerRow;
     const std::size_t coverageWords = wordsFor(width_);
-    std::vector<std::uint64_t> spread(n);
-    const auto first = std::upper_bound(usedRows_.begin(), usedRows_.end(), begin);
-    const auto last = std::lower_bound(first, usedRows_.end(), end + slot.h);
+    thread_local std::vector<std::uint64_t> spread;
+    spread.resize(n);
+    const auto first = std::upper_bound(slot.usedRows.begin(), slot.usedRows.end(), begin);
+    const auto last = std::lower_bound(first, slot.usedRows.end(), end + slot.h);
     for (auto c = first; c != last; ++c) {
         const std::int64_t cornerRow = *c;
-        const std::uint64_t* corners = &slot.corners[static_cast<std::size_t>(cornerRow) * n];
-        std::copy(corners, corners + n, spread.begin());
+        copyCornerRow(slot, static_cast<std::uint64_t>(cornerRow), spread.data());
         std::int64_t width = 1;
-        for (const WidthRow& row : byWidth_) {
+        for (const WidthRow& row : slot.byWidth) {
             while (width < row.width) {
                 const std::int64_t step = std::min(row.width - width, width);
                 orShiftedUp(spread.data(), spread.data(), n, step);
@@ -504,57 +623,26 @@ void DotBatch::spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t
             if (y < begin || y >= end) {
                 continue;
             }
-            const auto yi = static_cast<std::size_t>(y);
-            orShiftedDown(&coverage_[yi * coverageWords], coverageWords, spread.data(), n,
+            const auto local = static_cast<std::size_t>(y - begin);
+            orShiftedDown(&coverage[local * coverageWords], coverageWords, spread.data(), n,
                           row.shift);
-            coverageUsed_[yi] = 1;
+            used[local] = 1;
         }
     }
 }
 
-// ORs every gathered rectangle (already clipped) into the coverage bitmap, a word at a time.
-// Bands of coverage rows are covered on every core, each from the rectangles that reach it.
-void DotBatch::coverRects() {
+// ORs every gathered rectangle (already clipped) into the coverage of rows [begin, end), a
+// word at a time.
+void DotBatch::coverRects(std::int64_t begin, std::int64_t end, std::uint64_t* coverage,
+                          std::uint8_t* used) const {
     const std::size_t words = wordsFor(width_);
-    forEachBand(height_, kCoverageRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
-        for (const Rect& r : rects_) {
-            const std::int64_t from = std::max<std::int64_t>(r.top, begin);
-            const std::int64_t to = std::min<std::int64_t>(r.bottom, end);
-            for (auto y = static_cast<std::size_t>(from); y < static_cast<std::size_t>(to); ++y) {
-                setBits<false>(&coverage_[y * words], r.left, r.right);
-                coverageUsed_[y] = 1;
-            }
-        }
-    });
-}
-
-// Writes the coverage bitmap's runs in the batch's colour. Over a pending background every row
-// is written whole, straight from its bits; otherwise only the covered runs are.
-void DotBatch::writeCoverage(Picture& picture, std::optional<Colour> background) {
-    const std::size_t words = wordsFor(width_);
-    if (background) {
-        const detail::BitRowWriter write = detail::chosenBitRowWriter();
-        for (std::int32_t y = 0; y < height_; ++y) {
-            write(picture.row(y), &coverage_[static_cast<std::size_t>(y) * words], colour_,
-                  *background);
-        }
-        return;
-    }
-    for (std::int32_t y = 0; y < height_; ++y) {
-        if (coverageUsed_[static_cast<std::size_t>(y)] == 0) {
-            continue;
-        }
-        const std::span<Colour> target = picture.row(y);
-        const std::uint64_t* row = &coverage_[static_cast<std::size_t>(y) * words];
-        for (std::size_t i = 0; i < words; ++i) {
-            std::uint64_t v = row[i];
-            const auto base = static_cast<std::int64_t>(i * 64);
-            while (v != 0) {
-                const int start = std::countr_zero(v);
-                const int length = std::countr_one(v >> start);
-                fillRun(target, base + start, base + start + length, colour_);
-                v = length + start >= 64 ? 0 : v & (kAllOnes << (start + length));
-            }
+    for (const Rect& r : rects_) {
+        const std::int64_t from = std::max<std::int64_t>(r.top, begin);
+        const std::int64_t to = std::min<std::int64_t>(r.bottom, end);
+        for (std::int64_t y = from; y < to; ++y) {
+            const auto local = static_cast<std::size_t>(y - begin);
+            setBits<false>(&coverage[local * words], r.left, r.right);
+            used[local] = 1;
         }
     }
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,8 +21,12 @@ namespace halvo {
 // dots writes each pixel once. Their union does not depend on the order they came in, so the
 // batch keeps, per dot size, a bitmap of the boxes' top-left corners (a bit a pixel: 320 kB a
 // size on Frame2, more than the nearest caches hold) and at
-// write time spreads each corner over the rows of its shape with word-wide bit operations. A few
-// dots are simply painted one by one.
+// write time spreads each corner over the rows of its shape with word-wide bit operations, a
+// band of rows at a time. A few dots are simply painted one by one.
+//
+// A corner row starts a whole number of words after the one before, or on a narrow picture
+// (corner rows under kPackedColumns bits) right after it, so that a sheet a pixel wide keeps a
+// few bits a row, not two words; a mark then stands for a group of rows.
 class DotBatch {
   public:
     // Dot sizes one batch holds at once; a further size makes the owner write the batch first.
@@ -39,8 +45,9 @@ class DotBatch {
         std::int64_t w = std::numeric_limits<std::int64_t>::min();
         std::int64_t h = std::numeric_limits<std::int64_t>::min();
         std::uint64_t* corners = nullptr;
-        Mark* rowMarked = nullptr;
-        std::uint64_t wordsPerRow = 0;
+        Mark* rowMarked = nullptr;  // by corner row >> markShift
+        std::uint64_t rowBits = 0;  // from the first bit of a corner row to the next row's
+        std::uint64_t markShift = 0;
         std::uint64_t columns = 0;
         std::uint64_t rows = 0;
 
@@ -63,8 +70,9 @@ class DotBatch {
             if (column >= columns || row >= rows) {
                 return;
             }
-            corners[row * wordsPerRow + column / 64] |= std::uint64_t{1} << (column % 64);
-            rowMarked[row] = Mark::set;
+            const std::uint64_t bit = row * rowBits + column;
+            corners[bit / 64] |= std::uint64_t{1} << (bit % 64);
+            rowMarked[row >> markShift] = Mark::set;
         }
         // Adds count dots (step >= 1 apart) whose boxes have their top-left corners at
         // (left + step * k, top), k from 0 to count - 1; those that cannot reach the picture
@@ -88,7 +96,7 @@ class DotBatch {
 
       private:
         // The dots k of such a row that reach the picture: [skipped, skipped + kept), the first
-        // of them at column `start` of the corner row `line`; nullopt when there are none.
+        // of them at bit `start` of the bitmap `line`; nullopt when there are none.
         struct RowCut {
             std::uint64_t* line;
             std::int64_t start;
@@ -106,9 +114,9 @@ class DotBatch {
                             std::span<const std::uint8_t> pick, std::uint8_t wanted) const;
     };
 
-    // A worker's own copy of corner rows [firstRow, firstRow + rows) of a stamp's bitmap: dots
-    // are marked into it without atomics and it is or'd into the bitmap, atomically, by flush;
-    // a dot whose corner row lies outside it goes straight to the bitmap, atomically.
+    // A worker's own copy of the words of a stamp's bitmap that hold corner rows [firstRow,
+    // firstRow + rows): dots are marked into it without atomics and it is or'd into the
+    // bitmap, atomically, by flush; a dot outside it goes straight to the bitmap, atomically.
     class StampWindow {
       public:
         StampWindow(const Stamp& stamp, std::int64_t firstRow, std::int64_t rows);
@@ -120,10 +128,12 @@ class DotBatch {
 
       private:
         Stamp stamp_;
-        std::int64_t firstRow_;
-        std::uint64_t rows_;
+        std::uint64_t firstWord_ = 0;
         std::vector<std::uint64_t> words_;
     };
+
+    // Corner rows narrower than this many bits follow one another without padding.
+    static constexpr std::uint64_t kPackedColumns = 128;
 
     // Adds the solid ellipse in `box` (normalized, not empty, within kMaxSide) of colour c for
     // a width x height picture. False, with nothing added, when it cannot join: another colour,
@@ -179,19 +189,36 @@ class DotBatch {
         std::int32_t top;
     };
 
+    // A shape row by its covered width, with the shift that carries a smeared corner row onto it.
+    struct WidthRow {
+        std::int64_t width;
+        std::int64_t shapeRow;
+        std::int64_t shift;
+    };
+
     // One dot size: its rows and, once the batch has switched to bitmaps, a bit per corner
-    // from (-w, -h) to (width - 1, height - 1) and a mark per corner row that holds any. The
-    // bits are all clear between batches: a write clears the rows it spread, a discard the
-    // rows marked.
+    // from (-w, -h) to (width - 1, height - 1) and a mark per group of corner rows that holds
+    // any. The bits are all clear between batches: a write clears the rows it spread, a discard
+    // the rows marked. While a write spreads the corners, usedRows lists the corner rows that
+    // hold a bit, in order, and byWidth the shape's rows.
+    struct FreeWords {
+        void operator()(std::uint64_t* words) const { std::free(words); }  // NOLINT
+    };
     struct SizeSlot {
         std::int64_t w = 0;
         std::int64_t h = 0;
         std::vector<EllipseRow> rows;
         std::vector<Mark> rowMarked;
-        std::vector<std::uint64_t> corners;
-        std::size_t wordsPerRow = 0;
+        // Untouched zero pages until marked: corner rows no dot reaches cost no memory.
+        std::unique_ptr<std::uint64_t[], FreeWords> corners;  // NOLINT(modernize-avoid-c-arrays)
+        std::size_t cornerWords = 0;
+        std::size_t wordsPerRow = 0;  // a corner row's words, unpacked
+        std::uint64_t rowBits = 0;
+        std::uint64_t markShift = 0;
         std::uint64_t cornerColumns = 0;
         std::uint64_t cornerRows = 0;
+        std::vector<WidthRow> byWidth;
+        std::vector<std::int64_t> usedRows;
     };
 
     static constexpr std::size_t kMaxDirect = 256;
@@ -208,24 +235,27 @@ class DotBatch {
     void startBitmaps();
     void prepareBitmap(SizeSlot& slot) const;
     static Stamp stampOf(SizeSlot& slot) {
-        return {slot.w,
-                slot.h,
-                slot.corners.data(),
-                slot.rowMarked.data(),
-                slot.wordsPerRow,
-                slot.cornerColumns,
-                slot.cornerRows};
+        return {slot.w,       slot.h,         slot.corners.get(), slot.rowMarked.data(),
+                slot.rowBits, slot.markShift, slot.cornerColumns, slot.cornerRows};
     }
-    void listMarkedRows(SizeSlot& slot);
+    static void copyCornerRow(const SizeSlot& slot, std::uint64_t row, std::uint64_t* out);
+    static void clearCornerRows(SizeSlot& slot, std::uint64_t from, std::uint64_t to);
+    static void listMarkedRows(SizeSlot& slot);
     static void clearMarkedRows(SizeSlot& slot);
     bool joins(Colour c, std::int32_t width, std::int32_t height);
-    void coverRects();
     void reset();
     void paintCorners(Picture& picture) const;
-    void spreadCorners(SizeSlot& slot);
-    void spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t end);
-    void buildCoverage();
-    void writeCoverage(Picture& picture, std::optional<Colour> background);
+    static void prepareSpread(SizeSlot& slot);
+    static void finishSpread(SizeSlot& slot);
+    std::int64_t coverageBandRows() const;
+    void coverBand(std::int64_t begin, std::int64_t end, std::vector<std::uint64_t>& coverage,
+                   std::vector<std::uint8_t>& used) const;
+    void spreadBand(const SizeSlot& slot, std::int64_t begin, std::int64_t end,
+                    std::uint64_t* coverage, std::uint8_t* used) const;
+    void coverRects(std::int64_t begin, std::int64_t end, std::uint64_t* coverage,
+                    std::uint8_t* used) const;
+    template <class WriteRow>
+    void writeCoverage(const WriteRow& writeRow);
 
     Colour colour_ = 0;
     std::int32_t width_ = 0;
@@ -238,16 +268,6 @@ class DotBatch {
     // The slot of the last dot added in this batch; none in a new batch.
     SizeSlot* lastSlot_ = nullptr;
     std::array<Corner, kMaxDirect> direct_{};
-    std::vector<std::uint64_t> coverage_;
-    std::vector<std::uint8_t> coverageUsed_;
-    // A shape row by its covered width, with the shift that carries a smeared corner row onto it.
-    struct WidthRow {
-        std::int64_t width;
-        std::int64_t shapeRow;
-        std::int64_t shift;
-    };
-    std::vector<WidthRow> byWidth_;
-    std::vector<std::int64_t> usedRows_;
 };
 
 }  // namespace halvo

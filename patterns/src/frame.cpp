@@ -67,9 +67,11 @@ Rect movedBack(Rect r, std::int32_t dx, std::int32_t dy) {
 // Rows of dots a worker marks in one go: enough that neighbouring bands seldom mark the same
 // corner rows at the same moment.
 constexpr std::int64_t kRowsPerBand = 64;
-// Moved rows: a band spans about kWindowRows picture rows, and its own window of corner rows
-// reaches kWindowMargin rows past them on either side, as far as dots are moved.
+// Moved rows: a band spans about kWindowRows picture rows (more on a narrow picture, as many as
+// hold kWindowPixels), and its own window of corner rows reaches kWindowMargin rows past them
+// on either side, as far as dots are moved.
 constexpr std::int64_t kWindowRows = 128;
+constexpr std::int64_t kWindowPixels = kWindowRows * 4096;
 constexpr std::int64_t kWindowMargin = 64;
 // The largest 32-bit picture a frame keeps while its picture is held at one bit (Frame2's
 // 1600 x 1600 fits): widening into it skips allocating and clearing the pixels each time.
@@ -352,7 +354,9 @@ void Frame::ellipseRowsMoved(const BoxRow& first, std::int32_t rowStep, std::int
         return;
     }
     // Each band marks into its own window of the corner rows its dots reach unless moved far.
-    const std::int64_t bandRows = std::max<std::int64_t>(1, kWindowRows / std::max(rowStep, 1));
+    const std::int64_t windowRows =
+        std::max(kWindowRows, kWindowPixels / std::max<std::int64_t>(width(), 1));
+    const std::int64_t bandRows = std::max<std::int64_t>(1, windowRows / std::max(rowStep, 1));
     forEachBand(rows - i, bandRows, [&](std::int64_t begin, std::int64_t end) {
         std::vector<std::int32_t> band(perRow);
         const std::int64_t top = rowAt(static_cast<std::int32_t>(i + begin)).top;

@@ -124,14 +124,16 @@ TEST(Frame, GatheredDotsMatchShapesDrawnOneByOne) {
     }
 }
 
+// A generator drawn with settings p, under a name for the trace.
+struct GeneratorCase {
+    const char* name;
+    void (*generate)(const PatternParameters&, Canvas&, RandomSource&, DotCountDisplay&);
+    PatternParameters p;
+};
+
 TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
     using testing::DotCountRecorder;
-    struct Case {
-        const char* name;
-        void (*generate)(const PatternParameters&, Canvas&, RandomSource&, DotCountDisplay&);
-        PatternParameters p;
-    };
-    const Case cases[] = {
+    const GeneratorCase cases[] = {
         {"simple spacing 1 jittered", drawSimple, {1, 10, 1, 40}},
         {"simple jittered", drawSimple, {3, 10, 7, 9}},
         {"square spacing 1", drawSquare, {0, 1, 1, 2}},
@@ -140,7 +142,7 @@ TEST(Frame, GeneratorsDrawTheSamePixelsAsThePlainPath) {
         {"circle jittered", drawCircle, {5, 10, 9, 40}},
         {"slit", drawSlit, {3, 4, 7, 12}},
     };
-    for (const Case& c : cases) {
+    for (const GeneratorCase& c : cases) {
         SCOPED_TRACE(c.name);
         Frame frame(1600, 1600);
         PlainCanvas plain(1600, 1600);
@@ -354,6 +356,46 @@ class WideningCanvas final : public Canvas {
   private:
     Frame& frame_;
 };
+
+// On sheets a few pixels wide or high, whose dots mostly lie off the picture and whose rows of
+// dot corners are packed (under and around DotBatch::kPackedColumns bits: the width and a dot's
+// box), the rows of dots draw each dot as the plain path draws it one by one, at one bit and
+// at 32 bits, over an earlier click's dots of other draws, which leave nothing behind.
+TEST(Frame, GeneratorsDrawNarrowSheetsAsThePlainPath) {
+    const GeneratorCase cases[] = {
+        {"simple defaults", drawSimple, {5, 10, 40, 0}},
+        {"simple jittered", drawSimple, {3, 10, 7, 9}},
+        {"simple spacing 1 jittered", drawSimple, {1, 10, 1, 40}},
+        {"square spacing 1", drawSquare, {0, 1, 1, 2}},
+        {"square jittered", drawSquare, {2, 5, 11, 7}},
+    };
+    struct Size {
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Size sizes[] = {{1, 4000}, {3, 2500}, {45, 900}, {107, 700}, {118, 700}, {2000, 14}};
+    for (const Size& size : sizes) {
+        for (const GeneratorCase& c : cases) {
+            for (const bool widened : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.name << " on " << size.width << " x "
+                                                  << size.height << (widened ? " widened" : ""));
+                Frame frame(size.width, size.height);
+                WideningCanvas widening(frame);
+                Canvas& drawn = widened ? static_cast<Canvas&>(widening) : frame;
+                PlainCanvas plain(size.width, size.height);
+                testing::DotCountRecorder dots;
+                RandomSource earlier(testing::stoppedAt(7));
+                RandomSource a(testing::stoppedAt(42));
+                RandomSource b(testing::stoppedAt(42));
+                c.generate(c.p, drawn, earlier, dots);
+                frame.picture();
+                c.generate(c.p, drawn, a, dots);
+                c.generate(c.p, plain, b, dots);
+                ASSERT_TRUE(testing::sameTwoColourPicture(frame.picture(), plain.picture()));
+            }
+        }
+    }
+}
 
 // Every pattern draws the same pixels kept at one bit as written at 32 bits.
 TEST(Frame, PatternsDrawTheSameAtOneBitAsAt32Bits) {

@@ -177,6 +177,29 @@ TEST(ScreenedSheet, GradationFromAValueToItselfAndFlatArtAreTheToneDotForDot) {
     }
 }
 
+// On strips a few pixels across, whose rows are drawn a run at a time and whose gradations go
+// without a table of counts, a gradation from a value to itself and flat art are still the
+// tone, dot for dot.
+TEST(ScreenedSheet, OneValueOnStripsIsTheToneDotForDot) {
+    struct Size {
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const std::uint16_t darkness = 20560;
+    const double value = darkness / 65535.0 * 100;
+    const ToneScreen screen = screenFor(60, 45, value);
+    const auto grey = artOf(7, 3, [&](std::int32_t, std::int32_t) { return darkness; });
+    for (const Size size : {Size{40000, 1}, Size{33001, 3}, Size{1, 3000}, Size{5, 2000}}) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        const BitPicture tone = renderTone(screen, size.width, size.height).value();
+        ASSERT_TRUE(holdsBothColours(tone));
+        EXPECT_TRUE(drawn(sheetOf(screen, size.width, size.height,
+                                  GradationRequest{value, value, 33, false})) == tone);
+        EXPECT_TRUE(drawn(sheetOf(screen, size.width, size.height, halftone(grey, 0, 5))) == tone)
+            << "flat art, solids kept";
+    }
+}
+
 // The ramp's value at distance `along` of `length` from its start.
 double rampAt(double from, double to, double along, double length) {
     return from + (to - from) * std::clamp(along / length, 0.0, 1.0);

@@ -1,5 +1,6 @@
 #include "halvo/patterns/screened_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,9 +18,15 @@ using screens::floorMod;
 using screens::rangeText;
 
 constexpr std::int64_t kRowsPerBand = 32;
+// The most pixels of a row drawn in one go: a sheet's long rows are drawn a run at a time, so
+// that the scratch rows of ranks, counts and darkness stay small.
+constexpr std::int64_t kPixelsPerRun = 16384;
 // From cells this many pixels wide a gradation's counts are worked out once a dot, in a table
-// (a sixteenth of the sheet's pixels at most); below, again for each run of pixels.
+// (a sixteenth of the sheet's pixels at most); below, again for each run of pixels. So they
+// are on a strip of a sheet under kTabledCells cells across, where each run is most of a dot
+// and the table's bookkeeping for each row of dots would outweigh its counts.
 constexpr double kTabledCellSide = 4;
+constexpr double kTabledCells = 16;
 
 // Walks the pixels of a row one at a time, keeping the dot each lies in: along a row the
 // doubled cell coordinates change by 2 k a and -2 k b, less than a cell.
@@ -194,11 +201,22 @@ struct ScreenedSheet::State {
     bool isFlat() const { return std::holds_alternative<std::monostate>(content); }
     void drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
                  std::int64_t count) const;
+    void drawRun(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
+                 std::int64_t count) const;
     void keepSolids(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
                     std::int64_t count) const;
 };
 
+// Pixels [x, x + count) of sheet row y into row (all white) from bit `at`, at most
+// kPixelsPerRun at a time: each pixel's colour depends on its place alone.
 void ScreenedSheet::State::drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x,
+                                   std::int64_t y, std::int64_t count) const {
+    for (std::int64_t n = 0; n < count; n += kPixelsPerRun) {
+        drawRun(row, at + n, x + n, y, std::min(kPixelsPerRun, count - n));
+    }
+}
+
+void ScreenedSheet::State::drawRun(std::uint8_t* row, std::int64_t at, std::int64_t x,
                                    std::int64_t y, std::int64_t count) const {
     if (rampCounts) {
         drawDots(screen, x, y, count, row, at, [&](const DotIndex& dot) {
@@ -264,7 +282,8 @@ Outcome<ScreenedSheet> ScreenedSheet::make(ToneScreen screen, std::int32_t sheet
         std::move(screen), sheetWidth, sheetHeight, std::move(content), {}, {}, {}, {}, 0, 0});
     if (const auto* gradation = std::get_if<GradationRequest>(&state->content)) {
         state->ramp.emplace(*gradation, sheetWidth, sheetHeight);
-        if (state->screen.cellSide() >= kTabledCellSide) {
+        const double cell = state->screen.cellSide();
+        if (cell >= kTabledCellSide && std::min(sheetWidth, sheetHeight) >= kTabledCells * cell) {
             const ToneScreen& snapped = state->screen;
             const screens::GradationRamp& ramp = *state->ramp;
             state->rampCounts.emplace(snapped, sheetWidth, sheetHeight, [&](DotIndex dot) {
