@@ -13,6 +13,7 @@
 #include "halvo/io/frame_export.h"
 #include "halvo/version.h"
 #include "print_options.h"
+#include "recipe_run.h"
 #include "screened_options.h"
 
 namespace halvo::render {
@@ -158,6 +159,7 @@ void addOptions(QCommandLineParser& parser) {
                                               "the measured and asked tone, ruling and angle.")});
     addPrintOptions(parser);
     addScreenedOptions(parser);
+    addRecipeOptions(parser);
     parser.addPositionalArgument(QStringLiteral("ACTION"),
                                  QStringLiteral("%1, run in the order given.").arg(actionList()),
                                  QStringLiteral("ACTION..."));

@@ -22,6 +22,15 @@ using fills::WordRows;
 constexpr std::int64_t kPaintRowsPerBand = 64;
 constexpr std::int64_t kWordBits = 64;
 
+// The black pixels of a word, by adding bits in ever wider fields: no call into the runtime
+// where the processor's own count is not assumed, and a loop the compiler can vectorise.
+constexpr std::uint64_t blackIn(std::uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555U;
+    word = (word & 0x3333333333333333U) + ((word >> 2) & 0x3333333333333333U);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+    return (word * 0x0101010101010101U) >> 56;
+}
+
 // The smallest rectangle holding pixels added to it: [left, right) x [top, bottom).
 struct Box {
     std::int32_t left = std::numeric_limits<std::int32_t>::max();
@@ -181,7 +190,7 @@ void measureAreas(const AreaMap& map, const WordRows& lines,
                         const auto to =
                             static_cast<std::int32_t>((w + 1) * kWordBits - std::countr_zero(bits));
                         found[f].first.add(from, to, y32);
-                        found[f].second += std::popcount(bits);
+                        found[f].second += static_cast<std::int64_t>(blackIn(bits));
                     }
                 }
             }
@@ -229,34 +238,6 @@ Outcome<std::vector<ReadyFill>> readyFills(
     return ready;
 }
 
-// A point fill's run on one row of a paint band.
-struct FillRun {
-    std::size_t fill;
-    std::int32_t y;
-    fills::Span span;
-};
-
-// The runs of the band's rows that belong to point fills, fill by fill, rows in order.
-std::vector<FillRun> pointRuns(
-    const AreaMap& map, std::int64_t begin, std::int64_t end,
-    const std::unordered_map<std::int32_t, std::vector<std::size_t>>& fillsOfArea) {
-    std::vector<FillRun> runs;
-    for (std::int64_t y = begin; y < end; ++y) {
-        for (auto r = map.rowStart[static_cast<std::size_t>(y)];
-             r < map.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
-            const fills::AreaRun& run = map.runs[static_cast<std::size_t>(r)];
-            if (const auto it = fillsOfArea.find(run.area); it != fillsOfArea.end()) {
-                for (const std::size_t f : it->second) {
-                    runs.push_back({f, static_cast<std::int32_t>(y), {run.from, run.to}});
-                }
-            }
-        }
-    }
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const FillRun& a, const FillRun& b) { return a.fill < b.fill; });
-    return runs;
-}
-
 // The tone of a fill over the page's pixels [64 first, ...) x [top, top + rows), as wide as
 // the words [first, last) but not past the page.
 BitPicture toneOver(const ReadyFill& ready, std::int32_t pageWidth, std::int64_t first,
@@ -276,68 +257,147 @@ BitPicture toneOver(const ReadyFill& ready, std::int32_t pageWidth, std::int64_t
     return tone;
 }
 
-// Draws the fills over rows [begin, end) of out (words, the band's first row first), in order,
-// each over its area only, and counts the black pixels each drew.
-void paintBand(const std::vector<ReadyFill>& ready, const AreaMap& map, const WordRows& lines,
-               const std::unordered_map<std::int32_t, std::vector<std::size_t>>& fillsOfArea,
-               std::int64_t begin, std::int64_t end, std::uint64_t* out,
-               std::vector<std::int64_t>& black) {
-    const std::vector<FillRun> runs = pointRuns(map, begin, end, fillsOfArea);
-    auto next = runs.begin();
-    std::vector<std::uint64_t> area(static_cast<std::size_t>(lines.words));
-    std::vector<std::uint64_t> tone(static_cast<std::size_t>(lines.words));
-    for (std::size_t f = 0; f < ready.size(); ++f) {
-        const Box& box = ready[f].box;
-        const std::int64_t top = std::max<std::int64_t>(begin, box.top);
-        const std::int64_t bottom = std::min<std::int64_t>(end, box.bottom);
-        const bool point = std::holds_alternative<PagePoint>(ready[f].fill->place);
-        if (top >= bottom || (point && (next == runs.end() || next->fill != f))) {
-            continue;
-        }
-        const std::int64_t first = box.left / kWordBits;
-        const std::int64_t last = (box.right + kWordBits - 1) / kWordBits;
-        const std::int64_t count = last - first;
-        const BitPicture drawn = toneOver(ready[f], lines.width, first, last, top, bottom - top);
-        for (std::int64_t y = top; y < bottom; ++y) {
-            if (point) {
-                std::fill_n(area.data(), count, 0);
-                for (; next != runs.end() && next->fill == f && next->y == y; ++next) {
-                    fills::setSpan(area.data(), next->span.from - first * kWordBits,
-                                   next->span.to - first * kWordBits);
-                }
-            } else {
-                placeRow(ready[f].fill->place, lines, y, first, last, area.data());
-            }
-            fills::loadRow(drawn.row(static_cast<std::int32_t>(y - top)), 0, count, tone.data());
-            std::uint64_t* row = out + (y - begin) * lines.words + first;
-            for (std::int64_t w = 0; w < count; ++w) {
-                const std::uint64_t m = area[static_cast<std::size_t>(w)];
-                const std::uint64_t t = tone[static_cast<std::size_t>(w)] & m;
-                row[w] = (row[w] & ~m) | t;
-                black[f] += std::popcount(t);
-            }
+// The pixels of row y of a fill's area over words [first, last) of the row.
+void areaRow(const ReadyFill& ready, const AreaMap& map, const WordRows& lines, std::int64_t y,
+             std::int64_t first, std::int64_t last, std::uint64_t* out) {
+    if (!std::holds_alternative<PagePoint>(ready.fill->place)) {
+        placeRow(ready.fill->place, lines, y, first, last, out);
+        return;
+    }
+    std::fill_n(out, last - first, 0);
+    for (auto r = map.rowStart[static_cast<std::size_t>(y)];
+         r < map.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+        const fills::AreaRun& run = map.runs[static_cast<std::size_t>(r)];
+        if (run.area == ready.area) {
+            fills::setSpan(out, run.from - first * kWordBits, run.to - first * kWordBits);
         }
     }
 }
 
-// Paints every fill and lays the lines over them, band by band on every worker.
+// Draws one fill over its area of out, its tone drawn once over its bounding box and laid in
+// bands of rows on every worker.
+void paintFill(const ReadyFill& ready, const AreaMap& map, const WordRows& lines, WordRows& out) {
+    const Box& box = ready.box;
+    const std::int64_t first = box.left / kWordBits;
+    const std::int64_t last = (box.right + kWordBits - 1) / kWordBits;
+    const std::int64_t count = last - first;
+    const std::int64_t rows = std::int64_t{box.bottom} - box.top;
+    const BitPicture drawn = toneOver(ready, lines.width, first, last, box.top, rows);
+    forEachBand(rows, kPaintRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<std::uint64_t> area(static_cast<std::size_t>(count));
+        std::vector<std::uint64_t> tone(static_cast<std::size_t>(count));
+        for (std::int64_t i = begin; i < end; ++i) {
+            const std::int64_t y = box.top + i;
+            areaRow(ready, map, lines, y, first, last, area.data());
+            fills::loadRow(drawn.row(static_cast<std::int32_t>(i)), 0, count, tone.data());
+            std::uint64_t* row = out.row(y) + first;
+            for (std::int64_t w = 0; w < count; ++w) {
+                const std::uint64_t m = area[static_cast<std::size_t>(w)];
+                row[w] = (row[w] & ~m) | (tone[static_cast<std::size_t>(w)] & m);
+            }
+        }
+    });
+}
+
+// The black pixels of pixels [from, to) of a word row.
+std::int64_t blackInSpan(const std::uint64_t* row, std::int64_t from, std::int64_t to) {
+    std::int64_t black = 0;
+    for (std::int64_t w = from / kWordBits; w * kWordBits < to; ++w) {
+        std::uint64_t word = row[w];
+        if (w * kWordBits < from) {
+            word &= ~std::uint64_t{0} >> (from % kWordBits);
+        }
+        if ((w + 1) * kWordBits > to) {
+            word &= ~(~std::uint64_t{0} >> (to - w * kWordBits));
+        }
+        black += static_cast<std::int64_t>(blackIn(word));
+    }
+    return black;
+}
+
+// The black pixels of the finished page in each fill's area: for point fills in one pass over
+// the map, for masks and rectangles over their bounding boxes; in bands on every worker.
+std::vector<std::int64_t> blackOnPage(
+    const std::vector<ReadyFill>& ready, const AreaMap& map, const WordRows& lines,
+    const WordRows& out,
+    const std::unordered_map<std::int32_t, std::vector<std::size_t>>& fillsOfArea) {
+    const std::int64_t bands = (lines.height + kPaintRowsPerBand - 1) / kPaintRowsPerBand;
+    std::vector<std::vector<std::int64_t>> perBand(static_cast<std::size_t>(bands));
+    forEachBand(lines.height, kPaintRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
+        auto& black = perBand[static_cast<std::size_t>(begin / kPaintRowsPerBand)];
+        black.assign(ready.size(), 0);
+        std::vector<std::uint64_t> area(static_cast<std::size_t>(lines.words));
+        for (std::int64_t y = begin; y < end; ++y) {
+            for (auto r = map.rowStart[static_cast<std::size_t>(y)];
+                 r < map.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+                const fills::AreaRun& run = map.runs[static_cast<std::size_t>(r)];
+                if (const auto it = fillsOfArea.find(run.area); it != fillsOfArea.end()) {
+                    const std::int64_t count = blackInSpan(out.row(y), run.from, run.to);
+                    for (const std::size_t f : it->second) {
+                        black[f] += count;
+                    }
+                }
+            }
+            for (std::size_t f = 0; f < ready.size(); ++f) {
+                const Box& box = ready[f].box;
+                if (std::holds_alternative<PagePoint>(ready[f].fill->place) || y < box.top ||
+                    y >= box.bottom) {
+                    continue;
+                }
+                areaRow(ready[f], map, lines, y, 0, lines.words, area.data());
+                for (std::int64_t w = 0; w < lines.words; ++w) {
+                    black[f] += static_cast<std::int64_t>(
+                        blackIn(out.row(y)[w] & area[static_cast<std::size_t>(w)]));
+                }
+            }
+        }
+    });
+    std::vector<std::int64_t> black(ready.size(), 0);
+    for (const auto& band : perBand) {
+        for (std::size_t f = 0; f < ready.size(); ++f) {
+            black[f] += band[f];
+        }
+    }
+    return black;
+}
+
+// Whether a later fill covers all of fill f's area (a point fill of the same area), so that
+// drawing f would change nothing.
+bool coveredLater(const std::vector<ReadyFill>& ready, std::size_t f) {
+    if (!std::holds_alternative<PagePoint>(ready[f].fill->place)) {
+        return false;
+    }
+    for (std::size_t later = f + 1; later < ready.size(); ++later) {
+        if (std::holds_alternative<PagePoint>(ready[later].fill->place) &&
+            ready[later].area == ready[f].area) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Paints every fill in order, a later one over an earlier, and lays the lines over them.
 FilledPage paintPage(
     const std::vector<ReadyFill>& ready, const AreaMap& map, const WordRows& lines,
     const std::unordered_map<std::int32_t, std::vector<std::size_t>>& fillsOfArea) {
+    WordRows out = WordRows::blank(lines.width, lines.height);
+    for (std::size_t f = 0; f < ready.size(); ++f) {
+        if (!coveredLater(ready, f)) {
+            paintFill(ready[f], map, lines, out);
+        }
+    }
+    const std::vector<std::int64_t> black = blackOnPage(ready, map, lines, out, fillsOfArea);
     Outcome<BitPicture> blank = BitPicture::blank(lines.width, lines.height);
     if (!blank) {
         throw std::bad_alloc();
     }
     FilledPage page{std::move(blank).value(), std::vector<FillCount>(ready.size())};
-    const std::int64_t bandCount = (lines.height + kPaintRowsPerBand - 1) / kPaintRowsPerBand;
-    std::vector<std::vector<std::int64_t>> black(static_cast<std::size_t>(bandCount));
+    for (std::size_t f = 0; f < ready.size(); ++f) {
+        page.counts[f] = {ready[f].areaPixels, black[f]};
+    }
     forEachBand(lines.height, kPaintRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<std::uint64_t> out(static_cast<std::size_t>((end - begin) * lines.words));
-        auto& counted = black[static_cast<std::size_t>(begin / kPaintRowsPerBand)];
-        counted.assign(ready.size(), 0);
-        paintBand(ready, map, lines, fillsOfArea, begin, end, out.data(), counted);
         for (std::int64_t y = begin; y < end; ++y) {
-            std::uint64_t* row = out.data() + (y - begin) * lines.words;
+            std::uint64_t* row = out.row(y);
             const std::uint64_t* line = lines.row(y);
             for (std::int64_t w = 0; w < lines.words; ++w) {
                 row[w] |= line[w];
@@ -345,12 +405,6 @@ FilledPage paintPage(
             fills::storeRow(row, page.picture.row(static_cast<std::int32_t>(y)), lines.width);
         }
     });
-    for (std::size_t f = 0; f < ready.size(); ++f) {
-        page.counts[f].areaPixels = ready[f].areaPixels;
-        for (const auto& counted : black) {
-            page.counts[f].blackPixels += counted[f];
-        }
-    }
     return page;
 }
 

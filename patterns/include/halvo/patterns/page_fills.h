@@ -44,7 +44,8 @@ struct PageFill {
     SheetContent content;
 };
 
-// What a fill covered: its area's pixels and how many of them its tone made black.
+// What a fill covered: its area's pixels and how many of them are black on the finished page
+// (a later fill over it counted as it shows).
 struct FillCount {
     std::int64_t areaPixels = 0;
     std::int64_t blackPixels = 0;
