@@ -194,11 +194,13 @@ TEST(PageFills, AGradationKeepsThePagesDots) {
     EXPECT_TRUE(page.picture == expected) << firstDifference(page.picture, expected);
 }
 
-// A place narrower than the close gap, closed all round, is an area of its own.
+// A place narrower than the close gap, closed all round, is an area of its own, apart from
+// another such place beside it.
 TEST(PageFills, ANarrowClosedPlaceIsItsOwnArea) {
     BitPicture lines = blankOf(120, 80);
     drawBox(lines, 10, 10, 100, 60, 2);
     drawBox(lines, 30, 30, 10, 30, 2);
+    drawBox(lines, 60, 30, 10, 30, 2);
     const ToneScreen screen = screenOf(50, 0, 150);
     const FilledPage page = filled(lines, 16, {{PagePoint{35, 45}, screen, {}}});
     const BitPicture expected = expectedPage(lines, {screen}, {within(32, 32, 6, 26)});

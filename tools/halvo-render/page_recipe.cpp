@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,13 @@ const QStringList kPageKeys{"lines", "dpi", "close_gap", "fills"};
 const QStringList kFillKeys{"at",    "mask", "rect",      "lpi", "lpcm",     "value",     "angle",
                             "shape", "snap", "gradation", "art", "dot_gain", "keep_solid"};
 const QStringList kGradationKeys{"from", "to", "direction", "radial"};
+
+// Pictures are loaded one at a time, even by the pages of a batch filled in parallel: the
+// loaders catch their decoders' messages through Qt's one message handler.
+std::mutex& pictureLoading() {
+    static std::mutex lock;
+    return lock;
+}
 
 // Why the recipe is refused; thrown inside the reader and caught where it starts.
 struct Refusal {
@@ -181,7 +189,9 @@ class RecipeReader {
     }
 
     io::LineArt loadLines(const QString& file, const QString& name) const {
+        std::unique_lock held(pictureLoading());
         auto loaded = io::loadLineArt(file);
+        held.unlock();
         if (const auto* error = std::get_if<io::LoadError>(&loaded)) {
             refuse(QStringLiteral("%1: %2").arg(name, error->message));
         }
@@ -288,7 +298,10 @@ class RecipeReader {
             }
             return std::monostate{};
         }
-        auto loaded = io::loadArtDarkness(fileValue(fill, "art", where + ".art"));
+        const QString art = fileValue(fill, "art", where + ".art");
+        std::unique_lock held(pictureLoading());
+        auto loaded = io::loadArtDarkness(art);
+        held.unlock();
         if (const auto* error = std::get_if<io::LoadError>(&loaded)) {
             refuse(QStringLiteral("%1.art: %2").arg(where, error->message));
         }
