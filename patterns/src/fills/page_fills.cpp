@@ -95,7 +95,7 @@ std::optional<std::string> placeProblem(const FillPlace& place, const BitPicture
         }
         return std::nullopt;
     }
-    const PageMask& mask = std::get<PageMask>(place);
+    const auto& mask = std::get<PageMask>(place);
     if (!mask || mask->width() != width || mask->height() != height) {
         return "the mask is " +
                (mask ? std::to_string(mask->width()) + " x " + std::to_string(mask->height())

@@ -1,6 +1,7 @@
 #include "word_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -20,7 +21,7 @@ std::uint64_t bigEndianWord(const std::uint8_t* bytes) {
 
 // The mask of the pixels of the last word of a row that lie inside the width.
 std::uint64_t lastWordMask(std::int32_t width) {
-    const std::int32_t used = width % kWordBits;
+    const auto used = static_cast<std::int32_t>(width % kWordBits);
     return used == 0 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> used);
 }
 
@@ -115,11 +116,11 @@ void loadRow(std::span<const std::uint8_t> row, std::int64_t firstWord, std::int
             words[w] = bigEndianWord(row.data() + at);
             continue;
         }
-        std::uint8_t tail[8] = {};
+        std::array<std::uint8_t, 8> tail{};
         if (at < bytes) {
-            std::memcpy(tail, row.data() + at, static_cast<std::size_t>(bytes - at));
+            std::memcpy(tail.data(), row.data() + at, static_cast<std::size_t>(bytes - at));
         }
-        words[w] = bigEndianWord(tail);
+        words[w] = bigEndianWord(tail.data());
     }
 }
 
