@@ -172,6 +172,13 @@ TEST_F(HalvoRenderRecipeTest, RefusesABadRecipeWithOneLine) {
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("out.png"))) << c.error;
     }
+    writeFile(path("r.json"), R"({"lines": "lines.png", "fills": [{"at": [20, 40]}]})");
+    const QByteArray lines = halvo::testing::readFile(path("lines.png"));
+    const Finished own = runRender({"--recipe", path("r.json"), "--frame2", path("lines.png")});
+    EXPECT_EQ(own.exitCode, 2);
+    EXPECT_TRUE(own.err.contains(QStringLiteral("would replace the picture it reads")))
+        << own.err.toStdString();
+    EXPECT_EQ(halvo::testing::readFile(path("lines.png")), lines);
     const Finished missing =
         runRender({"--recipe", path("missing.json"), "--frame2", path("out.png")});
     EXPECT_EQ(missing.exitCode, 2);

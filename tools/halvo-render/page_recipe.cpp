@@ -65,6 +65,17 @@ class RecipeReader {
     explicit RecipeReader(const QString& path) : path_(path), name_(io::shownName(path)) {}
 
     PageRecipe read() {
+        PageRecipe recipe = readPage();
+        recipe.pictures = pictures_;
+        return recipe;
+    }
+
+  private:
+    QString path_;
+    QString name_;
+    QStringList pictures_;
+
+    PageRecipe readPage() {
         const QJsonObject page = parsed();
         refuseUnknownKeys(page, kPageKeys, QString());
         if (!page.contains("lines")) {
@@ -92,10 +103,6 @@ class RecipeReader {
         }
         return recipe;
     }
-
-  private:
-    QString path_;
-    QString name_;
 
     [[noreturn]] void refuse(const QString& why) const {
         throw Refusal{QStringLiteral("%1: %2").arg(name_, why)};
@@ -188,7 +195,8 @@ class RecipeReader {
         return QFileInfo(path_).dir().filePath(value.toString());
     }
 
-    io::LineArt loadLines(const QString& file, const QString& name) const {
+    io::LineArt loadLines(const QString& file, const QString& name) {
+        pictures_ << file;
         std::unique_lock held(pictureLoading());
         auto loaded = io::loadLineArt(file);
         held.unlock();
@@ -213,7 +221,7 @@ class RecipeReader {
         return *value;
     }
 
-    FillPlace placeOf(const QJsonObject& fill, const QString& where) const {
+    FillPlace placeOf(const QJsonObject& fill, const QString& where) {
         const int places = static_cast<int>(fill.contains("at")) +
                            static_cast<int>(fill.contains("mask")) +
                            static_cast<int>(fill.contains("rect"));
@@ -280,7 +288,7 @@ class RecipeReader {
         return gradation;
     }
 
-    SheetContent contentOf(const QJsonObject& fill, const QString& where) const {
+    SheetContent contentOf(const QJsonObject& fill, const QString& where) {
         const int kinds = static_cast<int>(fill.contains("value")) +
                           static_cast<int>(fill.contains("gradation")) +
                           static_cast<int>(fill.contains("art"));
@@ -299,6 +307,7 @@ class RecipeReader {
             return std::monostate{};
         }
         const QString art = fileValue(fill, "art", where + ".art");
+        pictures_ << art;
         std::unique_lock held(pictureLoading());
         auto loaded = io::loadArtDarkness(art);
         held.unlock();
@@ -313,7 +322,7 @@ class RecipeReader {
             std::make_shared<const ArtDarkness>(std::get<ArtDarkness>(std::move(loaded))), how};
     }
 
-    PageFill fillOf(const QJsonObject& fill, const QString& where, std::int32_t dpi) const {
+    PageFill fillOf(const QJsonObject& fill, const QString& where, std::int32_t dpi) {
         refuseUnknownKeys(fill, kFillKeys, where);
         FillPlace place = placeOf(fill, where);
         SheetContent content = contentOf(fill, where);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <variant>
@@ -18,6 +19,7 @@ struct PageRecipe {
     std::int32_t dpi = 0;
     std::int32_t closeGap = 0;
     std::vector<PageFill> fills;
+    QStringList pictures;  // the files it read: the lines, then masks and art
 };
 
 // The recipe in the JSON file at path:

@@ -64,6 +64,12 @@ std::optional<QString> fillRecipe(const QString& recipePath, const OutputFile& o
         return *problem;
     }
     const auto& recipe = std::get<PageRecipe>(read);
+    for (const QString& picture : recipe.pictures) {
+        if (io::sameFile(picture, output.path)) {
+            return QStringLiteral("%1: writing '%2' would replace the picture it reads")
+                .arg(io::shownName(recipePath), io::shownName(output.path));
+        }
+    }
     Outcome<FilledPage> page = fillPage(recipe.lines, recipe.closeGap, recipe.fills);
     if (!page) {
         return QStringLiteral("%1: %2").arg(io::shownName(recipePath),
