@@ -104,6 +104,28 @@ TEST_F(HalvoRenderRecipeTest, FillsAreasWithTheFlatToneOfTheirSettings) {
     }
 }
 
+// A recipe without lines and fills is a flat sheet: the tone of its settings over its sheet,
+// and a gradation as `gradation` draws it with the same options.
+TEST_F(HalvoRenderRecipeTest, ARecipeWithoutLinesIsAFlatSheet) {
+    writeFile(path("flat.json"), R"({"dpi": 300, "sheet": "120x80px", "value": 35, "lpi": 40,
+                                     "angle": 15, "shape": "euclidean"})");
+    const Finished flat = runRender({"--recipe", path("flat.json"), "--frame2", path("flat.png")});
+    ASSERT_EQ(flat.exitCode, 0) << flat.err.toStdString();
+    EXPECT_TRUE(bitsOf(path("flat.png")) == toneOf(40, 15, 35, SpotShape::Euclidean));
+    writeFile(path("ramp.json"), R"({"dpi": 300, "sheet": "240x100px", "lpi": 40,
+                                     "gradation": {"from": 10, "to": 90, "direction": 0}})");
+    const Finished ramp = runRender({"--recipe", path("ramp.json"), "--frame2", path("ramp.png")});
+    ASSERT_EQ(ramp.exitCode, 0) << ramp.err.toStdString();
+    const Finished drawn =
+        runRender({"--dpi", "300", "--sheet", "240x100px", "--lpi", "40", "gradation", "--from",
+                   "10", "--to", "90", "--direction", "0", "--frame2", path("gradation.png")});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
+    const BitPicture recipe = bitsOf(path("ramp.png"));
+    EXPECT_TRUE(recipe == bitsOf(path("gradation.png")));
+    EXPECT_GT(blackPercent(recipe), 20);
+    EXPECT_LT(blackPercent(recipe), 80);
+}
+
 // Every page of a batch is written beside its recipe but the bad one, which is reported; the
 // status says not all were written.
 TEST_F(HalvoRenderRecipeTest, ABatchWritesEveryGoodPage) {

@@ -19,6 +19,8 @@
 #include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/line_art.h"
+#include "halvo/patterns/sheet.h"
+#include "halvo/patterns/transfers.h"
 #include "print_options.h"
 
 namespace halvo::render {
@@ -37,12 +39,21 @@ const QStringList kPageKeys{"lines", "dpi", "close_gap", "fills"};
 const QStringList kFillKeys{"at",    "mask", "rect",      "lpi", "lpcm",     "value",     "angle",
                             "shape", "snap", "gradation", "art", "dot_gain", "keep_solid"};
 const QStringList kGradationKeys{"from", "to", "direction", "radial"};
+// A recipe without lines and fills is a flat sheet, its tone's keys at the top.
+const QStringList kSheetKeys{"dpi",   "sheet", "lpi",       "lpcm", "value",    "angle",
+                             "shape", "snap",  "gradation", "art",  "dot_gain", "keep_solid"};
 
 // Pictures are loaded one at a time, even by the pages of a batch filled in parallel: the
 // loaders catch their decoders' messages through Qt's one message handler.
 std::mutex& pictureLoading() {
     static std::mutex lock;
     return lock;
+}
+
+// The name of a key of the object at `where` ("fills[2].value"; "value" at the top).
+QString keyName(const QString& where, const char* key) {
+    const QString name = QString::fromLatin1(key);
+    return where.isEmpty() ? name : where + QLatin1Char('.') + name;
 }
 
 // Why the recipe is refused; thrown inside the reader and caught where it starts.
@@ -77,6 +88,9 @@ class RecipeReader {
 
     PageRecipe readPage() {
         const QJsonObject page = parsed();
+        if (!page.contains("lines") && !page.contains("fills")) {
+            return readSheet(page);
+        }
         refuseUnknownKeys(page, kPageKeys, QString());
         if (!page.contains("lines")) {
             refuse(QStringLiteral("no \"lines\" picture given"));
@@ -101,6 +115,42 @@ class RecipeReader {
             }
             recipe.fills.push_back(fillOf(list[i].toObject(), where, recipe.dpi));
         }
+        return recipe;
+    }
+
+    // A flat sheet: the tone, gradation or art at the top, over the "sheet" (as --sheet reads
+    // it), or the art's size, or kFrame2Side a side.
+    PageRecipe readSheet(const QJsonObject& sheet) {
+        refuseUnknownKeys(sheet, kSheetKeys, QString());
+        PageRecipe recipe;
+        recipe.dpi =
+            static_cast<std::int32_t>(whole(sheet, "dpi", "dpi", kDpiRange, kToneDefaultDpi));
+        SheetContent content = contentOf(sheet, QString());
+        const Outcome<ToneScreen> screen = ToneScreen::make(toneOf(sheet, QString(), recipe.dpi));
+        if (!screen) {
+            refuse(QString::fromStdString(screen.error()));
+        }
+        std::int32_t width = kFrame2Side;
+        std::int32_t height = kFrame2Side;
+        if (const auto* art = std::get_if<HalftoneArt>(&content)) {
+            width = art->art->width;
+            height = art->art->height;
+        }
+        if (sheet.contains("sheet")) {
+            const Outcome<SheetSize> size = parseSheetSize(
+                sheet.value("sheet").toString().toStdString(), static_cast<double>(recipe.dpi));
+            if (!size) {
+                refuse(QStringLiteral("sheet: %1").arg(QString::fromStdString(size.error())));
+            }
+            width = size.value().width;
+            height = size.value().height;
+        }
+        Outcome<ScreenedSheet> screened =
+            ScreenedSheet::make(screen.value(), width, height, std::move(content));
+        if (!screened) {
+            refuse(QString::fromStdString(screened.error()));
+        }
+        recipe.sheet = std::move(screened).value();
         return recipe;
     }
 
@@ -229,14 +279,15 @@ class RecipeReader {
             refuse(QStringLiteral("%1: give one of \"at\", \"mask\" and \"rect\"").arg(where));
         }
         if (fill.contains("at")) {
-            const auto at = wholeList(fill.value("at"), 2, where + ".at");
+            const auto at = wholeList(fill.value("at"), 2, keyName(where, "at"));
             return PagePoint{at[0], at[1]};
         }
         if (fill.contains("rect")) {
-            const auto rect = wholeList(fill.value("rect"), 4, where + ".rect");
+            const auto rect = wholeList(fill.value("rect"), 4, keyName(where, "rect"));
             return PageRect{rect[0], rect[1], rect[2], rect[3]};
         }
-        io::LineArt mask = loadLines(fileValue(fill, "mask", where + ".mask"), where + ".mask");
+        io::LineArt mask =
+            loadLines(fileValue(fill, "mask", keyName(where, "mask")), keyName(where, "mask"));
         return PageMask(std::make_shared<const BitPicture>(std::move(mask.bits)));
     }
 
@@ -247,20 +298,20 @@ class RecipeReader {
             refuse(QStringLiteral("%1: \"lpi\" and \"lpcm\" both give the ruling: give one")
                        .arg(where));
         }
-        request.lpi = number(fill, "lpi", where + ".lpi", kLpiRange, request.lpi);
+        request.lpi = number(fill, "lpi", keyName(where, "lpi"), kLpiRange, request.lpi);
         if (fill.contains("lpcm")) {
             request.lpi =
-                std::clamp(number(fill, "lpcm", where + ".lpcm", kLpcmRange, 0) * kCmPerInch,
+                std::clamp(number(fill, "lpcm", keyName(where, "lpcm"), kLpcmRange, 0) * kCmPerInch,
                            kMinLpi, kMaxLpi);
         }
         request.valuePercent =
-            number(fill, "value", where + ".value", kPercent, request.valuePercent);
+            number(fill, "value", keyName(where, "value"), kPercent, request.valuePercent);
         request.angleDegrees =
-            number(fill, "angle", where + ".angle", kTurnDegrees, request.angleDegrees);
+            number(fill, "angle", keyName(where, "angle"), kTurnDegrees, request.angleDegrees);
         request.shape =
-            named(fill, "shape", where + ".shape", spotShapeNamed,
+            named(fill, "shape", keyName(where, "shape"), spotShapeNamed,
                   QStringLiteral("round, euclidean, square, diamond, line"), request.shape);
-        request.snap = named(fill, "snap", where + ".snap", toneSnapNamed,
+        request.snap = named(fill, "snap", keyName(where, "snap"), toneSnapNamed,
                              QStringLiteral("exact, identical"), request.snap);
         return request;
     }
@@ -277,14 +328,15 @@ class RecipeReader {
                        .arg(where));
         }
         if (object.contains("radial") && !object.value("radial").isBool()) {
-            refuse(QStringLiteral("%1.radial: must be true or false").arg(where));
+            refuse(QStringLiteral("%1: must be true or false").arg(keyName(where, "radial")));
         }
         gradation.radial = object.value("radial").toBool(false);
         gradation.fromPercent =
-            number(object, "from", where + ".from", kPercent, gradation.fromPercent);
-        gradation.toPercent = number(object, "to", where + ".to", kPercent, gradation.toPercent);
-        gradation.directionDegrees = number(object, "direction", where + ".direction", kTurnDegrees,
-                                            gradation.directionDegrees);
+            number(object, "from", keyName(where, "from"), kPercent, gradation.fromPercent);
+        gradation.toPercent =
+            number(object, "to", keyName(where, "to"), kPercent, gradation.toPercent);
+        gradation.directionDegrees = number(object, "direction", keyName(where, "direction"),
+                                            kTurnDegrees, gradation.directionDegrees);
         return gradation;
     }
 
@@ -297,7 +349,7 @@ class RecipeReader {
                 QStringLiteral("%1: give one of \"value\", \"gradation\" and \"art\"").arg(where));
         }
         if (fill.contains("gradation")) {
-            return gradationOf(fill.value("gradation"), where + ".gradation");
+            return gradationOf(fill.value("gradation"), keyName(where, "gradation"));
         }
         if (!fill.contains("art")) {
             if (fill.contains("dot_gain") || fill.contains("keep_solid")) {
@@ -306,18 +358,18 @@ class RecipeReader {
             }
             return std::monostate{};
         }
-        const QString art = fileValue(fill, "art", where + ".art");
+        const QString art = fileValue(fill, "art", keyName(where, "art"));
         pictures_ << art;
         std::unique_lock held(pictureLoading());
         auto loaded = io::loadArtDarkness(art);
         held.unlock();
         if (const auto* error = std::get_if<io::LoadError>(&loaded)) {
-            refuse(QStringLiteral("%1.art: %2").arg(where, error->message));
+            refuse(QStringLiteral("%1: %2").arg(keyName(where, "art"), error->message));
         }
         HalftoneRequest how;
-        how.dotGainPoints = number(fill, "dot_gain", where + ".dot_gain", kDotGainPoints, 0);
+        how.dotGainPoints = number(fill, "dot_gain", keyName(where, "dot_gain"), kDotGainPoints, 0);
         how.keepSolidPercent =
-            number(fill, "keep_solid", where + ".keep_solid", kKeepSolidPercent, 0);
+            number(fill, "keep_solid", keyName(where, "keep_solid"), kKeepSolidPercent, 0);
         return HalftoneArt{
             std::make_shared<const ArtDarkness>(std::get<ArtDarkness>(std::move(loaded))), how};
     }

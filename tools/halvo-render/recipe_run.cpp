@@ -52,6 +52,15 @@ void report(QTextStream& err, QString message) {
     err.flush();
 }
 
+// A flat sheet's recipe drawn as a page without fills.
+Outcome<FilledPage> sheetPage(const ScreenedSheet& sheet) {
+    Outcome<BitPicture> drawn = sheet.render();
+    if (!drawn) {
+        return Outcome<FilledPage>::failure(drawn.error());
+    }
+    return FilledPage{std::move(drawn).value(), {}};
+}
+
 // Fills the recipe's page and writes it to output; with counts, the fills' counts. The reason
 // when the recipe is refused or the page cannot be written.
 std::optional<QString> fillRecipe(const QString& recipePath, const OutputFile& output,
@@ -70,7 +79,8 @@ std::optional<QString> fillRecipe(const QString& recipePath, const OutputFile& o
                 .arg(io::shownName(recipePath), io::shownName(output.path));
         }
     }
-    Outcome<FilledPage> page = fillPage(recipe.lines, recipe.closeGap, recipe.fills);
+    Outcome<FilledPage> page = recipe.sheet ? sheetPage(*recipe.sheet)
+                                            : fillPage(recipe.lines, recipe.closeGap, recipe.fills);
     if (!page) {
         return QStringLiteral("%1: %2").arg(io::shownName(recipePath),
                                             QString::fromStdString(page.error()));
