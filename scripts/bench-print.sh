@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 scripts/ensure-packages.sh bench
 cmake --preset bench > /dev/null
-cmake --build --preset bench --target halvo-render > /dev/null
+cmake --build --preset bench --target halvo-render halvo_page_fill_bench > /dev/null
 render=build/bench/tools/halvo-render/halvo-render
 
 work=$(mktemp -d)
@@ -79,6 +79,14 @@ timed "halvo-render tone B4 1200 dpi -> vector PDF" "$work/t.pdf" \
     "$render" "${tone[@]}" --frame2 "$work/t.pdf"
 timed "halvo-render tone B4 1200 dpi -> vector SVG" "$work/t.svg" \
     "$render" "${tone[@]}" --frame2 "$work/t.svg"
+# A B4 page of line art toned from a recipe, as bench/page_fill_bench.cpp draws it (25 boxes,
+# each cut by a diagonal, half with a 12 px break in a side), 50 point fills, to G4 TIFF; with
+# close_gap 16 the breaks hold, with 0 the broken boxes' fills reach the page round them.
+build/bench/bench/halvo_page_fill_bench --write "$work"
+timed "halvo-render --recipe 50 fills, close_gap 16, B4 -> G4 TIFF" "$work/p16.tif" \
+    "$render" --recipe "$work/page-16.json" --frame2 "$work/p16.tif"
+timed "halvo-render --recipe 50 fills, close_gap 0, B4 -> G4 TIFF" "$work/p0.tif" \
+    "$render" --recipe "$work/page-0.json" --frame2 "$work/p0.tif"
 # The five patterns at their densest on the sheet: spacing 1, both sizes 20, Random 40.
 for pattern in simple hex square slit circle; do
     timed "halvo-render $pattern spacing 1 sizes 20 random 40, B4 -> PNG" "$work/$pattern.png" \

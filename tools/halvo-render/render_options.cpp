@@ -14,6 +14,7 @@
 #include "halvo/io/frame_export.h"
 #include "halvo/version.h"
 #include "print_options.h"
+#include "recipe_run.h"
 #include "screened_options.h"
 
 namespace halvo::render {
@@ -187,6 +188,7 @@ QList<QCommandLineOption> allOptions() {
                                         "the measured and asked tone, ruling and angle."));
     addPrintOptions(options);
     addScreenedOptions(options);
+    addRecipeOptions(options);
     return options;
 }
 

@@ -18,6 +18,7 @@
 #include "halvo/patterns/transfers.h"
 #include "pattern_report.h"
 #include "pattern_tile.h"
+#include "recipe_run.h"
 #include "screened_action.h"
 #include "tone_action.h"
 
@@ -304,6 +305,9 @@ int runRender(const RenderOptions& given, QTextStream& out, QTextStream& err) {
 }
 
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (const std::optional<int> status = runRecipeCommandLine(arguments, out, err)) {
+        return *status;
+    }
     const ParseOutcome outcome = parseCommandLine(arguments);
     if (const auto* help = std::get_if<HelpRequest>(&outcome)) {
         out << help->text;
