@@ -252,9 +252,19 @@ TEST(EffectLines, FocusLinesPointAtTheCentreAndStartOnTheInnerEllipse) {
         const double bisectX = bx / std::hypot(bx, by) + ax / std::hypot(ax, ay);
         const double bisectY = by / std::hypot(bx, by) + ay / std::hypot(ax, ay);
         EXPECT_LT(angleBetweenLines(bisectX, bisectY, tx, ty), 0.1);
+        // Its sides are `width` apart where its axis leaves the sheet.
+        const double dx = tx / std::hypot(tx, ty);
+        const double dy = ty / std::hypot(tx, ty);
+        const double toEdge = std::min(dx > 0 ? (kSheet.width - tip.at.x) / dx : -tip.at.x / dx,
+                                       dy > 0 ? (kSheet.height - tip.at.y) / dy : -tip.at.y / dy);
+        const double halfAngle =
+            std::acos((bx * ax + by * ay) / std::hypot(bx, by) / std::hypot(ax, ay)) / 2;
+        EXPECT_NEAR(2 * toEdge * std::tan(halfAngle), focus.width * kPxPerMm, 1e-6);
         // The axis of its pixels runs through the centre: those in the largest circle about
         // the centre that the sheet holds, where the sheet's edges do not cut the line aslant.
-        const Axis axis = principalAxis(drawnAlone(shapes[i]), centre, 550);
+        const double held =
+            std::min({centre.x, centre.y, kSheet.width - centre.x, kSheet.height - centre.y});
+        const Axis axis = principalAxis(drawnAlone(shapes[i]), centre, held);
         EXPECT_LT(angleBetweenLines(axis.dx, axis.dy, axis.x - centre.x, axis.y - centre.y), 0.1);
     }
 }

@@ -66,6 +66,9 @@ TEST(FilledShapes, PixelsAreBlackExactlyWhereTheirCentresAreInside) {
         // Vertical edges through pixel centres and a corner on one: the left edge's pixels
         // belong to the shape, the right edge's to the outside.
         {"a square on pixel centres", {{{{{3.5, 2.5}, {12.5, 2.5}, {12.5, 9.5}, {3.5, 9.5}}}}}},
+        // Corners on the centre line of a row, where one edge ends and the next begins.
+        {"a diamond with corners on pixel centres",
+         {{{{{10, 2.5}, {20.5, 10.5}, {10, 18.5}, {0.5, 10.5}}}}}},
         {"a frame with a hole turning the other way",
          {{{{{2, 1}, {30, 1}, {30, 20}, {2, 20}},
             {{9.3, 6.1}, {9.3, 15.2}, {22.7, 15.2}, {22.7, 6.1}}}}}},
