@@ -7,6 +7,7 @@
 
 #include "halvo/patterns/effect_lines.h"
 #include "halvo/patterns/random.h"
+#include "steady_trig.h"
 
 namespace halvo {
 
@@ -25,8 +26,15 @@ SheetPoint along(SheetPoint from, Vec direction, double distance) {
     return {from.x + direction.x * distance, from.y + direction.y * distance};
 }
 
+// The unit vector at `radians` from the direction to the right, turning toward +y.
 Vec unitAt(double radians) {
-    return {std::cos(radians), std::sin(radians)};
+    const effects::SineCosine turn = effects::steadySineCosine(radians);
+    return {turn.cos, turn.sin};
+}
+
+// The length of (x, y), by the square root that every machine rounds alike.
+double lengthOf(double x, double y) {
+    return std::sqrt(x * x + y * y);
 }
 
 // The random source the draws of one effect come from.
@@ -83,7 +91,7 @@ void addClipped(std::vector<FilledShape>& shapes, Ring ring, const EffectSheet& 
 // The distance from an ellipse's centre to the ellipse (semi-axes a and b along x and y) in
 // the unit direction d.
 double ellipseReach(double a, double b, Vec d) {
-    return 1 / std::hypot(d.x / a, d.y / b);
+    return 1 / lengthOf(d.x / a, d.y / b);
 }
 
 // The distance from p, on the sheet, to the sheet's edge in the unit direction d.
@@ -106,7 +114,7 @@ double edgeReach(SheetPoint p, Vec d, const EffectSheet& sheet) {
 double farthestCorner(SheetPoint p, const EffectSheet& sheet) {
     const double dx = std::max(p.x, sheet.width - p.x);
     const double dy = std::max(p.y, sheet.height - p.y);
-    return std::hypot(dx, dy);
+    return lengthOf(dx, dy);
 }
 
 double pixelsPerMm(const EffectSheet& sheet) {
@@ -139,7 +147,7 @@ Ring focusWedge(SheetPoint tip, Vec d, double halfWidth, const EffectSheet& shee
 
 // The ring of a speed line from start to end, halfWidth wide where it is widest.
 Ring speedRing(SheetPoint start, SheetPoint end, double halfWidth, Taper taper) {
-    const double length = std::hypot(end.x - start.x, end.y - start.y);
+    const double length = lengthOf(end.x - start.x, end.y - start.y);
     const Vec across{-(end.y - start.y) / length, (end.x - start.x) / length};
     switch (taper) {
         case Taper::Start:
@@ -159,10 +167,12 @@ Ring speedRing(SheetPoint start, SheetPoint end, double halfWidth, Taper taper) 
 // (0,0) (w,0) (w,h) (0,h).
 Ring baseRing(const Ellipse& outer, const std::vector<SheetPoint>& bases,
               const std::vector<double>& half, double step) {
-    // A step of the angle about the centre moves the ellipse's own parameter by at most the
-    // ratio of its axes times as much; the parameter's step keeps chords within kChordError.
+    // The ellipse is a circle of radius `longer` squeezed along one axis, which brings no
+    // point farther from a chord: chords of the circle over a step s of its angle stray
+    // longer (1 - cos(s / 2)) <= longer s^2 / 8 from it, kChordError for this s. A step of the
+    // angle about the centre moves that angle by at most the ratio of the axes times as much.
     const double longer = std::max(outer.a, outer.b);
-    const double parameterStep = 2 * std::acos(1 - kChordError / longer);
+    const double parameterStep = std::sqrt(8 * kChordError / longer);
     const double angleStep = parameterStep * std::min(outer.a, outer.b) / longer;
     Ring ring;
     for (std::size_t i = 0; i < half.size(); ++i) {
@@ -243,8 +253,8 @@ std::vector<FilledShape> focusLines(const FocusSettings& settings, const EffectS
 std::vector<FilledShape> speedLines(const SpeedSettings& settings, const EffectSheet& sheet,
                                     std::int64_t seed) {
     const double px = pixelsPerMm(sheet);
-    const double radians = settings.angle * std::numbers::pi / 180;
-    const Vec d{std::cos(radians), -std::sin(radians)};
+    const Vec up = unitAt(settings.angle * std::numbers::pi / 180);
+    const Vec d{up.x, -up.y};  // counter-clockwise on the sheet, y downward
     const Vec across{-d.y, d.x};
     const SheetExtent extent = extentOf(sheet, d);
     const double breadth = extent.acrossMax - extent.acrossMin;
