@@ -300,6 +300,34 @@ TEST(EffectLines, SpeedLinesRunAtTheirAngle) {
     EXPECT_GT(whole, 10);
 }
 
+TEST(EffectLines, AFlashLeavesItsInnerEllipseWhite) {
+    // Few wide spikes about a long inner ellipse close to the outer one: bases as wide as
+    // asked would swing the spikes' sides into the centre.
+    FlashSettings flash = flashDefaults(kSheet);
+    flash.innerWidth = 90;
+    flash.innerHeight = 30;
+    flash.outerWidth = 100;
+    flash.outerHeight = 60;
+    flash.count = 5;
+    flash.width = 45;
+    flash.lengthJitter = 0;
+    const BitPicture drawn =
+        renderFilledShapes(flashShapes(flash, kSheet, 2).value(), kSheet.width, kSheet.height)
+            .value();
+    ASSERT_GT(blackPercent(drawn), 1);
+    const double a = flash.innerWidth * kPxPerMm / 2;
+    const double b = flash.innerHeight * kPxPerMm / 2;
+    std::int64_t blackInside = 0;
+    for (std::int32_t y = 0; y < drawn.height(); ++y) {
+        for (std::int32_t x = 0; x < drawn.width(); ++x) {
+            const double u = (x + 0.5 - flash.centreX * kPxPerMm) / a;
+            const double v = (y + 0.5 - flash.centreY * kPxPerMm) / b;
+            blackInside += drawn.black(x, y) && u * u + v * v < 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(blackInside, 0);
+}
+
 TEST(EffectLines, TheSameSeedGivesTheSameShapesAndAnotherSeedOthers) {
     const auto sameAs = [](const std::vector<FilledShape>& a, const std::vector<FilledShape>& b) {
         if (a.size() != b.size()) {

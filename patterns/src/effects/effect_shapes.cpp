@@ -16,6 +16,8 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kChordError = 0.01;  // pixels an arc's chords may stray from it
+constexpr double kNarrowing = 0.9;    // a spike's base narrowed by a tenth at a time
+constexpr int kMaxNarrowings = 400;   // 0.9^400 is below 1e-18
 
 struct Vec {
     double x;
@@ -161,6 +163,27 @@ Ring speedRing(SheetPoint start, SheetPoint end, double halfWidth, Taper taper) 
     return {start, along(middle, across, halfWidth), end, along(middle, across, -halfWidth)};
 }
 
+// The half angle of a spike's base at `angle`, rooted at `root` on the inner ellipse: `wanted`,
+// narrowed by tenths until neither side of the triangle from the root to the base points into
+// the inner ellipse (each has no part along the ellipse's inward normal at the root), so the
+// triangle, and every shorter spike on the same base, keeps out of the inner ellipse, which
+// lies wholly on its inner side of the tangent there. Narrowing ends: a base at the spike's
+// own angle lies straight out from the root.
+double spikeHalfAngle(const Ellipse& inner, const Ellipse& outer, SheetPoint root, double angle,
+                      double wanted) {
+    const Vec normal{(root.x - inner.centre.x) / (inner.a * inner.a),
+                     (root.y - inner.centre.y) / (inner.b * inner.b)};
+    const auto outward = [&](double turn) {
+        const SheetPoint corner = outer.pointToward(angle + turn);
+        return (corner.x - root.x) * normal.x + (corner.y - root.y) * normal.y >= 0;
+    };
+    double half = wanted;
+    for (int i = 0; i < kMaxNarrowings && !(outward(half) && outward(-half)); ++i) {
+        half *= kNarrowing;
+    }
+    return half;
+}
+
 // The ring of the outer ellipse through every spike's base, the bases (bases[2 i] and
 // bases[2 i + 1]) at the angles `step` i -+ half[i] about the centre, the stretch from each
 // base to the next as chords within kChordError, turning against the sheet's rectangle
@@ -298,10 +321,11 @@ std::vector<FilledShape> flashSpikes(const FlashSettings& settings, const Effect
     for (std::int64_t i = 0; i < count; ++i) {
         const double angle = step * static_cast<double>(i);
         const double reach = ellipseReach(outer.a, outer.b, unitAt(angle));
-        const double half = std::min(settings.width * px / 2 / reach, step / 2);
+        const SheetPoint root = inner.pointToward(angle);
+        const double half = spikeHalfAngle(inner, outer, root, angle,
+                                           std::min(settings.width * px / 2 / reach, step / 2));
         const SheetPoint first = outer.pointToward(angle - half);
         const SheetPoint second = outer.pointToward(angle + half);
-        const SheetPoint root = inner.pointToward(angle);
         const double rise = settings.lengthJitter / 100 * unitDraw(random);
         const SheetPoint tip{root.x + rise * ((first.x + second.x) / 2 - root.x),
                              root.y + rise * ((first.y + second.y) / 2 - root.y)};

@@ -93,7 +93,8 @@ struct SpeedSettings {
 // outer ellipse to its tip on the inner one, the tip moved toward the middle of its base by
 // up to lengthJitter % of the way. A base joins the two points of the outer ellipse at the angles
 // that lie half its width (width mm over the ellipse's radius there) to either side, never
-// more than half the angle between spikes. Inside the inner ellipse stays white; with
+// more than half the angle between spikes, and narrower where its sides would otherwise cut
+// into the inner ellipse. Inside the inner ellipse stays white; with
 // fillOutside everything outside the outer ellipse is black too.
 struct FlashSettings {
     double centreX = 0;
