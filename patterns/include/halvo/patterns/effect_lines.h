@@ -46,12 +46,14 @@ struct EffectSetting {
 };
 
 // Focus lines: `count` lines around the centre, line i at the angle 360 i / count degrees
-// (clockwise on the sheet from the direction to the right), moved within its own share of the
-// circle by up to spacingJitter % of that share. Each is a wedge from its inner end, a point,
+// (clockwise on the sheet from the direction to the right), moved either way by up to half
+// of spacingJitter % of the angle between lines, so at 100 % it lies anywhere in its own share
+// of the circle and the lines keep their order. Each is a wedge from its inner end, a point,
 // to the sheet's edges, `width` mm wide where its axis leaves the sheet. A line's inner end
 // lies on the inner ellipse (innerWidth x innerHeight mm about the centre, axes along the
 // sheet's), pushed out by up to lengthJitter % of the ellipse's own distance from the centre
-// in that direction. Whole numbers are held as double, so one table serves every setting.
+// in that direction; a line whose inner end falls off the sheet is left out. Whole numbers
+// are held as double, so one table serves every setting.
 struct FocusSettings {
     double centreX = 0;
     double centreY = 0;
