@@ -69,7 +69,7 @@ TEST(SandArray, SameRanksOnEveryMachine) {
     for (const std::uint32_t rank : SandArray::forSeed(1)->ranks()) {
         hash = (hash ^ rank) * 0x100000001B3ULL;
     }
-    EXPECT_EQ(hash, 13797875848488997737ULL);
+    EXPECT_EQ(hash, 17254340631667070317ULL);
 }
 
 TEST(SandArray, OtherSidesAreRefused) {

@@ -302,39 +302,24 @@ void relax(VoidClusterField& field, std::size_t candidates) {
 }
 
 // The level of each pixel of members, which are the field's members and nothing else: a pixel
-// of level l belongs to every nested pattern of more than l pixels. Band by band from the full
-// set down, each band's pixels are filled back void first, so its lower levels are the ones
-// the blur finds most even.
-void levelsOf(VoidClusterField& field, std::vector<std::int32_t> members, const RankTuning& tuning,
+// of level l belongs to every nested pattern of more than l pixels. From the full set down,
+// the tightest cluster leaves and takes the highest level left, its sigma that of the pattern
+// it leaves behind; the blur is changed, and the energies made anew, only when that sigma has
+// grown by more than a step. The pixels end outside the pattern.
+void levelsOf(VoidClusterField& field, std::size_t members, const RankTuning& tuning,
               std::vector<std::int32_t>& levels) {
     const std::size_t cells = field.cellCount();
     double sigma = 0;
-    while (!members.empty()) {
-        const std::size_t count = members.size();
-        const std::size_t taken =
-            std::max<std::size_t>(1, count / static_cast<std::size_t>(tuning.bandShare));
-        const std::size_t kept = count - taken;
-        // The blur is changed, and the energies made anew, only when its sigma has grown by
-        // more than a step.
-        const double wanted = sigmaFor(tuning, kept, cells);
+    for (std::size_t left = members; left > 0; --left) {
+        const double wanted = sigmaFor(tuning, left - 1, cells);
         if (wanted > sigma * kSigmaStep) {
             sigma = wanted;
             setKernelFor(field, tuning, sigma);
             field.rebuild();
         }
-        thin(field, taken);
-        for (std::size_t level = kept; level < count; ++level) {
-            const std::int32_t emptiest = field.largestVoid();
-            levels[static_cast<std::size_t>(emptiest)] = static_cast<std::int32_t>(level);
-            field.join(emptiest);
-        }
-        std::erase_if(members, [&](std::int32_t cell) {
-            if (levels[static_cast<std::size_t>(cell)] >= 0) {
-                field.quit(cell);
-                return true;
-            }
-            return false;
-        });
+        const std::int32_t cluster = field.tightestCluster();
+        levels[static_cast<std::size_t>(cluster)] = static_cast<std::int32_t>(left - 1);
+        field.quit(cluster);
     }
 }
 
@@ -364,7 +349,7 @@ std::vector<std::uint32_t> blueNoiseRanks(std::int32_t side, std::uint64_t seed,
     for (const std::int32_t cell : white) {
         field.setRole(cell, Role::Outside);
     }
-    levelsOf(field, black, tuning, levels);
+    levelsOf(field, black.size(), tuning, levels);
     std::vector<std::uint32_t> ranks(cells);
     for (const std::int32_t cell : black) {
         ranks[static_cast<std::size_t>(cell)] =
@@ -373,7 +358,7 @@ std::vector<std::uint32_t> blueNoiseRanks(std::int32_t side, std::uint64_t seed,
     for (const std::int32_t cell : white) {
         field.setRole(cell, Role::Member);
     }
-    levelsOf(field, white, tuning, levels);
+    levelsOf(field, white.size(), tuning, levels);
     for (const std::int32_t cell : white) {
         ranks[static_cast<std::size_t>(cell)] =
             static_cast<std::uint32_t>(all - 1 - levels[static_cast<std::size_t>(cell)]);
