@@ -18,6 +18,11 @@ constexpr double kCentreWeight = 1 << 30;
 // times that blur's.
 constexpr double kSigmaStep = 1.1;
 
+// An index of the field's arrays, computed in 32 bits (a side is at most 1024).
+constexpr std::size_t slot(std::int32_t index) {
+    return static_cast<std::size_t>(index);
+}
+
 // A step of splitmix64: a fixed sequence for a seed on every machine.
 std::uint64_t nextRandom(std::uint64_t& state) {
     state += 0x9E3779B97F4A7C15ULL;
@@ -57,8 +62,7 @@ class VoidClusterField {
           energy_(cellCount(), 0),
           tieOrder_(tieOrderFor(cellCount(), seed)) {
         for (std::int32_t level = 1; level <= levels_; ++level) {
-            const auto nodes =
-                static_cast<std::size_t>(side >> level) * static_cast<std::size_t>(side >> level);
+            const auto nodes = slot(side >> level) * slot(side >> level);
             cluster_.emplace_back(nodes, -1);
             void_.emplace_back(nodes, -1);
         }
@@ -66,24 +70,22 @@ class VoidClusterField {
 
     std::int32_t side() const { return side_; }
 
-    std::size_t cellCount() const {
-        return static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_);
-    }
+    std::size_t cellCount() const { return slot(side_) * slot(side_); }
 
-    Role role(std::int32_t cell) const { return roles_[static_cast<std::size_t>(cell)]; }
+    Role role(std::int32_t cell) const { return roles_[slot(cell)]; }
 
     // Sets a role without touching the energies: rebuild() must follow before the next search.
-    void setRole(std::int32_t cell, Role role) { roles_[static_cast<std::size_t>(cell)] = role; }
+    void setRole(std::int32_t cell, Role role) { roles_[slot(cell)] = role; }
 
     // The kernel: weights by squared distance (0 past the table), out to reach along either
     // axis, and no further than half the torus less one.
     void setKernel(std::vector<std::int64_t> bySquaredDistance, std::int32_t reach) {
         reach_ = std::min(reach, side_ / 2 - 1);
-        kernel_.assign(static_cast<std::size_t>((2 * reach_ + 1) * (2 * reach_ + 1)), 0);
+        kernel_.assign(slot((2 * reach_ + 1) * (2 * reach_ + 1)), 0);
         for (std::int32_t dy = -reach_; dy <= reach_; ++dy) {
             for (std::int32_t dx = -reach_; dx <= reach_; ++dx) {
-                const auto squared = static_cast<std::size_t>(dx * dx + dy * dy);
-                kernel_[static_cast<std::size_t>((dy + reach_) * (2 * reach_ + 1) + dx + reach_)] =
+                const auto squared = slot(dx * dx + dy * dy);
+                kernel_[slot((dy + reach_) * (2 * reach_ + 1) + dx + reach_)] =
                     squared < bySquaredDistance.size() ? bySquaredDistance[squared] : 0;
             }
         }
@@ -124,7 +126,7 @@ class VoidClusterField {
     std::int32_t tightestCluster() const { return cluster_.back()[0]; }
     std::int32_t largestVoid() const { return void_.back()[0]; }
 
-    std::int64_t energy(std::int32_t cell) const { return energy_[static_cast<std::size_t>(cell)]; }
+    std::int64_t energy(std::int32_t cell) const { return energy_[slot(cell)]; }
 
   private:
     std::int32_t reach() const { return reach_; }
@@ -136,8 +138,8 @@ class VoidClusterField {
         const std::int32_t r = reach_;
         const std::int32_t width = 2 * r + 1;
         for (std::int32_t dy = -r; dy <= r; ++dy) {
-            const std::int64_t* weights = &kernel_[static_cast<std::size_t>((dy + r) * width)];
-            std::int64_t* row = &energy_[static_cast<std::size_t>(((y + dy) & mask_) * side_)];
+            const std::int64_t* weights = &kernel_[slot((dy + r) * width)];
+            std::int64_t* row = &energy_[slot(((y + dy) & mask_) * side_)];
             for (std::int32_t dx = -r; dx <= r; ++dx) {
                 row[(x + dx) & mask_] += sign * weights[dx + r];  // NOLINT
             }
@@ -153,8 +155,7 @@ class VoidClusterField {
         if (ea != eb) {
             return ea > eb ? a : b;
         }
-        return tieOrder_[static_cast<std::size_t>(a)] > tieOrder_[static_cast<std::size_t>(b)] ? a
-                                                                                               : b;
+        return tieOrder_[slot(a)] > tieOrder_[slot(b)] ? a : b;
     }
 
     std::int32_t emptier(std::int32_t a, std::int32_t b) const {
@@ -166,8 +167,7 @@ class VoidClusterField {
         if (ea != eb) {
             return ea < eb ? a : b;
         }
-        return tieOrder_[static_cast<std::size_t>(a)] < tieOrder_[static_cast<std::size_t>(b)] ? a
-                                                                                               : b;
+        return tieOrder_[slot(a)] < tieOrder_[slot(b)] ? a : b;
     }
 
     // The best cluster and void of node (x, y) of a level, level 0 being the cells.
@@ -176,30 +176,28 @@ class VoidClusterField {
             const std::int32_t cell = y * side_ + x;
             return role(cell) == Role::Member ? cell : -1;
         }
-        return cluster_[static_cast<std::size_t>(level - 1)]
-                       [static_cast<std::size_t>(y * (side_ >> level) + x)];
+        return cluster_[slot(level - 1)][slot(y * (side_ >> level) + x)];
     }
     std::int32_t voidOf(std::int32_t level, std::int32_t x, std::int32_t y) const {
         if (level == 0) {
             const std::int32_t cell = y * side_ + x;
             return role(cell) == Role::Candidate ? cell : -1;
         }
-        return void_[static_cast<std::size_t>(level - 1)]
-                    [static_cast<std::size_t>(y * (side_ >> level) + x)];
+        return void_[slot(level - 1)][slot(y * (side_ >> level) + x)];
     }
 
     // Nodes [x0, x1] x [y0, y1] of a level (1 or more) from their children.
     void refreshLevel(std::int32_t level, std::int32_t x0, std::int32_t x1, std::int32_t y0,
                       std::int32_t y1) {
-        auto& clusters = cluster_[static_cast<std::size_t>(level - 1)];
-        auto& voids = void_[static_cast<std::size_t>(level - 1)];
+        auto& clusters = cluster_[slot(level - 1)];
+        auto& voids = void_[slot(level - 1)];
         const std::int32_t width = side_ >> level;
         for (std::int32_t y = y0; y <= y1; ++y) {
             for (std::int32_t x = x0; x <= x1; ++x) {
                 const std::int32_t cx = 2 * x;
                 const std::int32_t cy = 2 * y;
                 const std::int32_t below = level - 1;
-                const auto node = static_cast<std::size_t>(y * width + x);
+                const auto node = slot(y * width + x);
                 clusters[node] = tighter(
                     tighter(clusterOf(below, cx, cy), clusterOf(below, cx + 1, cy)),
                     tighter(clusterOf(below, cx, cy + 1), clusterOf(below, cx + 1, cy + 1)));
@@ -318,7 +316,7 @@ void levelsOf(VoidClusterField& field, std::size_t members, const RankTuning& tu
             field.rebuild();
         }
         const std::int32_t cluster = field.tightestCluster();
-        levels[static_cast<std::size_t>(cluster)] = static_cast<std::int32_t>(left - 1);
+        levels[slot(cluster)] = static_cast<std::int32_t>(left - 1);
         field.quit(cluster);
     }
 }
@@ -352,16 +350,14 @@ std::vector<std::uint32_t> blueNoiseRanks(std::int32_t side, std::uint64_t seed,
     levelsOf(field, black.size(), tuning, levels);
     std::vector<std::uint32_t> ranks(cells);
     for (const std::int32_t cell : black) {
-        ranks[static_cast<std::size_t>(cell)] =
-            static_cast<std::uint32_t>(levels[static_cast<std::size_t>(cell)]);
+        ranks[slot(cell)] = static_cast<std::uint32_t>(levels[slot(cell)]);
     }
     for (const std::int32_t cell : white) {
         field.setRole(cell, Role::Member);
     }
     levelsOf(field, white.size(), tuning, levels);
     for (const std::int32_t cell : white) {
-        ranks[static_cast<std::size_t>(cell)] =
-            static_cast<std::uint32_t>(all - 1 - levels[static_cast<std::size_t>(cell)]);
+        ranks[slot(cell)] = static_cast<std::uint32_t>(all - 1 - levels[slot(cell)]);
     }
     return ranks;
 }
