@@ -1,5 +1,7 @@
 #include "blue_noise_ranks.h"
 
+#include <tbb/parallel_invoke.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -121,6 +123,9 @@ class VoidClusterField {
         refreshAround(cell);
     }
 
+    // From now on only clusters are sought: largestVoid() is no longer kept.
+    void forgetVoids() { tracksVoids_ = false; }
+
     // The member of most energy and the candidate of least, ties to the later and the earlier
     // of the tie order; -1 when there is none.
     std::int32_t tightestCluster() const { return cluster_.back()[0]; }
@@ -131,15 +136,30 @@ class VoidClusterField {
   private:
     std::int32_t reach() const { return reach_; }
 
-    // Adds sign times the kernel about cell to the energies.
+    // Adds sign (1 or -1) times the kernel about cell to the energies; a row of the kernel
+    // that does not wrap round the torus is added in one straight run.
     void spread(std::int32_t cell, std::int64_t sign) {
         const std::int32_t x = cell & mask_;
         const std::int32_t y = cell / side_;
         const std::int32_t r = reach_;
         const std::int32_t width = 2 * r + 1;
+        const bool straight = x - r >= 0 && x + r < side_;
         for (std::int32_t dy = -r; dy <= r; ++dy) {
             const std::int64_t* weights = &kernel_[slot((dy + r) * width)];
             std::int64_t* row = &energy_[slot(((y + dy) & mask_) * side_)];
+            if (straight) {
+                std::int64_t* run = row + (x - r);  // NOLINT
+                if (sign > 0) {
+                    for (std::int32_t i = 0; i < width; ++i) {
+                        run[i] += weights[i];  // NOLINT
+                    }
+                } else {
+                    for (std::int32_t i = 0; i < width; ++i) {
+                        run[i] -= weights[i];  // NOLINT
+                    }
+                }
+                continue;
+            }
             for (std::int32_t dx = -r; dx <= r; ++dx) {
                 row[(x + dx) & mask_] += sign * weights[dx + r];  // NOLINT
             }
@@ -201,9 +221,11 @@ class VoidClusterField {
                 clusters[node] = tighter(
                     tighter(clusterOf(below, cx, cy), clusterOf(below, cx + 1, cy)),
                     tighter(clusterOf(below, cx, cy + 1), clusterOf(below, cx + 1, cy + 1)));
-                voids[node] =
-                    emptier(emptier(voidOf(below, cx, cy), voidOf(below, cx + 1, cy)),
-                            emptier(voidOf(below, cx, cy + 1), voidOf(below, cx + 1, cy + 1)));
+                if (tracksVoids_) {
+                    voids[node] =
+                        emptier(emptier(voidOf(below, cx, cy), voidOf(below, cx + 1, cy)),
+                                emptier(voidOf(below, cx, cy + 1), voidOf(below, cx + 1, cy + 1)));
+                }
             }
         }
     }
@@ -245,6 +267,7 @@ class VoidClusterField {
     std::vector<std::int64_t> energy_;
     std::vector<std::uint32_t> tieOrder_;
     std::int32_t reach_ = 0;
+    bool tracksVoids_ = true;
     std::vector<std::int64_t> kernel_;                // (2 reach + 1)^2 weights, row by row
     std::vector<std::vector<std::int32_t>> cluster_;  // per level from 1: best member
     std::vector<std::vector<std::int32_t>> void_;     // per level from 1: best candidate
@@ -341,23 +364,30 @@ std::vector<std::uint32_t> blueNoiseRanks(std::int32_t side, std::uint64_t seed,
     for (std::int32_t cell = 0; cell < all; ++cell) {
         (field.role(cell) == Role::Member ? black : white).push_back(cell);
     }
+    field.forgetVoids();
     // Black pixels rank by their level below half; white ones turn black from the top of the
-    // white levels down.
-    std::vector<std::int32_t> levels(cells, -1);
+    // white levels down. The two colours are ranked at once, each on its own field, each in
+    // its own fixed order.
+    VoidClusterField whiteField = field;
     for (const std::int32_t cell : white) {
         field.setRole(cell, Role::Outside);
     }
-    levelsOf(field, black.size(), tuning, levels);
+    for (const std::int32_t cell : black) {
+        whiteField.setRole(cell, Role::Outside);
+    }
+    for (const std::int32_t cell : white) {
+        whiteField.setRole(cell, Role::Member);
+    }
+    std::vector<std::int32_t> blackLevels(cells, -1);
+    std::vector<std::int32_t> whiteLevels(cells, -1);
+    tbb::parallel_invoke([&] { levelsOf(field, black.size(), tuning, blackLevels); },
+                         [&] { levelsOf(whiteField, white.size(), tuning, whiteLevels); });
     std::vector<std::uint32_t> ranks(cells);
     for (const std::int32_t cell : black) {
-        ranks[slot(cell)] = static_cast<std::uint32_t>(levels[slot(cell)]);
+        ranks[slot(cell)] = static_cast<std::uint32_t>(blackLevels[slot(cell)]);
     }
     for (const std::int32_t cell : white) {
-        field.setRole(cell, Role::Member);
-    }
-    levelsOf(field, white.size(), tuning, levels);
-    for (const std::int32_t cell : white) {
-        ranks[slot(cell)] = static_cast<std::uint32_t>(all - 1 - levels[slot(cell)]);
+        ranks[slot(cell)] = static_cast<std::uint32_t>(all - 1 - whiteLevels[slot(cell)]);
     }
     return ranks;
 }

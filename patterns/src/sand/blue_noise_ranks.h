@@ -24,7 +24,7 @@ struct RankTuning {
 // flat tone of more than r black pixels. side is a power of two from 8 to 1024. The same
 // side, seed and tuning give the same ranks on every machine: the blur's weights are rounded
 // to integers once, every sum of them is exact, every tie is broken by a fixed order drawn
-// from the seed, and nothing runs in parallel.
+// from the seed, and the two colours, ranked side by side, each keep one order of steps.
 std::vector<std::uint32_t> blueNoiseRanks(std::int32_t side, std::uint64_t seed,
                                           const RankTuning& tuning = {});
 
