@@ -26,7 +26,8 @@ struct NoiseSpectrum {
 // The spectrum of ink(x, y) (1 black, 0 white) over the side x side patch at (0, 0), which
 // repeats every period pixels (side a multiple of period; side itself for a patch that does
 // not repeat). Only the frequencies of the period carry power; rings are one of them wide.
-// The patch must hold both colours.
+// The patch must hold both colours. A patch without power in any ring (a checkerboard, whose
+// one frequency lies past 1/2 cycle a pixel) gives -inf and NaN, which fail any bound.
 template <class Ink>
 NoiseSpectrum noiseSpectrum(const Ink& ink, std::int32_t side, std::int32_t period) {
     const auto n = static_cast<std::size_t>(side);
