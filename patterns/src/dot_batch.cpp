@@ -533,7 +533,7 @@ void DotBatch::coverRects() {
 void DotBatch::writeCoverage(Picture& picture, std::optional<Colour> background) {
     const std::size_t words = wordsFor(width_);
     if (background) {
-        const detail::BitRowWriter write = detail::chosenBitRowWriter();
+        const detail::BitRowWriter write = detail::bitRowWriters().chosen;
         for (std::int32_t y = 0; y < height_; ++y) {
             write(picture.row(y), &coverage_[static_cast<std::size_t>(y) * words], colour_,
                   *background);

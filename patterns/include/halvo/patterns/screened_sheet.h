@@ -21,6 +21,7 @@ struct GradationRequest {
     double directionDegrees = 90;
     // From the sheet's centre (fromPercent) to its farthest corner (toPercent); no direction.
     bool radial = false;
+    friend bool operator==(const GradationRequest&, const GradationRequest&) = default;
 };
 
 // The one-line reason a gradation is refused (from or to outside 0 to 100 or not finite), or
@@ -41,6 +42,7 @@ struct HalftoneRequest {
     // Art darker than 100 - keepSolidPercent stays black, lighter than keepSolidPercent stays
     // white, pixel for pixel; 0 (off) to 25.
     double keepSolidPercent = 0;
+    friend bool operator==(const HalftoneRequest&, const HalftoneRequest&) = default;
 };
 
 // The one-line reason a halftone is refused (a setting out of range), or nullopt.
