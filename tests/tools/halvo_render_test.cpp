@@ -141,7 +141,7 @@ TEST_F(HalvoRenderTest, TransfersRunInTheOrderGiven) {
         EXPECT_TRUE(samePicture(window.frame2.picture(), loaded(path("f2.png"))));
         frame1s.push_back(window.frame1.picture());
     }
-    EXPECT_FALSE(samePicture(frame1s[0], frame1s[1]));
+    EXPECT_FALSE(frame1s[0] == frame1s[1]);
 
     EXPECT_EQ(runRender({"f1-to-f2"}).out, QStringLiteral("dot count: 0\n"));
 }
@@ -266,6 +266,9 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"--tile", "square", "--spacing", "7", "--frame2", "@/t.png"},
          "--tile: the sheet's edges"},
         {{"--tile", "tone", "--angle", "30.1", "--frame2", "@/t.png"}, "--tile: "},
+        // Hex's repeat is 80 x 277 px: the sheet is wide enough for it twice, not tall enough.
+        {{"--sheet", "3200x300px", "--tile", "hex", "--frame2", "@/t.png"},
+         "--tile: the repeat of 80 x 277 px does not fit twice"},
         {{"--dpi", "71", "simple"}, "--dpi: 71 is out of range (72 to 4800)"},
         {{"--dpi", "4801", "simple"}, "--dpi: 4801 is out of range (72 to 4800)"},
         {{"--dpi", "high", "simple"}, "--dpi: 'high' is not a whole number"},
