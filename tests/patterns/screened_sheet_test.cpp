@@ -401,7 +401,9 @@ double askedValue(const SheetContent& content, double cellSide, std::int32_t wid
 // Each pixel of a gradation or a halftone is black exactly when its rank lies below its dot's
 // count, round(v / 100 x N) for the value v the content asks at the dot's centre; so each whole
 // dot holds the black pixels its own value gives it. With solids kept, art of the sheet's own
-// size darker than 100 - keep % is black and lighter than keep % white, pixel for pixel.
+// size darker than 100 - keep % is black and lighter than keep % white, pixel for pixel. Drawn
+// from a region that starts left of the sheet (its first bits set one at a time), the sheet is
+// the same. Cells of whole pixels (every dot alike) put pixel centres on the cells' edges.
 TEST(ScreenedSheet, EachDotHoldsTheBlackPixelsItsRanksAndItsOwnValueGive) {
     const std::int32_t width = 241;
     const std::int32_t height = 163;
@@ -411,26 +413,38 @@ TEST(ScreenedSheet, EachDotHoldsTheBlackPixelsItsRanksAndItsOwnValueGive) {
     };
     const auto art = artOf(width, height, wavy);
     const auto smallArt = artOf(37, 23, wavy);
+    constexpr ToneSnap kExact = ToneSnap::Exact;
+    constexpr ToneSnap kAlike = ToneSnap::Identical;
     struct Case {
         double lpi, angle;
         SpotShape shape;
+        ToneSnap snap;
         SheetContent content;
     };
     const std::vector<Case> cases{
-        {47, 30, SpotShape::Euclidean, GradationRequest{10, 90, 30, false}},
-        {60, 45, SpotShape::Round, GradationRequest{0, 100, 135, false}},
-        {53, -60, SpotShape::Line, GradationRequest{100, 0, 90, true}},
+        {47, 30, SpotShape::Euclidean, kExact, GradationRequest{10, 90, 30, false}},
+        {60, 45, SpotShape::Round, kExact, GradationRequest{0, 100, 135, false}},
+        {53, -60, SpotShape::Line, kExact, GradationRequest{100, 0, 90, true}},
         // Cells of 3.5 pixels, counted run by run.
-        {171, 20, SpotShape::Square, GradationRequest{5, 95, 200, false}},
-        {47, 30, SpotShape::Euclidean, halftone(art)},
-        {60, 15, SpotShape::Round, halftone(art, 12)},
-        {53, -60, SpotShape::Diamond, halftone(smallArt, 5)},
-        {171, 20, SpotShape::Round, halftone(art)},
-        {60, 45, SpotShape::Round, halftone(art, 0, 10)},
+        {171, 20, SpotShape::Square, kExact, GradationRequest{5, 95, 200, false}},
+        {60, 45, SpotShape::Round, kAlike, GradationRequest{0, 100, 20, false}},
+        {600 / 7.0, 0, SpotShape::Square, kAlike, GradationRequest{0, 100, 0, true}},
+        {47, 30, SpotShape::Euclidean, kExact, halftone(art)},
+        // Rows of dots all but along the sheet's edges.
+        {60, 2, SpotShape::Round, kExact, halftone(art)},
+        {60, 15, SpotShape::Round, kExact, halftone(art, 12)},
+        {53, -60, SpotShape::Diamond, kExact, halftone(smallArt, 5)},
+        {171, 20, SpotShape::Round, kExact, halftone(art)},
+        {60, 45, SpotShape::Round, kAlike, halftone(art)},
+        {60, 45, SpotShape::Round, kExact, halftone(art, 0, 10)},
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
-        const ToneScreen screen = screenFor(cases[c].lpi, cases[c].angle, 0, cases[c].shape);
-        const BitPicture sheet = drawn(sheetOf(screen, width, height, cases[c].content));
+        auto made =
+            ToneScreen::make({cases[c].lpi, 600, cases[c].angle, 0, cases[c].shape, cases[c].snap});
+        ASSERT_TRUE(made.ok()) << made.error();
+        const ToneScreen& screen = made.value();
+        const ScreenedSheet screened = sheetOf(screen, width, height, cases[c].content);
+        const BitPicture sheet = drawn(screened);
         ASSERT_TRUE(holdsBothColours(sheet)) << "case " << c;
         const auto* kept = std::get_if<HalftoneArt>(&cases[c].content);
         const double keep = kept != nullptr ? kept->how.keepSolidPercent : 0;
@@ -453,6 +467,17 @@ TEST(ScreenedSheet, EachDotHoldsTheBlackPixelsItsRanksAndItsOwnValueGive) {
             }
         }
         EXPECT_TRUE(halvo::testing::sameBits(sheet, expected, "case" + std::to_string(c)));
+        constexpr std::int32_t kLeftOfSheet = 3;
+        BitPicture shifted = BitPicture::blank(width + kLeftOfSheet, height).value();
+        screened.drawRegion(shifted, -kLeftOfSheet, 0);
+        BitPicture expectedShifted = BitPicture::blank(width + kLeftOfSheet, height).value();
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                expectedShifted.setBlack(x + kLeftOfSheet, y, expected.black(x, y));
+            }
+        }
+        EXPECT_TRUE(halvo::testing::sameBits(shifted, expectedShifted,
+                                             "case" + std::to_string(c) + "-shifted"));
     }
 }
 
