@@ -8,16 +8,6 @@
 namespace halvo::app {
 namespace {
 
-bool sameGradation(const GradationRequest& a, const GradationRequest& b) {
-    return a.fromPercent == b.fromPercent && a.toPercent == b.toPercent &&
-           a.directionDegrees == b.directionDegrees && a.radial == b.radial;
-}
-
-bool sameTone(const ToneRequest& a, const ToneRequest& b) {
-    return a.lpi == b.lpi && a.dpi == b.dpi && a.angleDegrees == b.angleDegrees &&
-           a.valuePercent == b.valuePercent && a.shape == b.shape && a.snap == b.snap;
-}
-
 SheetContent contentOf(const ToneRecipe& recipe) {
     switch (recipe.content) {
         case ToneContent::Gradation:
@@ -31,14 +21,6 @@ SheetContent contentOf(const ToneRecipe& recipe) {
 }
 
 }  // namespace
-
-bool operator==(const ToneRecipe& a, const ToneRecipe& b) {
-    return sameTone(a.tone, b.tone) && a.linesPerCm == b.linesPerCm && a.sheet == b.sheet &&
-           a.content == b.content && sameGradation(a.gradation, b.gradation) &&
-           a.halftone.dotGainPoints == b.halftone.dotGainPoints &&
-           a.halftone.keepSolidPercent == b.halftone.keepSolidPercent && a.artPath == b.artPath &&
-           a.art == b.art;
-}
 
 Outcome<ScreenedSheet> screenedSheetOf(const ToneRecipe& recipe) {
     Outcome<ToneScreen> screen = ToneScreen::make(recipe.tone);

@@ -31,8 +31,6 @@ struct ToneRecipe {
     // The art file halftoned, and its darkness (null while no art is chosen).
     QString artPath;
     std::shared_ptr<const ArtDarkness> art;
-
-    friend bool operator==(const ToneRecipe& a, const ToneRecipe& b);
 };
 
 // The screened sheet the recipe draws, or the one-line reason why there is none (a screen or

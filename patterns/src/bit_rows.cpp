@@ -87,7 +87,7 @@ void coverageOfRow(const BitPicture& bits, std::int32_t y, std::vector<std::uint
 }  // namespace
 
 void widenInto(const BitPicture& bits, Picture& picture) {
-    const BitRowWriter write = chosenBitRowWriter();
+    const BitRowWriter write = bitRowWriters().chosen;
     forEachBand(bits.height(), kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
         std::vector<std::uint64_t> words;
         for (auto y = begin; y < end; ++y) {

@@ -476,7 +476,7 @@ void DotBatch::writeInto(Picture& picture, std::optional<Colour> background) {
     }
     // Over a pending background every row is written whole, straight from its bits; otherwise
     // only the covered runs are.
-    const detail::BitRowWriter write = detail::chosenBitRowWriter();
+    const detail::BitRowWriter write = detail::bitRowWriters().chosen;
     writeCoverage([&](std::int32_t y, const std::uint64_t* row, bool used) {
         if (background) {
             write(picture.row(y), row, colour_, *background);

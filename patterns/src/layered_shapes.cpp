@@ -376,7 +376,7 @@ void LayeredShapes::writeGroup(Target& target, std::optional<Colour> background)
 #endif
             Writer{detail::CpuLevel::Plain, "plain", writeGroupPlain<Target>},
     };
-    static const auto chosen = detail::chosenKernel<GroupWriter>(kWriters);
+    static const auto chosen = detail::runnableFamily(kWriters).chosen;
     chosen(*this, target, background);
 }
 

@@ -32,9 +32,9 @@ namespace {
 // level's blocks, then the plain kernel (whose block is one draw) for the rest.
 void fillFrom(std::uint64_t start, std::span<std::int32_t> out, std::uint32_t n,
               std::int32_t shift) {
-    const std::size_t done = detail::chosenBlockFill()(start, out, n, shift);
+    const std::size_t done = detail::blockKernels().chosen(start, out, n, shift);
     if (done < out.size()) {
-        static const detail::BlockFill plain = detail::supportedBlockKernels().back().function;
+        static const detail::BlockFill plain = detail::blockKernels().kernels.back().function;
         plain(start + detail::kSplitMixGolden * done, out.subspan(done), n, shift);
     }
 }

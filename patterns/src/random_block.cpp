@@ -188,13 +188,9 @@ constexpr std::array kBlockKernels {
 
 }  // namespace
 
-std::span<const BlockKernel> supportedBlockKernels() {
-    return runnableKernels<BlockFill>(kBlockKernels);
-}
-
-BlockFill chosenBlockFill() {
-    static const auto chosen = chosenKernel<BlockFill>(kBlockKernels);
-    return chosen;
+const RunnableKernels<BlockFill>& blockKernels() {
+    static const auto family = runnableFamily(kBlockKernels);
+    return family;
 }
 
 }  // namespace halvo::detail

@@ -20,11 +20,8 @@ using BlockFill = std::size_t (*)(std::uint64_t start, std::span<std::int32_t> o
 
 using BlockKernel = Kernel<BlockFill>;
 
-// The kernels the active CPU level runs, fastest first; the last is the plain one, whose
-// block is one draw, so it fills all of out.
-std::span<const BlockKernel> supportedBlockKernels();
-
-// The fastest kernel the active level runs.
-BlockFill chosenBlockFill();
+// The kernels the active CPU level runs, fastest first, and the fastest; the last is the plain
+// one, whose block is one draw, so it fills all of out.
+const RunnableKernels<BlockFill>& blockKernels();
 
 }  // namespace halvo::detail

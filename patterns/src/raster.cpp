@@ -137,7 +137,7 @@ std::vector<Span> axisGroups(std::int64_t destStart, std::int64_t destSize,
 }  // namespace
 
 void streamRow(Picture& picture, std::int32_t y, std::span<const Colour> pixels) {
-    detail::chosenRowCopier()(picture.row(y), pixels.data());
+    detail::rowCopiers().chosen(picture.row(y), pixels.data());
 }
 
 void streamFill(Picture& picture, Colour c) {

@@ -145,22 +145,14 @@ constexpr std::array kRowCopiers {
 
 }  // namespace
 
-std::span<const BitRowKernel> supportedBitRowWriters() {
-    return runnableKernels<BitRowWriter>(kBitRowWriters);
+const RunnableKernels<BitRowWriter>& bitRowWriters() {
+    static const auto family = runnableFamily(kBitRowWriters);
+    return family;
 }
 
-BitRowWriter chosenBitRowWriter() {
-    static const auto chosen = chosenKernel<BitRowWriter>(kBitRowWriters);
-    return chosen;
-}
-
-std::span<const RowCopyKernel> supportedRowCopiers() {
-    return runnableKernels<RowCopier>(kRowCopiers);
-}
-
-RowCopier chosenRowCopier() {
-    static const auto chosen = chosenKernel<RowCopier>(kRowCopiers);
-    return chosen;
+const RunnableKernels<RowCopier>& rowCopiers() {
+    static const auto family = runnableFamily(kRowCopiers);
+    return family;
 }
 
 }  // namespace halvo::detail

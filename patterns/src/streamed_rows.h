@@ -20,11 +20,9 @@ using BitRowWriter = void (*)(std::span<Colour> row, const std::uint64_t* bits, 
 
 using BitRowKernel = Kernel<BitRowWriter>;
 
-// The writers the active CPU level runs, fastest first; the last is the plain one.
-std::span<const BitRowKernel> supportedBitRowWriters();
-
-// The fastest writer the active level runs.
-BitRowWriter chosenBitRowWriter();
+// The writers the active CPU level runs, fastest first (the last is the plain one), and the
+// fastest.
+const RunnableKernels<BitRowWriter>& bitRowWriters();
 
 // Copies pixels[0, row.size()) over row (pixels holds at least that many; the two do not
 // overlap), with stores that bypass the cache where the processor has them.
@@ -32,10 +30,8 @@ using RowCopier = void (*)(std::span<Colour> row, const Colour* pixels);
 
 using RowCopyKernel = Kernel<RowCopier>;
 
-// The copiers the active CPU level runs, fastest first; the last is the plain one.
-std::span<const RowCopyKernel> supportedRowCopiers();
-
-// The fastest copier the active level runs.
-RowCopier chosenRowCopier();
+// The copiers the active CPU level runs, fastest first (the last is the plain one), and the
+// fastest.
+const RunnableKernels<RowCopier>& rowCopiers();
 
 }  // namespace halvo::detail

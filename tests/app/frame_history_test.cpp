@@ -250,6 +250,50 @@ class FrameHistoryTest : public QObject {
         QVERIFY(*shown(frames.frame1) == colourful(40, 30, 5));
     }
 
+    // Changes of one tone control in a row are one step; after an undo or a redo, or another
+    // step, the same control starts a step of its own, and a change after an undo clears what
+    // there was to redo.
+    void toneStepsJoinOnlyWhenNothingCameBetween() {
+        Frames frames;
+        // Frame2 black at pixel (n, 0) alone.
+        const auto markAt = [&](int n) {
+            return [&frames, n] {
+                halvo::BitPicture bits = halvo::BitPicture::blank(24, 20).value();
+                bits.setBlack(n, 0, true);
+                frames.frame2.replacePicture(std::move(bits));
+            };
+        };
+        const auto markedAt = [&](int n) {
+            const std::optional<Picture> picture = shown(frames.frame2);
+            return picture && picture->pixel(n, 0) == halvo::kBlack;
+        };
+        frames.history->recordTone(0, markAt(1));
+        frames.history->recordTone(0, markAt(2));
+        QCOMPARE(frames.steps(), 1);
+        frames.undo();
+        QVERIFY(!frames.frame2.hasPicture());
+        frames.history->recordTone(0, markAt(3));
+        QCOMPARE(frames.steps(), 1);
+        QVERIFY(!frames.history->stack().canRedo());
+        frames.undo();
+        QVERIFY(!frames.frame2.hasPicture());
+        frames.redo();
+        QVERIFY(markedAt(3));
+        frames.history->recordTone(0, markAt(4));
+        QCOMPARE(frames.steps(), 2);
+        frames.history->record(markAt(5));
+        frames.history->recordTone(0, markAt(6));
+        QCOMPARE(frames.steps(), 4);
+        frames.history->recordTone(1, markAt(7));
+        QCOMPARE(frames.steps(), 5);
+        frames.undo();
+        frames.undo();
+        frames.undo();
+        QVERIFY(markedAt(4));
+        frames.undo();
+        QVERIFY(markedAt(3));
+    }
+
     // A picture of three chunks (the last short) packs smaller than it is, unpacks exactly, and
     // compares unequal to one that differs in any chunk, the last pixel included.
     void packedPicturesCompareAndUnpackExactly() {

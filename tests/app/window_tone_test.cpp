@@ -27,8 +27,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <variant>
+#include <vector>
 
 #include "frame_history.h"
 #include "halvo/io/art_darkness.h"
@@ -304,6 +306,36 @@ class WindowToneTest : public QObject {
         QCOMPARE(stack().count(), 3);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(spin("toneAngleSpin").value(), 45.0);
+    }
+
+    // Each number moved right after another one is a step of its own, and undoing it puts back
+    // that number alone.
+    void eachNumberMovedAfterAnotherIsAStepOfItsOwn() {
+        openPanel();
+        control<QComboBox>("toneContent").setCurrentIndex(1);  // a gradation
+        const int start = stack().count();
+        const struct {
+            const char* name;
+            double first;
+            double second;
+        } moves[] = {{"toneRulingSpin", 50, 55}, {"toneValueSpin", 40, 45},
+                     {"toneAngleSpin", 30, 35},  {"toneFromSpin", 20, 25},
+                     {"toneToSpin", 70, 75},     {"toneDirectionSpin", 45, 50}};
+        std::vector<double> before;
+        for (const auto& move : moves) {
+            before.push_back(spin(move.name).value());
+            QVERIFY(before.back() != move.first);
+            spin(move.name).setValue(move.first);
+            spin(move.name).setValue(move.second);
+            QCOMPARE(stack().count(), start + static_cast<int>(before.size()));
+        }
+        for (std::size_t n = std::size(moves); n-- > 0;) {
+            QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(spin(moves[n].name).value(), before[n]);
+            if (n > 0) {
+                QCOMPARE(spin(moves[n - 1].name).value(), moves[n - 1].second);
+            }
+        }
     }
 
     // "Every dot alike" rounds one cell to whole pixels: at 60 lpi, 45 degrees and 600 dpi the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "failed_pictures.h"
 #include "halvo/patterns/picture.h"
 
 namespace halvo::testing {
@@ -39,7 +40,8 @@ inline std::string firstDifference(const Picture& a, const Picture& b) {
 }
 
 // Success when a fast path's picture equals the reference and the reference is between 1 % and
-// 99 % black: a solid reference would let a path that drops or adds dots pass.
+// 99 % black: a solid reference would let a path that drops or adds dots pass. On a difference
+// the two pictures and where they differ are written as PPM (see keepFailedPictures).
 inline ::testing::AssertionResult sameTwoColourPicture(const Picture& drawn,
                                                        const Picture& reference) {
     const double share = blackShare(reference);
@@ -48,7 +50,9 @@ inline ::testing::AssertionResult sameTwoColourPicture(const Picture& drawn,
                << "the reference is " << share * 100 << " % black, too near solid to compare on";
     }
     if (!(drawn == reference)) {
-        return ::testing::AssertionFailure() << firstDifference(drawn, reference);
+        return ::testing::AssertionFailure()
+               << firstDifference(drawn, reference)
+               << keepFailedPictures("picture", drawn, reference, ".ppm", writePpm);
     }
     return ::testing::AssertionSuccess();
 }

@@ -128,7 +128,7 @@ void expectKernelMatchesScalar(const detail::BlockKernel& kernel, std::int64_t s
 constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
 
 TEST(BlockKernels, MatchTheScalarPathOverDivisorsLengthsAndStarts) {
-    for (const detail::BlockKernel& kernel : detail::supportedBlockKernels()) {
+    for (const detail::BlockKernel& kernel : detail::blockKernels().kernels) {
         for (const std::int32_t n : {1, 2, 3, 7, 40, 41, 1000, kLargest}) {
             for (const std::size_t count : {0U, 1U, 7U, 8U, 9U, 63U, 1000U, 4099U}) {
                 for (const std::int64_t seed : {std::int64_t{0}, std::int64_t{42}, std::int64_t{-1},
@@ -153,7 +153,7 @@ TEST(BlockKernels, ReduceExactlyForEverySmallAndSomeLargeDivisors) {
          {65535, 65536, 65537, 1162261467, 1 << 30, (1 << 30) + 1, kLargest - 1, kLargest}) {
         divisors.push_back(n);
     }
-    for (const detail::BlockKernel& kernel : detail::supportedBlockKernels()) {
+    for (const detail::BlockKernel& kernel : detail::blockKernels().kernels) {
         for (const std::int32_t n : divisors) {
             expectKernelMatchesScalar(kernel, 7, 0, n, 0, 4096);
         }

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "failed_pictures.h"
 #include "halvo/patterns/screened_sheet.h"
 
 namespace halvo {
@@ -330,6 +333,174 @@ TEST(ScreenedSheet, KeptSolidsKeepAOnePixelLineAndLightPixelsWhite) {
                 ASSERT_EQ(kept.black(x, y), dotsOnly.black(x, y)) << x << ", " << y;
             }
         }
+    }
+}
+
+// The dot holding pixel (x, y): the cell coordinates of its centre, u = k (a x + b y) / N and
+// v = k (a y - b x) / N, rounded to the nearest whole numbers, halves to the lower one.
+DotIndex dotHolding(const ToneScreen& screen, std::int64_t x, std::int64_t y) {
+    const std::int64_t k = screen.cellsPerSide();
+    const PixelStep side = screen.superCellSide();
+    const std::int64_t n = screen.pixelCount();
+    // 2 N u and 2 N v at the pixel's centre; the dot is ceil(u - 1/2).
+    const std::int64_t u = k * (side.x * (2 * x + 1) + side.y * (2 * y + 1));
+    const std::int64_t v = k * (side.x * (2 * y + 1) - side.y * (2 * x + 1));
+    const auto nearest = [n](std::int64_t doubled) {
+        const std::int64_t above = doubled - n;  // 2 N (u - 1/2)
+        const std::int64_t whole = above / (2 * n);
+        return whole * 2 * n < above ? whole + 1 : whole;  // ceil
+    };
+    return {nearest(u), nearest(v)};
+}
+
+// The black pixels of a super-cell of N pixels at valuePercent: round(value / 100 x N), as
+// the lowest and highest count a value this near a half may round to.
+std::pair<std::int64_t, std::int64_t> countsFor(double valuePercent, std::int64_t n) {
+    const double exact = valuePercent / 100 * static_cast<double>(n);
+    return {std::llround(exact - 1e-7), std::llround(exact + 1e-7)};
+}
+
+// The mean darkness over the box [x0, x1] x [y0, y1] of a width x height sheet that the art is
+// stretched over, each art pixel weighed by the share of it the box covers.
+double meanDarkness(const ArtDarkness& art, std::int32_t width, std::int32_t height, double x0,
+                    double y0, double x1, double y1) {
+    const double sx = static_cast<double>(art.width) / width;
+    const double sy = static_cast<double>(art.height) / height;
+    const double ax0 = x0 * sx;
+    const double ax1 = x1 * sx;
+    const double ay0 = y0 * sy;
+    const double ay1 = y1 * sy;
+    const auto overlap = [](double low, double high, std::int32_t pixel) {
+        return std::max(0.0,
+                        std::min(high, pixel + 1.0) - std::max(low, static_cast<double>(pixel)));
+    };
+    double sum = 0;
+    for (auto y = static_cast<std::int32_t>(ay0); y < std::min<double>(ay1, art.height); ++y) {
+        for (auto x = static_cast<std::int32_t>(ax0); x < std::min<double>(ax1, art.width); ++x) {
+            sum += overlap(ax0, ax1, x) * overlap(ay0, ay1, y) *
+                   art.darkness[static_cast<std::size_t>(y) * static_cast<std::size_t>(art.width) +
+                                static_cast<std::size_t>(x)];
+        }
+    }
+    return sum / ((ax1 - ax0) * (ay1 - ay0));
+}
+
+// The value in percent that content asks of a dot whose centre lies at (cx, cy) of a
+// width x height sheet: the ramp there, or the mean darkness of the art over a box of the
+// cell's side about the centre (held to the sheet's pixel centres, cut at its edges), less the
+// dot gain: share^g with 0.5^g = 0.5 - gain / 100.
+double askedValue(const SheetContent& content, double cellSide, std::int32_t width,
+                  std::int32_t height, double cx, double cy) {
+    if (const auto* ramp = std::get_if<GradationRequest>(&content)) {
+        double along = 0;
+        double length = 0;
+        if (ramp->radial) {
+            along = std::hypot(cx - width / 2.0, cy - height / 2.0);
+            length = std::hypot(width / 2.0, height / 2.0);
+        } else {
+            const double radians = ramp->directionDegrees * std::numbers::pi / 180;
+            const double dx = std::cos(radians);
+            const double dy = std::sin(radians);
+            const double corners[] = {0, dx * width, dy * height, dx * width + dy * height};
+            const double start = *std::min_element(std::begin(corners), std::end(corners));
+            along = cx * dx + cy * dy - start;
+            length = *std::max_element(std::begin(corners), std::end(corners)) - start;
+        }
+        return rampAt(ramp->fromPercent, ramp->toPercent, along, length);
+    }
+    const auto& halftone = std::get<HalftoneArt>(content);
+    const double x = std::clamp(cx, 0.5, width - 0.5);
+    const double y = std::clamp(cy, 0.5, height - 0.5);
+    const double half = std::max(cellSide / 2, 0.5);
+    const double share =
+        meanDarkness(*halftone.art, width, height, std::max(0.0, x - half), std::max(0.0, y - half),
+                     std::min<double>(width, x + half), std::min<double>(height, y + half)) /
+        65535;
+    const double gain = halftone.how.dotGainPoints;
+    const double exponent = std::log(0.5 - gain / 100) / std::log(0.5);
+    return 100 * (share <= 0 || share >= 1 ? share : std::pow(share, exponent));
+}
+
+// Each pixel of a gradation or a halftone is black exactly when its rank lies below its dot's
+// count, round(v / 100 x N) for the value v the content asks at the dot's centre; so each whole
+// dot holds the black pixels its own value gives it. With solids kept, art of the sheet's own
+// size darker than 100 - keep % is black and lighter than keep % white, pixel for pixel. Drawn
+// from a region that starts left of the sheet (its first bits set one at a time), the sheet is
+// the same. Cells of whole pixels (every dot alike) put pixel centres on the cells' edges.
+TEST(ScreenedSheet, EachDotHoldsTheBlackPixelsItsRanksAndItsOwnValueGive) {
+    const std::int32_t width = 241;
+    const std::int32_t height = 163;
+    const auto wavy = [](std::int32_t x, std::int32_t y) {
+        return static_cast<std::uint16_t>(
+            std::lround(65535 * (0.5 + 0.5 * std::sin(x / 13.0) * std::cos(y / 9.0 + x / 41.0))));
+    };
+    const auto art = artOf(width, height, wavy);
+    const auto smallArt = artOf(37, 23, wavy);
+    constexpr ToneSnap kExact = ToneSnap::Exact;
+    constexpr ToneSnap kAlike = ToneSnap::Identical;
+    struct Case {
+        double lpi, angle;
+        SpotShape shape;
+        ToneSnap snap;
+        SheetContent content;
+    };
+    const std::vector<Case> cases{
+        {47, 30, SpotShape::Euclidean, kExact, GradationRequest{10, 90, 30, false}},
+        {60, 45, SpotShape::Round, kExact, GradationRequest{0, 100, 135, false}},
+        {53, -60, SpotShape::Line, kExact, GradationRequest{100, 0, 90, true}},
+        // Cells of 3.5 pixels, counted run by run.
+        {171, 20, SpotShape::Square, kExact, GradationRequest{5, 95, 200, false}},
+        {60, 45, SpotShape::Round, kAlike, GradationRequest{0, 100, 20, false}},
+        {600 / 7.0, 0, SpotShape::Square, kAlike, GradationRequest{0, 100, 0, true}},
+        {47, 30, SpotShape::Euclidean, kExact, halftone(art)},
+        // Rows of dots all but along the sheet's edges.
+        {60, 2, SpotShape::Round, kExact, halftone(art)},
+        {60, 15, SpotShape::Round, kExact, halftone(art, 12)},
+        {53, -60, SpotShape::Diamond, kExact, halftone(smallArt, 5)},
+        {171, 20, SpotShape::Round, kExact, halftone(art)},
+        {60, 45, SpotShape::Round, kAlike, halftone(art)},
+        {60, 45, SpotShape::Round, kExact, halftone(art, 0, 10)},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        auto made =
+            ToneScreen::make({cases[c].lpi, 600, cases[c].angle, 0, cases[c].shape, cases[c].snap});
+        ASSERT_TRUE(made.ok()) << made.error();
+        const ToneScreen& screen = made.value();
+        const ScreenedSheet screened = sheetOf(screen, width, height, cases[c].content);
+        const BitPicture sheet = drawn(screened);
+        ASSERT_TRUE(holdsBothColours(sheet)) << "case " << c;
+        const auto* kept = std::get_if<HalftoneArt>(&cases[c].content);
+        const double keep = kept != nullptr ? kept->how.keepSolidPercent : 0;
+        BitPicture expected = BitPicture::blank(width, height).value();
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const SheetPoint centre = screen.dotCentre(dotHolding(screen, x, y));
+                const auto [low, high] = countsFor(askedValue(cases[c].content, screen.cellSide(),
+                                                              width, height, centre.x, centre.y),
+                                                   screen.pixelCount());
+                const std::int64_t rank = screen.rank(x, y);
+                // A rank between two counts the value may round to may go either way.
+                bool black = rank < low || (rank < high && sheet.black(x, y));
+                if (keep > 0) {
+                    const double dark = wavy(x, y);
+                    black =
+                        dark > (100 - keep) / 100 * 65535 || (dark >= keep / 100 * 65535 && black);
+                }
+                expected.setBlack(x, y, black);
+            }
+        }
+        EXPECT_TRUE(halvo::testing::sameBits(sheet, expected, "case" + std::to_string(c)));
+        constexpr std::int32_t kLeftOfSheet = 3;
+        BitPicture shifted = BitPicture::blank(width + kLeftOfSheet, height).value();
+        screened.drawRegion(shifted, -kLeftOfSheet, 0);
+        BitPicture expectedShifted = BitPicture::blank(width + kLeftOfSheet, height).value();
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                expectedShifted.setBlack(x + kLeftOfSheet, y, expected.black(x, y));
+            }
+        }
+        EXPECT_TRUE(halvo::testing::sameBits(shifted, expectedShifted,
+                                             "case" + std::to_string(c) + "-shifted"));
     }
 }
 

@@ -29,13 +29,13 @@ std::vector<std::uint64_t> randomBits(std::size_t width, std::uint32_t seed) {
 }
 
 TEST(StreamedRows, EveryWriterWritesThePlainRowAndNothingAroundIt) {
-    const auto writers = detail::supportedBitRowWriters();
+    const auto writers = detail::bitRowWriters().kernels;
     ASSERT_EQ(std::string(writers.back().name), "plain");
     for (const std::size_t width : {1U, 7U, 8U, 15U, 16U, 17U, 31U, 63U, 64U, 65U, 203U, 1600U}) {
         const auto bits = randomBits(width, static_cast<std::uint32_t>(width));
         for (std::size_t offset = 0; offset < 16; ++offset) {
             std::vector<Colour> expected(width + 32, kUntouched);
-            detail::supportedBitRowWriters().back().function(
+            detail::bitRowWriters().kernels.back().function(
                 std::span(expected).subspan(offset, width), bits.data(), kSet, kClear);
             for (const auto& writer : writers) {
                 SCOPED_TRACE(std::string(writer.name) + " width " + std::to_string(width) +
@@ -51,7 +51,7 @@ TEST(StreamedRows, EveryWriterWritesThePlainRowAndNothingAroundIt) {
 TEST(StreamedRows, ThePlainWriterReadsBitXOfWordXOver64) {
     const std::vector<std::uint64_t> bits{0x8000000000000001ULL, 0x2ULL, 0};
     std::vector<Colour> row(70, kUntouched);
-    detail::supportedBitRowWriters().back().function(row, bits.data(), kSet, kClear);
+    detail::bitRowWriters().kernels.back().function(row, bits.data(), kSet, kClear);
     for (std::size_t x = 0; x < row.size(); ++x) {
         EXPECT_EQ(row[x], (x == 0 || x == 63 || x == 65) ? kSet : kClear) << x;
     }
@@ -66,7 +66,7 @@ TEST(StreamedRows, EveryCopierCopiesTheRowAndNothingAroundIt) {
         for (std::size_t offset = 0; offset < 16; ++offset) {
             std::vector<Colour> expected(width + 32, kUntouched);
             std::ranges::copy(source, std::span(expected).subspan(offset).begin());
-            for (const auto& copier : detail::supportedRowCopiers()) {
+            for (const auto& copier : detail::rowCopiers().kernels) {
                 SCOPED_TRACE(std::string(copier.name) + " width " + std::to_string(width) +
                              " offset " + std::to_string(offset));
                 std::vector<Colour> row(width + 32, kUntouched);

@@ -285,22 +285,37 @@ TEST(ToneScreen, TileIsTheSmallestRepeatAndHoldsOverTheWholeSheet) {
         double lpi;
         double angle;
         double value;
+        SpotShape shape;
         TileSize tile;
     } cases[] = {
-        {75, 0, 30, {8, 8}}, {60, 45, 30, {198, 198}}, {60, 30, 20, {901, 901}},
-        {60, 0, 0, {1, 1}},  {60, 45, 100, {1, 1}},
+        {75, 0, 30, SpotShape::Diamond, {8, 8}},
+        {60, 45, 30, SpotShape::Diamond, {198, 198}},
+        {60, 30, 20, SpotShape::Diamond, {901, 901}},
+        {60, 0, 0, SpotShape::Diamond, {1, 1}},
+        {60, 45, 100, SpotShape::Diamond, {1, 1}},
+        // Lines along a pixel row or column, and rows of a checkerboard, repeat sooner along
+        // one side than along the other.
+        {150, 0, 50, SpotShape::Line, {1, 4}},
+        {75, 90, 75, SpotShape::Line, {8, 1}},
+        {75, 0, 50, SpotShape::Euclidean, {1, 8}},
+        {300, 0, 50, SpotShape::Round, {2, 1}},
     };
     for (const auto& c : cases) {
-        const auto screen = screenFor(600, c.lpi, c.angle, c.value, SpotShape::Diamond);
+        const auto screen = screenFor(600, c.lpi, c.angle, c.value, c.shape);
         const auto tile = toneTile(screen);
         ASSERT_TRUE(tile.ok()) << tile.error();
-        EXPECT_EQ(tile.value(), c.tile) << c.lpi << " lpi at " << c.angle;
+        const TileSize found = tile.value();
+        EXPECT_EQ(found, c.tile) << c.lpi << " lpi at " << c.angle;
         const auto sheet = renderTone(screen, 2003, 1901).value();
-        EXPECT_TRUE(repeatsEvery(sheet, tile.value().width, tile.value().height));
-        for (std::int32_t d = 1; d < tile.value().width; ++d) {
-            if (tile.value().width % d == 0) {
-                EXPECT_FALSE(repeatsEvery(sheet, d, tile.value().height)) << d;
-                EXPECT_FALSE(repeatsEvery(sheet, tile.value().width, d)) << d;
+        EXPECT_TRUE(repeatsEvery(sheet, found.width, found.height));
+        for (std::int32_t d = 1; d < found.width; ++d) {
+            if (found.width % d == 0) {
+                EXPECT_FALSE(repeatsEvery(sheet, d, found.height)) << d;
+            }
+        }
+        for (std::int32_t d = 1; d < found.height; ++d) {
+            if (found.height % d == 0) {
+                EXPECT_FALSE(repeatsEvery(sheet, found.width, d)) << d;
             }
         }
     }

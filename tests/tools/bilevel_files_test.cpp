@@ -15,6 +15,7 @@
 
 #include "halvo/io/bilevel_files.h"
 #include "halvo/patterns/screen.h"
+#include "picture_checks.h"
 #include "temp_folder.h"
 #include "vector_renderings.h"
 
@@ -52,19 +53,7 @@ BitPicture inkOf(const QImage& image) {
 }
 
 ::testing::AssertionResult samePixels(const BitPicture& expected, const BitPicture& actual) {
-    if (expected.width() != actual.width() || expected.height() != actual.height()) {
-        return ::testing::AssertionFailure()
-               << "read back " << actual.width() << " x " << actual.height() << ", expected "
-               << expected.width() << " x " << expected.height();
-    }
-    for (std::int32_t y = 0; y < expected.height(); ++y) {
-        for (std::int32_t x = 0; x < expected.width(); ++x) {
-            if (expected.black(x, y) != actual.black(x, y)) {
-                return ::testing::AssertionFailure() << "first difference at " << x << ", " << y;
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return halvo::testing::sameBitsWritten(actual, expected, "read-back");
 }
 
 class BilevelFiles : public TempFolderTest {
@@ -201,25 +190,35 @@ TEST_F(BilevelFiles, TiffIsGroupFourWithItsResolutionAndReadsBackEqual) {
     EXPECT_TRUE(samePixels(tone(), readTiff(reader.get())));
 }
 
-// Rows wider than strips take in proportion are cut into tiles, and narrow sheets into tall
-// strips; either reads back through libtiff pixel for pixel, the seams of the blocks included.
-TEST_F(BilevelFiles, WideAndTallTiffsReadBackEqual) {
+// Sheets are cut into strips of 256 rows, taller ones for narrow sheets (about 2^20 pixels
+// each) and tiles of 2048 x 256 for rows over 65536 pixels; every sheet reads back through
+// libtiff pixel for pixel, the seams of the blocks included, whether its height fills its last
+// block or leaves one row in it.
+TEST_F(BilevelFiles, TiffsCutIntoStripsOrTilesReadBackEqual) {
     struct Case {
         BitPicture picture;
         bool tiled;
         std::uint32_t blocks;
+        std::uint32_t blockRows;
     };
     const Case cases[] = {
-        {markedTone(70001, 300, {2047, 2048, 65535, 70000}), true, 35 * 2},
-        {markedTone(65536, 20, {0, 65535}), false, 1},
-        {markedTone(3, 400000, {2}), false, 2},
+        {markedTone(70001, 300, {2047, 2048, 65535, 70000}), true, 35 * 2, 256},
+        {markedTone(67584, 512, {2047, 2048, 67583}), true, 33 * 2, 256},
+        {markedTone(65536, 20, {0, 65535}), false, 1, 20},
+        {markedTone(3, 400000, {2}), false, 2, 349525},
+        {markedTone(4096, 256, {4095}), false, 1, 256},
+        {markedTone(4096, 512, {4095}), false, 2, 256},
+        {markedTone(4096, 257, {4095}), false, 2, 256},
+        {markedTone(4097, 768, {4096}), false, 3, 256},
+        {markedTone(1000, 2097, {999}), false, 3, 1048},
+        {markedTone(1000, 2096, {999}), false, 2, 1048},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.picture.width()) + " x " +
                      std::to_string(c.picture.height()));
         const auto tiff = encodeG4Tiff(c.picture, kDpi);
         ASSERT_TRUE(tiff.ok()) << tiff.error();
-        const QString file = path(QStringLiteral("wide.tif"));
+        const QString file = path(QStringLiteral("cut.tif"));
         halvo::testing::writeFile(file, asQBytes(tiff.value()));
         const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
             TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
@@ -227,6 +226,9 @@ TEST_F(BilevelFiles, WideAndTallTiffsReadBackEqual) {
         EXPECT_EQ(TIFFIsTiled(reader.get()) != 0, c.tiled);
         EXPECT_EQ(c.tiled ? TIFFNumberOfTiles(reader.get()) : TIFFNumberOfStrips(reader.get()),
                   c.blocks);
+        std::uint32_t blockRows = 0;
+        TIFFGetField(reader.get(), c.tiled ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP, &blockRows);
+        EXPECT_EQ(blockRows, c.blockRows);
         EXPECT_TRUE(samePixels(c.picture, readTiff(reader.get())));
     }
 }

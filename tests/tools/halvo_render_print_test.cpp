@@ -422,6 +422,16 @@ TEST_F(HalvoRenderPrintTest, IdenticalSnapDrawsEveryDotAlikeAtItsOwnRuling) {
 // --tile writes one period: the whole sheet is the tile repeated, for tones and the patterns.
 TEST_F(HalvoRenderPrintTest, TileRepeatsIntoTheWholeSheet) {
     saveColourful(path("in.png"), 30, 20);
+    // Frame1 filled with a checkerboard of 50 x 20 px rectangles, which repeats every 100 x 40
+    // px and, shrunk to half, every 50 x 20.
+    Picture rectangles(kFrame1Side, kFrame1Side);
+    for (std::int32_t y = 0; y < kFrame1Side; ++y) {
+        for (std::int32_t x = 0; x < kFrame1Side; ++x) {
+            rectangles.setPixel(x, y, (x % 100 < 50) != (y % 40 < 20) ? kBlack : kWhite);
+        }
+    }
+    ASSERT_EQ(io::saveFrame(rectangles, nullptr, path("rectangles.png"), io::FileKind::Png),
+              std::nullopt);
     const struct {
         QStringList arguments;
         QSize tile;
@@ -437,6 +447,9 @@ TEST_F(HalvoRenderPrintTest, TileRepeatsIntoTheWholeSheet) {
         {{"hex", "--size2", "5"}, {40, 277}},
         {{"slit", "--spacing", "25", "--size1", "3", "--size2", "4"}, {25, 25}},
         {{"--load", path("in.png"), "f1-to-f2", "--f1f2-ratio", "4"}, {50, 50}},
+        {{"--load", path("rectangles.png"), "f1-to-f2", "--f1f2-ratio", "2"}, {50, 20}},
+        // Lines along the rows repeat on every column; the tile keeps that.
+        {{"tone", "--lpi", "150", "--angle", "0", "--value", "50", "--shape", "line"}, {1, 4}},
         {{"simple", "tone", "--lpi", "50", "--angle", "0", "--value", "20", "f2-to-f1"}, {12, 12}},
     };
     for (const auto& c : cases) {

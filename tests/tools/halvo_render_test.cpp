@@ -141,7 +141,7 @@ TEST_F(HalvoRenderTest, TransfersRunInTheOrderGiven) {
         EXPECT_TRUE(samePicture(window.frame2.picture(), loaded(path("f2.png"))));
         frame1s.push_back(window.frame1.picture());
     }
-    EXPECT_FALSE(samePicture(frame1s[0], frame1s[1]));
+    EXPECT_FALSE(frame1s[0] == frame1s[1]);
 
     EXPECT_EQ(runRender({"f1-to-f2", "--frame2", path("tiled.png")}).out,
               QStringLiteral("dot count: 0\n"));
@@ -273,6 +273,9 @@ TEST_F(HalvoRenderTest, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {{"--tile", "gradation", "--frame2", "@/t.png"}, "(tone on the same screen tiles)"},
         {{"--tile", "--sheet", "50x50px", "--spacing", "30", "simple", "--frame2", "@/t.png"},
          "so it cannot be checked (a --sheet of 60x60px or more can be)"},
+        // Hex's repeat is 80 x 277 px: the sheet is wide enough for it twice, not tall enough.
+        {{"--sheet", "3200x300px", "--tile", "hex", "--frame2", "@/t.png"},
+         "--tile: the repeat of 80 x 277 px does not fit twice"},
         {{"--dpi", "71", "simple"}, "--dpi: 71 is out of range (72 to 4800)"},
         {{"--dpi", "4801", "simple"}, "--dpi: 4801 is out of range (72 to 4800)"},
         {{"--dpi", "high", "simple"}, "--dpi: 'high' is not a whole number"},

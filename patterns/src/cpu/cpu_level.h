@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -58,10 +60,20 @@ std::span<const Kernel<Function>> runnableKernels(std::span<const Kernel<Functio
     return kernelsAt(family, activeCpuLevel());
 }
 
-// The widest kernel of family the active level runs.
+// A family's kernels that the active level runs, widest first (the plain one last), and the
+// widest of them, the one the engine calls.
 template <class Function>
-Function chosenKernel(std::span<const Kernel<Function>> family) {
-    return runnableKernels(family).front().function;
+struct RunnableKernels {
+    std::span<const Kernel<Function>> kernels;
+    Function chosen;
+};
+
+// The RunnableKernels of family, ordered as kernelsAt asks; a family's accessor keeps them in
+// a static, worked out on its first call.
+template <class Function, std::size_t N>
+RunnableKernels<Function> runnableFamily(const std::array<Kernel<Function>, N>& family) {
+    const auto kernels = runnableKernels(std::span<const Kernel<Function>>(family));
+    return {kernels, kernels.front().function};
 }
 
 }  // namespace halvo::detail

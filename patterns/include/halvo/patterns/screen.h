@@ -84,6 +84,7 @@ struct ToneRequest {
     double valuePercent = kValueSetting.start;
     SpotShape shape = SpotShape::Round;
     ToneSnap snap = ToneSnap::Exact;
+    friend bool operator==(const ToneRequest&, const ToneRequest&) = default;
 };
 
 // A vector between pixels, x to the right and y downward.

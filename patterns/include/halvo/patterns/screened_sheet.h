@@ -22,6 +22,7 @@ struct GradationRequest {
     double directionDegrees = kDirectionSetting.start;
     // From the sheet's centre (fromPercent) to its farthest corner (toPercent); no direction.
     bool radial = false;
+    friend bool operator==(const GradationRequest&, const GradationRequest&) = default;
 };
 
 // The one-line reason a gradation is refused (from or to outside their settings' ranges, or a
@@ -43,6 +44,7 @@ struct HalftoneRequest {
     // Art darker than 100 - keepSolidPercent stays black, lighter than keepSolidPercent stays
     // white, pixel for pixel; 0 (off) within kKeepSolidSetting.
     double keepSolidPercent = kKeepSolidSetting.start;
+    friend bool operator==(const HalftoneRequest&, const HalftoneRequest&) = default;
 };
 
 // The one-line reason a halftone is refused (a setting out of range), or nullopt.
