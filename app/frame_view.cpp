@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "low_pass.h"
 #include "halvo/io/image_io.h"
+#include "low_pass.h"
 
 namespace halvo::app {
 namespace {

@@ -293,12 +293,12 @@ TEST(ToneScreen, TileIsTheSmallestRepeatAndHoldsOverTheWholeSheet) {
         {60, 30, 20, SpotShape::Diamond, {901, 901}},
         {60, 0, 0, SpotShape::Diamond, {1, 1}},
         {60, 45, 100, SpotShape::Diamond, {1, 1}},
-        // Lines along a pixel row or column, and rows of a checkerboard, repeat sooner along
-        // one side than along the other.
+        // Lines along a pixel row or column, and the stripes of two-pixel cells, repeat sooner
+        // along one side than along the other.
         {150, 0, 50, SpotShape::Line, {1, 4}},
         {75, 90, 75, SpotShape::Line, {8, 1}},
-        {75, 0, 50, SpotShape::Euclidean, {1, 8}},
-        {300, 0, 50, SpotShape::Round, {2, 1}},
+        {75, 0, 50, SpotShape::Euclidean, {8, 8}},
+        {300, 0, 50, SpotShape::Round, {1, 2}},
     };
     for (const auto& c : cases) {
         const auto screen = screenFor(600, c.lpi, c.angle, c.value, c.shape);
