@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <span>
@@ -677,8 +679,13 @@ void TSDIAppForm::ToolButton18Click(QObject* /*Sender*/) {
 }
 
 // One page: Frame2 doubled by the scaled copy, its top-left corner 72 device pixels in, drawn
-// losslessly (one bit a pixel when it is black and white).
+// losslessly (one bit a pixel when it is black and white). A tone sheet shown in its place is
+// printed as printSheet prints it.
 void TSDIAppForm::printFrame2(halvo::app::PrintTarget& target) {
+    if (const halvo::BitPicture* sheet = Image2->sheet()) {
+        printSheet(target, *sheet, Image2->pictureDpi());
+        return;
+    }
     const halvo::Rect client{0, 0, frame2_.width(), frame2_.height()};
     const halvo::Rect page{client.left + kPrintMargin, client.top + kPrintMargin,
                            kPrintScale * client.right + kPrintMargin,
@@ -698,6 +705,27 @@ void TSDIAppForm::printFrame2(halvo::app::PrintTarget& target) {
     halvo::Picture doubled(width, height);
     halvo::scaleCopy(doubled, {0, 0, width, height}, frame2_.picture(), client);
     painter.drawImage(QPoint(page.left, page.top), halvo::app::printableImage(doubled));
+    target.endDocument();
+}
+
+// One page: the sheet at its size on paper, from the printable area's top-left corner, at one
+// bit a pixel: each sheet pixel takes the printer's resolution / dpi device pixels a side,
+// repeated whole where that is a whole number, else scaled by the print engine.
+void TSDIAppForm::printSheet(halvo::app::PrintTarget& target, const halvo::BitPicture& sheet,
+                             double dpi) {
+    const double scale = target.printer().resolution() / dpi;
+    const double whole = std::round(scale);
+    QPainter& painter = target.beginDocument();
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    if (whole >= 1 && std::abs(scale - whole) < 1e-9) {
+        const auto times = static_cast<int>(whole);
+        painter.drawImage(QPoint(0, 0),
+                          halvo::app::printableEnlarged(sheet, sheet.width() * times,
+                                                        sheet.height() * times, times));
+    } else {
+        painter.drawImage(QRectF(0, 0, sheet.width() * scale, sheet.height() * scale),
+                          halvo::app::printableEnlarged(sheet, sheet.width(), sheet.height(), 1));
+    }
     target.endDocument();
 }
 

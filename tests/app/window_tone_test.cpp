@@ -213,6 +213,36 @@ class WindowToneTest : public QObject {
         QVERIFY(!panel().readout()->text().contains(QStringLiteral("measured")));
     }
 
+    // A tone sheet prints whole at its size on paper: at 150 dpi on a 300 dpi printer each
+    // sheet pixel is two device pixels a side, from the printable area's corner.
+    void aShownSheetPrintsAtItsSizeOnPaper() {
+        openPanel();
+        control<QComboBox>("toneSheet")
+            .setCurrentIndex(control<QComboBox>("toneSheet").findData(QLatin1String("a5")));
+        control<QSpinBox>("toneDpi").setValue(150);
+        static_cast<void>(shownSheet());
+        const halvo::BitPicture* shown = window().Image2->sheet();
+        QVERIFY(shown != nullptr);
+        const halvo::BitPicture& sheet = *shown;
+        QCOMPARE(QSize(sheet.width(), sheet.height()), QSize(874, 1240));
+        fixture_->imagePrinter->printer().setResolution(300);
+        fixture_->dialogs->printAnswers = {true};
+        window().ToolButton18->click();
+        const QImage& page = fixture_->imagePrinter->page;
+        int black = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const bool inside = x < 2 * sheet.width() && y < 2 * sheet.height();
+                const bool expected = inside && sheet.black(x / 2, y / 2);
+                if ((page.pixel(x, y) == qRgb(0, 0, 0)) != expected) {
+                    QFAIL(qPrintable(QStringLiteral("page pixel (%1, %2)").arg(x).arg(y)));
+                }
+                black += expected ? 1 : 0;
+            }
+        }
+        QVERIFY(black > 0);
+    }
+
     // The view takes the size of each sheet shown, one size after another, and Frame2's again
     // when no tone is shown.
     void theViewFollowsTheSizeOfEachSheet() {
@@ -475,13 +505,14 @@ class WindowToneTest : public QObject {
         fixture_->imagePrinter->whenEnding = [&] {
             bilevelWhilePrinting = window().frame2().bitsIfBilevel() != nullptr;
         };
+        fixture_->imagePrinter->printer().setResolution(300);
         fixture_->dialogs->printAnswers = {true};
         window().ToolButton18->click();
         QVERIFY(bilevelWhilePrinting);
         const QImage& page = fixture_->imagePrinter->page;
         for (int y = 0; y < 1600; y += 7) {
             for (int x = 0; x < 1600; x += 3) {
-                const bool dark = qGray(page.pixel(72 + 2 * x + 1, 72 + 2 * y + 1)) < 128;
+                const bool dark = qGray(page.pixel(x, y)) < 128;
                 QCOMPARE(dark, sheet.black(x, y));
             }
         }
