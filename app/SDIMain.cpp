@@ -32,6 +32,7 @@
 #include "halvo/io/file_save.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
+#include "halvo/io/sheet_files.h"
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/raster.h"
@@ -768,13 +769,24 @@ void TSDIAppForm::FileSave1Execute(QObject* /*Sender*/) {
 }
 
 // Writes Frame2 to path in the kind its extension names: its picture, or for SVG and PDF its
-// shapes; the reason on failure.
+// shapes; a tone sheet shown in its place as the tone export writes it (at one bit, at the
+// sheet's dpi and size, a flat tone's dots as vectors in SVG and PDF); the reason on failure.
 std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
     using halvo::io::FileKind;
     const std::optional<FileKind> kind = halvo::io::fileKindForPath(path);
     if (!kind) {
         return tr("Cannot write \"%1\": Halvo writes %2 files.")
             .arg(path, halvo::app::writtenKinds());
+    }
+    const halvo::ScreenedSheet* tone = tone_ != nullptr ? tone_->sheet().sheet() : nullptr;
+    const halvo::BitPicture* bits = frame2_.bitsIfBilevel();
+    if (tone != nullptr && Image2->sheet() != nullptr && bits != nullptr) {
+        halvo::io::ExportOptions how;
+        how.dpi = static_cast<std::int32_t>(std::lround(Image2->pictureDpi()));
+        const halvo::io::EncodedFile file{
+            path,
+            halvo::io::encodeSheet(*bits, *kind, how, tone->isFlat() ? &tone->screen() : nullptr)};
+        return halvo::io::saveFiles(std::span(&file, 1));
     }
     // A black-and-white Frame2 is written from its bits, never widened.
     std::optional<halvo::ShapeLog> shapes;

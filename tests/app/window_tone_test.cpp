@@ -243,6 +243,37 @@ class WindowToneTest : public QObject {
         QVERIFY(black > 0);
     }
 
+    // Ctrl+S of a tone sheet writes it as the export does: a PNG at one bit holding the sheet at
+    // its own dpi, and a PDF of the sheet's size on paper whose dots are vectors.
+    void savingAShownSheetKeepsItsDpiAndSize() {
+        openPanel();
+        control<QComboBox>("toneSheet")
+            .setCurrentIndex(control<QComboBox>("toneSheet").findData(QLatin1String("a5")));
+        control<QSpinBox>("toneDpi").setValue(150);
+        static_cast<void>(shownSheet());
+        const halvo::BitPicture* shown = window().Image2->sheet();
+        QVERIFY(shown != nullptr);
+        const halvo::BitPicture sheet = *shown;
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("sheet.png"));
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        fixture_->dialogs->saveAnswers = {png, pdf};
+        QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
+        const QImage written(png);
+        QCOMPARE(written.depth(), 1);
+        QCOMPARE(written.dotsPerMeterX(), static_cast<int>(std::lround(150 / 0.0254)));
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+                 halvo::io::toQImage(halvo::pictureOf(sheet)));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // A5 at 150 dpi: 874 x 1240 px, 419.52 x 595.2 pt.
+        QVERIFY2(bytes.contains("/MediaBox [0 0 419.520000 595.200000]"),
+                 bytes.left(400).constData());
+        QVERIFY(!bytes.contains("/Image"));
+    }
+
     // The view takes the size of each sheet shown, one size after another, and Frame2's again
     // when no tone is shown.
     void theViewFollowsTheSizeOfEachSheet() {
