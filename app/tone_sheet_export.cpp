@@ -15,9 +15,15 @@
 namespace halvo::app {
 namespace {
 
-// What exportSheet draws: the sheet itself, or a flat sheet one tile of its screen in size.
+// What exportSheet draws: the sheet itself, or a flat sheet one tile of its screen in size; a
+// sheet that changes across (a gradation or art) has no tile and is refused.
 std::variant<StripSource, QString> sourceFor(std::shared_ptr<const ScreenedSheet> sheet,
                                              bool tile) {
+    if (tile && !sheet->isFlat()) {
+        return ToneExportJob::tr(
+            "The tile cannot be made: a gradation or art changes across the sheet, so it has no "
+            "repeat to tile (a flat tone on the same screen tiles).");
+    }
     if (tile) {
         const Outcome<TileSize> size = toneTile(sheet->screen());
         if (!size) {

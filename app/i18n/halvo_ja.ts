@@ -121,6 +121,10 @@ From the command line, halvo-render draws them.</source>
         <source>Cannot write &quot;%1&quot;: tones are written as PNG, TIFF, PDF or SVG files.</source>
         <translation>「%1」には書き込めません: トーンを書き出せるのは PNG、TIFF、PDF、SVG のファイルです。</translation>
     </message>
+    <message>
+        <source>The tile cannot be made: a gradation or art changes across the sheet, so it has no repeat to tile (a flat tone on the same screen tiles).</source>
+        <translation>タイルを作れません: グラデーションや画像はシートの上で変わるので、繰り返しがありません(同じスクリーンの平網ならタイルにできます)。</translation>
+    </message>
 </context>
 <context>
     <name>halvo::app::TonePanel</name>

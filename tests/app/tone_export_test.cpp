@@ -87,9 +87,11 @@ QByteArray expectedFile(const BitPicture& sheet, FileKind kind, std::int32_t dpi
 
 // A 300 x 250 sheet of a 60 lpi tone at 600 dpi, 45 degrees, whose tile is 198 x 198; at 15
 // degrees the tile would be too large to make.
-std::shared_ptr<const halvo::ScreenedSheet> toneSheet(double angle = 45) {
+std::shared_ptr<const halvo::ScreenedSheet> toneSheet(double angle = 45,
+                                                      halvo::SheetContent content = {}) {
     auto screen = halvo::ToneScreen::make({60, 600, angle, 30, halvo::SpotShape::Round});
-    auto sheet = halvo::ScreenedSheet::make(std::move(screen).value(), 300, 250);
+    auto sheet =
+        halvo::ScreenedSheet::make(std::move(screen).value(), 300, 250, std::move(content));
     return std::make_shared<const halvo::ScreenedSheet>(std::move(sheet).value());
 }
 
@@ -319,6 +321,9 @@ class ToneExportTest : public QObject {
             << "「%1」には書き込めません: トーンを書き出せるのは PNG、TIFF、PDF、SVG "
                "のファイルです。";
         QTest::newRow("a tile too large") << "tone.png" << 15.0 << "タイルを作れません: ";
+        // A gradation's screen tiles at 45 degrees, but the gradation itself does not repeat.
+        QTest::newRow("a gradation")
+            << "ramp.png" << -45.0 << "タイルを作れません: グラデーションや画像は";
     }
     void anExportRefusedAtOnceIsToldAndStartsNothing() {
         QFETCH(QString, name);
@@ -327,7 +332,9 @@ class ToneExportTest : public QObject {
         QWidget window;
         halvo::app::testing::ScriptedDialogs dialogs;
         dialogs.saveAnswers = {dir_.filePath(name)};
-        QVERIFY(halvo::app::exportSheet(&window, dialogs, toneSheet(angle), true) == nullptr);
+        const auto sheet =
+            angle < 0 ? toneSheet(-angle, halvo::GradationRequest{}) : toneSheet(angle);
+        QVERIFY(halvo::app::exportSheet(&window, dialogs, sheet, true) == nullptr);
 
         QCOMPARE(dialogs.log.size(), 2);
         QCOMPARE(dialogs.log.at(0), kToneSaveDialog);
