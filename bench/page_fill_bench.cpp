@@ -12,7 +12,7 @@
 #include <string>
 #include <variant>
 
-#include "halvo/io/bilevel_save.h"
+#include "halvo/io/sheet_files.h"
 #include "halvo/patterns/page_fills.h"
 #include "line_art_page.h"
 
@@ -79,7 +79,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 // Writes the page's files into folder; false when one cannot be written.
 bool writePage(const QString& folder) {
-    auto png = halvo::io::encodeBilevel(b4Page().lines, halvo::io::FileKind::Png, {1200, false});
+    auto png = halvo::io::encodeSheet(b4Page().lines, halvo::io::FileKind::Png, {1200, false});
     const auto* bytes = std::get_if<QByteArray>(&png);
     return bytes != nullptr && writeFile(folder + "/lines.png", *bytes) &&
            writeFile(folder + "/page-16.json", QByteArray::fromStdString(recipeText(16))) &&
