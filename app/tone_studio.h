@@ -68,6 +68,11 @@ class ToneStudio final : public QObject {
     // picture while it runs, and Frame2 and the tone are as they were after it.
     void runHandler(Frame2Use use, const std::function<void()>& handler);
 
+    // Opens the recipe file at path into the panel (one step of the history) and shows its
+    // tone; a page recipe (with line art and fills) or one that is refused changes nothing and
+    // is told through the dialogs.
+    void openRecipeFile(const QString& path);
+
     // Loads the picture file at path as the art to turn into dots, showing why when it cannot.
     void takeArtFile(const QString& path);
 
@@ -95,6 +100,8 @@ class ToneStudio final : public QObject {
     void readOut();
     void askForArt();
     void askForExport();
+    void saveRecipe();
+    void openRecipe();
 
     Parts parts_;
     QWidget& window_;
