@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <variant>
 
 #include "frame_history.h"
@@ -102,6 +103,8 @@ class WindowRecipeTest : public QObject {
     void newWindow() {
         fixture_ = std::make_unique<WindowFixture>();
         window().show();
+        window().activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(&window())); }();
     }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
@@ -198,6 +201,37 @@ class WindowRecipeTest : public QObject {
         QCOMPARE(differingPixels(shownSheet(), shown), 0);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(window().Image2->sheet() == nullptr);
+    }
+
+    // A recipe written by hand, on a sheet of a size the panel does not offer, is opened as
+    // halvo-render draws it, and the size stays while other controls change.
+    void aRecipeOfAnySheetSizeOpensAsHalvoRenderDrawsIt() {
+        const QString recipe = path(QStringLiteral("hand.json"));
+        halvo::app::testing::writeFile(recipe, R"({"dpi": 300, "sheet": "300x250px", "lpi": 40,
+                                                  "value": 35, "angle": 15, "shape": "diamond"})");
+        QProcess render;
+        render.start(QStringLiteral(HALVO_RENDER_PATH),
+                     {"--recipe", recipe, "--frame2", path(QStringLiteral("hand.png"))});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        const halvo::BitPicture drawn = bitsOf(path(QStringLiteral("hand.png")));
+        QVERIFY(halvo::blackPercent(drawn) > 5 && halvo::blackPercent(drawn) < 95);
+        fixture_->dialogs->openAnswers = {recipe};
+        control<QPushButton>("toneRecipeOpen").click();
+        QCOMPARE(differingPixels(shownSheet(), drawn), 0);
+        QCOMPARE(control<QComboBox>("toneSheet").currentText(), QStringLiteral("300x250px"));
+        QVERIFY(!control<QCheckBox>("toneLandscape").isEnabled());
+        spin("toneValueSpin").setValue(36);
+        spin("toneAngleSpin").setValue(20);
+        QCOMPARE(panel().recipe().sheet, std::string("300x250px"));
+        QCOMPARE(shownSheet().width(), 300);
+        QCOMPARE(stack().count(), 3);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stack().index(), 1);
+        QCOMPARE(panel().recipe().tone.valuePercent, 35.0);
+        QCOMPARE(panel().recipe().tone.angleDegrees, 15.0);
+        QCOMPARE(differingPixels(shownSheet(), drawn), 0);
     }
 
     // A recipe the window cannot open is told, and the panel, the sheet shown and the history
