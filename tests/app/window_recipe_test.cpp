@@ -203,6 +203,43 @@ class WindowRecipeTest : public QObject {
         QVERIFY(window().Image2->sheet() == nullptr);
     }
 
+    // The file holds every setting of the tone, by name in Qt's order, each number as the
+    // shortest text of its value; a name without an extension gets ".json".
+    void aRecipeFileHoldsEverySettingAsWritten() {
+        spin("toneValueSpin").setValue(33.3);
+        spin("toneAngleSpin").setValue(-7.5);
+        fixture_->dialogs->saveAnswers = {path(QStringLiteral("plain"))};
+        control<QPushButton>("toneRecipeSave").click();
+        QCOMPARE(halvo::app::testing::contents(path(QStringLiteral("plain.json"))),
+                 QByteArray("{\n"
+                            "    \"angle\": -7.5,\n"
+                            "    \"dpi\": 600,\n"
+                            "    \"lpi\": 60,\n"
+                            "    \"shape\": \"round\",\n"
+                            "    \"sheet\": \"1600x1600px\",\n"
+                            "    \"snap\": \"exact\",\n"
+                            "    \"value\": 33.3\n"
+                            "}\n"));
+    }
+
+    // A tone that cannot be drawn is not saved, and a failed write is told; neither leaves a
+    // file.
+    void aRecipeThatCannotBeSavedIsTold() {
+        control<QComboBox>("toneContent").setCurrentIndex(2);  // art, none chosen yet
+        control<QPushButton>("toneRecipeSave").click();
+        QCOMPARE(fixture_->dialogs->log,
+                 QStringList({QStringLiteral("message 描けません: no art chosen")}));
+        control<QComboBox>("toneContent").setCurrentIndex(0);
+        const QString nowhere = path(QStringLiteral("missing/tone.json"));
+        fixture_->dialogs->saveAnswers = {nowhere};
+        control<QPushButton>("toneRecipeSave").click();
+        QCOMPARE(fixture_->dialogs->log.size(), 3);
+        QVERIFY2(fixture_->dialogs->log.at(2).startsWith(
+                     QStringLiteral("message 「%1」に書き込めません").arg(nowhere)),
+                 qPrintable(fixture_->dialogs->log.at(2)));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing"))));
+    }
+
     // A recipe written by hand, on a sheet of a size the panel does not offer, is opened as
     // halvo-render draws it, and the size stays while other controls change.
     void aRecipeOfAnySheetSizeOpensAsHalvoRenderDrawsIt() {
