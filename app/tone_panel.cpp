@@ -143,6 +143,14 @@ TonePanel::TonePanel(QWidget* parent) : QDockWidget(tr("Tone"), parent) {
     exportRow->addWidget(tile_, 1);
     exportRow->addWidget(export_);
     layout->addLayout(exportRow);
+    recipeSave_ = new QPushButton(tr("Save recipe…"));
+    recipeSave_->setObjectName(QStringLiteral("toneRecipeSave"));
+    recipeOpen_ = new QPushButton(tr("Open recipe…"));
+    recipeOpen_->setObjectName(QStringLiteral("toneRecipeOpen"));
+    auto* recipeRow = new QHBoxLayout;
+    recipeRow->addWidget(recipeSave_);
+    recipeRow->addWidget(recipeOpen_);
+    layout->addLayout(recipeRow);
     readout_ = new QLabel;
     readout_->setObjectName(QStringLiteral("toneReadout"));
     readout_->setWordWrap(true);
@@ -297,6 +305,8 @@ void TonePanel::wire() {
     connect(dpi_, &QSpinBox::valueChanged, this, [this] { change(ToneControl::Dpi); });
     connect(artButton_, &QPushButton::clicked, this, &TonePanel::artAsked);
     connect(export_, &QPushButton::clicked, this, &TonePanel::exportAsked);
+    connect(recipeSave_, &QPushButton::clicked, this, &TonePanel::recipeSaveAsked);
+    connect(recipeOpen_, &QPushButton::clicked, this, &TonePanel::recipeOpenAsked);
 }
 
 void TonePanel::change(ToneControl control) {
@@ -325,9 +335,8 @@ void TonePanel::readControls(ToneControl changed) {
     recipe_.tone.shape = kSpotShapes.at(static_cast<std::size_t>(shape_->currentIndex())).shape;
     recipe_.tone.snap = kToneSnaps.at(static_cast<std::size_t>(snap_->currentIndex()));
     recipe_.tone.dpi = dpi_->value();
-    const bool sized = sheet_->currentIndex() == 0;
     recipe_.sheet = sheet_->currentData().toString().toStdString();
-    if (!sized && landscape_->isChecked()) {
+    if (isPaper(sheet_->currentIndex()) && landscape_->isChecked()) {
         recipe_.sheet += kLandscapeSuffix;
     }
     recipe_.content = static_cast<ToneContent>(content_->currentIndex());
@@ -365,9 +374,19 @@ void TonePanel::showRecipe(const ToneRecipe& recipe) {
     if (landscape) {
         sheet.resize(sheet.size() - kLandscapeSuffix.size());
     }
-    sheet_->setCurrentIndex(std::max(0, sheet_->findData(QString::fromStdString(sheet))));
-    landscape_->setChecked(landscape);
-    landscape_->setEnabled(sheet_->currentIndex() != 0);
+    int sheetIndex = sheet_->findData(QString::fromStdString(sheet));
+    if (sheetIndex < 0 || (landscape && !isPaper(sheetIndex))) {
+        // A size of a recipe file that is none of the panel's is offered as it is written.
+        const QString size = QString::fromStdString(recipe.sheet);
+        sheetIndex = sheet_->findData(size);
+        if (sheetIndex < 0) {
+            sheet_->addItem(size, size);
+            sheetIndex = sheet_->count() - 1;
+        }
+    }
+    sheet_->setCurrentIndex(sheetIndex);
+    landscape_->setChecked(landscape && isPaper(sheetIndex));
+    landscape_->setEnabled(isPaper(sheetIndex));
     dpi_->setValue(static_cast<int>(std::lround(recipe.tone.dpi)));
     content_->setCurrentIndex(static_cast<int>(recipe.content));
     showContentPage(static_cast<int>(recipe.content));
@@ -418,6 +437,17 @@ void TonePanel::takeArt(const QString& path, std::shared_ptr<const ArtDarkness> 
     recipe_.content = ToneContent::Halftone;
     showRecipe(recipe_);
     emit recipeChanged(ToneControl::Art);
+}
+
+void TonePanel::openRecipe(const ToneRecipe& recipe) {
+    showRecipe(recipe);
+    emit recipeChanged(ToneControl::Recipe);
+}
+
+// Whether the sheet offered at index is one of the engine's papers (which turn landscape),
+// rather than Frame2's size or a size a recipe file gave.
+bool TonePanel::isPaper(int index) {
+    return index >= 1 && index <= static_cast<int>(kPapers.size());
 }
 
 void TonePanel::focusValue() {

@@ -35,6 +35,7 @@ enum class ToneControl {
     Art,
     DotGain,
     KeepSolid,
+    Recipe,  // a recipe file opened: every control at once
 };
 
 // A number set by a slider and a spin box side by side, the two kept together; `decimals`
@@ -65,7 +66,8 @@ class SliderField final : public QWidget {
 // or lines/cm), tone value, angle, shape, how the cells meet the pixel grid, sheet and dpi, and
 // what the sheet shows (a flat tone, a gradation from / to along a direction or radial, or art
 // turned into dots), with halvo-render's defaults and ranges. Below them a readout of the sheet
-// drawn and the export button. The panel only edits the recipe; the window draws it.
+// drawn, the export button and the buttons that save the recipe as a file and open one. The panel
+// only edits the recipe; the window draws it.
 class TonePanel final : public QDockWidget {
     Q_OBJECT
 
@@ -80,6 +82,8 @@ class TonePanel final : public QDockWidget {
     void setReadout(const QString& text);
     // Takes art as the picture halftoned, as if chosen in the panel.
     void takeArt(const QString& path, std::shared_ptr<const ArtDarkness> art);
+    // Shows a recipe opened from a file, as if set in the panel: one change of every control.
+    void openRecipe(const ToneRecipe& recipe);
     // Whether the export asks for one seamless tile rather than the whole sheet.
     bool exportsTile() const;
 
@@ -95,6 +99,9 @@ class TonePanel final : public QDockWidget {
     void artAsked();
     // The export button was clicked.
     void exportAsked();
+    // The recipe buttons were clicked: save the recipe as a file, open one.
+    void recipeSaveAsked();
+    void recipeOpenAsked();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +117,7 @@ class TonePanel final : public QDockWidget {
     void readControls(ToneControl changed);
     void showRulingUnit();
     void showContentPage(int index);
+    static bool isPaper(int index);
 
     ToneRecipe recipe_;
     bool showing_ = false;
@@ -134,6 +142,8 @@ class TonePanel final : public QDockWidget {
     SliderField* keepSolid_ = nullptr;
     QCheckBox* tile_ = nullptr;
     QPushButton* export_ = nullptr;
+    QPushButton* recipeSave_ = nullptr;
+    QPushButton* recipeOpen_ = nullptr;
     QLabel* readout_ = nullptr;
 };
 

@@ -1,9 +1,6 @@
 #include "tone_recipe.h"
 
-#include <cmath>
-#include <cstdint>
-
-#include "halvo/patterns/sheet.h"
+#include <variant>
 
 namespace halvo::app {
 namespace {
@@ -23,19 +20,31 @@ SheetContent contentOf(const ToneRecipe& recipe) {
 }  // namespace
 
 Outcome<ScreenedSheet> screenedSheetOf(const ToneRecipe& recipe) {
-    Outcome<ToneScreen> screen = ToneScreen::make(recipe.tone);
-    if (!screen) {
-        return Outcome<ScreenedSheet>::failure(screen.error());
-    }
-    const Outcome<SheetSize> size = parseSheetSize(recipe.sheet, recipe.tone.dpi);
-    if (!size) {
-        return Outcome<ScreenedSheet>::failure(size.error());
-    }
     if (recipe.content == ToneContent::Halftone && (!recipe.art || recipe.art->width < 1)) {
         return Outcome<ScreenedSheet>::failure("no art chosen");
     }
-    return ScreenedSheet::make(std::move(screen).value(), size.value().width, size.value().height,
-                               contentOf(recipe));
+    return io::drawnSheet(sheetRecipeOf(recipe));
+}
+
+io::SheetRecipe sheetRecipeOf(const ToneRecipe& recipe) {
+    return {{recipe.tone, recipe.linesPerCm, contentOf(recipe), recipe.artPath}, recipe.sheet};
+}
+
+ToneRecipe toneRecipeOf(const io::SheetRecipe& recipe) {
+    ToneRecipe tone;
+    tone.tone = recipe.tone.request;
+    tone.linesPerCm = recipe.tone.linesPerCm;
+    tone.sheet = recipe.sheet;
+    if (const auto* gradation = std::get_if<GradationRequest>(&recipe.tone.content)) {
+        tone.content = ToneContent::Gradation;
+        tone.gradation = *gradation;
+    } else if (const auto* art = std::get_if<HalftoneArt>(&recipe.tone.content)) {
+        tone.content = ToneContent::Halftone;
+        tone.halftone = art->how;
+        tone.art = art->art;
+        tone.artPath = recipe.tone.artPath;
+    }
+    return tone;
 }
 
 }  // namespace halvo::app

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "halvo/io/sheet_recipe.h"
 #include "halvo/patterns/outcome.h"
 #include "halvo/patterns/picture.h"
 #include "halvo/patterns/screen.h"
@@ -36,5 +37,13 @@ struct ToneRecipe {
 // The screened sheet the recipe draws, or the one-line reason why there is none (a screen or
 // sheet out of range, halftone without art).
 Outcome<ScreenedSheet> screenedSheetOf(const ToneRecipe& recipe);
+
+// The recipe as a flat-sheet recipe file holds it: the screen, the ruling's unit, the sheet and
+// what it shows (the gradation's or art's settings only when it shows them).
+io::SheetRecipe sheetRecipeOf(const ToneRecipe& recipe);
+
+// The panel's recipe a recipe file gives: its screen, sheet and content, every setting it does
+// not hold at its default.
+ToneRecipe toneRecipeOf(const io::SheetRecipe& recipe);
 
 }  // namespace halvo::app

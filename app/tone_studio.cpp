@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QJsonObject>
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -18,9 +20,13 @@
 #include "frame_view.h"
 #include "frame_zoom.h"
 #include "halvo/io/art_darkness.h"
+#include "halvo/io/file_names.h"
+#include "halvo/io/file_save.h"
 #include "halvo/io/image_io.h"
+#include "halvo/io/sheet_recipe.h"
 #include "halvo/io/tone_sheet_label.h"
 #include "halvo/patterns/bilevel_conversion.h"
+#include "save_kinds.h"
 
 namespace halvo::app {
 namespace {
@@ -32,6 +38,11 @@ constexpr int kIconSide = 16;
 FileFilter artFilter() {
     const QString patterns = QStringLiteral("*.png *.jpg *.jpeg *.tif *.tiff *.bmp");
     return {TonePanel::tr("Pictures (%1)").arg(patterns), patterns};
+}
+
+// The recipe files the panel saves and opens.
+FileFilter recipeFilter() {
+    return {TonePanel::tr("Recipes (*.json)"), QStringLiteral("*.json")};
 }
 
 // The tool button's picture: dots of a tone growing from light to dark.
@@ -73,6 +84,8 @@ ToneStudio::ToneStudio(Parts parts, QWidget& window, QBoxLayout& row, QWidget& s
     connect(panel_, &TonePanel::recipeChanged, this, &ToneStudio::changeTone);
     connect(panel_, &TonePanel::artAsked, this, &ToneStudio::askForArt);
     connect(panel_, &TonePanel::exportAsked, this, &ToneStudio::askForExport);
+    connect(panel_, &TonePanel::recipeSaveAsked, this, &ToneStudio::saveRecipe);
+    connect(panel_, &TonePanel::recipeOpenAsked, this, &ToneStudio::openRecipe);
     connect(&live_, &LiveSheet::rowsDrawn, this, [this](std::int32_t top, std::int32_t bottom) {
         parts_.view.repaintRows(top, bottom);
     });
@@ -118,8 +131,10 @@ void ToneStudio::changeTone(ToneControl control) {
         }
     };
     if (history_ != nullptr) {
-        // Each picture taken is a step of its own; moves of one control in a row are one.
-        history_->recordTone(control == ToneControl::Art ? -1 : static_cast<int>(control), change);
+        // Each picture taken and recipe opened is a step of its own; moves of one control in a
+        // row are one.
+        const bool own = control == ToneControl::Art || control == ToneControl::Recipe;
+        history_->recordTone(own ? -1 : static_cast<int>(control), change);
     } else {
         change();
     }
@@ -253,6 +268,54 @@ void ToneStudio::askForExport() {
         return;
     }
     emit exportRequested(std::move(sheet), panel_->exportsTile());
+}
+
+// Writes the panel's recipe, when it draws a sheet, to the file the user chooses.
+void ToneStudio::saveRecipe() {
+    const ToneRecipe& recipe = panel_->recipe();
+    if (const Outcome<ScreenedSheet> made = screenedSheetOf(recipe); !made) {
+        parts_.dialogs.showMessage(
+            &window_, TonePanel::tr("Cannot draw: %1").arg(QString::fromStdString(made.error())));
+        return;
+    }
+    const FileFilter filter = recipeFilter();
+    const std::optional<SaveChoice> chosen = parts_.dialogs.saveFile(&window_, {filter});
+    if (!chosen) {
+        return;
+    }
+    const QString path = withExtension(chosen->path, filter);
+    const io::EncodedFile file{path, io::sheetRecipeJson(sheetRecipeOf(recipe), path)};
+    if (const std::optional<QString> failure = io::saveFiles(std::span(&file, 1))) {
+        parts_.dialogs.showMessage(&window_, *failure);
+    }
+}
+
+void ToneStudio::openRecipe() {
+    if (const std::optional<QString> path = parts_.dialogs.openFile(&window_, recipeFilter())) {
+        openRecipeFile(*path);
+    }
+}
+
+void ToneStudio::openRecipeFile(const QString& path) {
+    io::SheetRecipe recipe;
+    try {
+        io::RecipeReader reader(path);
+        const QJsonObject json = reader.parsed();
+        if (io::isPageRecipe(json)) {
+            parts_.dialogs.showMessage(
+                &window_, TonePanel::tr("\"%1\" is a page of line art with fills: the tone panel "
+                                        "opens only recipes of one tone over a sheet.")
+                              .arg(io::shownName(path)));
+            return;
+        }
+        recipe = reader.sheetOf(json);
+    } catch (const io::RecipeRefusal& refusal) {
+        parts_.dialogs.showMessage(
+            &window_, TonePanel::tr("Cannot open the recipe: %1").arg(refusal.message));
+        return;
+    }
+    panel_->openRecipe(toneRecipeOf(recipe));
+    panel_->show();
 }
 
 bool ToneStudio::eventFilter(QObject* watched, QEvent* event) {

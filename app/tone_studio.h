@@ -34,7 +34,8 @@ enum class Frame2Use {
 // The tone panel at work in the window: it opens and closes the panel (a tool button after
 // the window's two, and Ctrl+T), draws each change of the panel into Frame2's view at once
 // (the part in sight first, the rest while the window is idle), reads the sheet out under the
-// panel, and keeps each change as one step of the window's undo history. While a tone is
+// panel, keeps each change as one step of the window's undo history, and saves the panel's
+// tone as a flat-sheet recipe file and opens one. While a tone is
 // shown, Frame2's view shows the tone sheet at one bit a pixel in place of Frame2's picture;
 // a handler that reads Frame2 first makes the sheet Frame2's picture, one that redraws Frame2
 // drops it.
@@ -68,6 +69,11 @@ class ToneStudio final : public QObject {
     // picture while it runs, and Frame2 and the tone are as they were after it.
     void runHandler(Frame2Use use, const std::function<void()>& handler);
 
+    // Opens the recipe file at path into the panel (one step of the history) and shows its
+    // tone; a page recipe (with line art and fills) or one that is refused changes nothing and
+    // is told through the dialogs.
+    void openRecipeFile(const QString& path);
+
     // Loads the picture file at path as the art to turn into dots, showing why when it cannot.
     void takeArtFile(const QString& path);
 
@@ -95,6 +101,8 @@ class ToneStudio final : public QObject {
     void readOut();
     void askForArt();
     void askForExport();
+    void saveRecipe();
+    void openRecipe();
 
     Parts parts_;
     QWidget& window_;

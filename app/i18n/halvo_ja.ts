@@ -312,6 +312,26 @@ From the command line, halvo-render draws them.</source>
         <source>Cells on the pixels</source>
         <translation>画素への合わせ方</translation>
     </message>
+    <message>
+        <source>Save recipe…</source>
+        <translation>レシピを保存…</translation>
+    </message>
+    <message>
+        <source>Open recipe…</source>
+        <translation>レシピを開く…</translation>
+    </message>
+    <message>
+        <source>Recipes (*.json)</source>
+        <translation>レシピ (*.json)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a page of line art with fills: the tone panel opens only recipes of one tone over a sheet.</source>
+        <translation>「%1」は線画のページに塗りを指定したレシピです。トーンパネルで開けるのは、一枚のシートに一つのトーンを指定したレシピだけです。</translation>
+    </message>
+    <message>
+        <source>Cannot open the recipe: %1</source>
+        <translation>レシピを開けません: %1</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Files</name>
