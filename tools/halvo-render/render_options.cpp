@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "decimal_options.h"
+#include "effect_options.h"
 #include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/version.h"
@@ -32,7 +33,7 @@ constexpr std::array<std::pair<const char*, Transfer>, 2> kTransferNames{{
 }};
 
 // Every action with its command-line word, in the order --help lists them: the registry's
-// patterns, the transfers, the screened actions.
+// patterns, the transfers, the screened actions, the effect lines.
 std::vector<std::pair<QString, Action>> namedActions() {
     std::vector<std::pair<QString, Action>> actions;
     for (const PatternEntry& pattern : patternRegistry()) {
@@ -45,6 +46,9 @@ std::vector<std::pair<QString, Action>> namedActions() {
     }
     for (const auto& [name, kind] : kScreenedNames) {
         actions.emplace_back(QString::fromLatin1(name), Action{ToneAction{kind}});
+    }
+    for (const EffectKind kind : kEffectKinds) {
+        actions.emplace_back(effectName(kind), Action{EffectAction{kind}});
     }
     return actions;
 }
@@ -97,7 +101,7 @@ const QString kCompletion = QStringLiteral("completion");
 
 // The options of the tables' neighbours that only some actions use.
 const std::array<std::pair<const char*, ActionUses>, 6> kActionOptionUses{{
-    {"seed", kPatternUse},
+    {"seed", kPatternUse | kEffectUse},
     {"lpcm", kScreenUse},
     {"shape", kScreenUse},
     {"snap", kScreenUse},
@@ -188,6 +192,7 @@ QList<QCommandLineOption> allOptions() {
                                         "the measured and asked tone, ruling and angle."));
     addPrintOptions(options);
     addScreenedOptions(options);
+    addEffectOptions(options);
     addRecipeOptions(options);
     return options;
 }
@@ -199,8 +204,9 @@ void addOptions(QCommandLineParser& parser) {
                        "A pattern or transfer (%1) is a click on the window's button of that "
                        "name; tone redraws Frame2 as a print screen (--lpi, --value, --angle, "
                        "--shape), gradation as a fading one (--from, --to) and halftone as dots "
-                       "that follow the --art, as the window's tone panel does. Then prints the "
-                       "dot count the window would show.")
+                       "that follow the --art, as the window's tone panel does; focus, speed and "
+                       "flash draw it as effect lines from --seed. Then prints the dot count the "
+                       "window would show.")
             .arg(buttonActionList()));
     parser.addOptions(allOptions());
     parser.addPositionalArgument(QStringLiteral("ACTION"),
@@ -442,6 +448,9 @@ QStringList unusedOptionWarnings(const QCommandLineParser& parser, const RenderO
     for (const auto& [name, uses] : kActionOptionUses) {
         scoped.emplace_back(QString::fromLatin1(name), uses);
     }
+    for (auto& option : effectOptionUses()) {
+        scoped.push_back(std::move(option));
+    }
     const ActionUses run = usesOf(options.actions);
     QStringList warnings;
     for (const auto& [name, uses] : scoped) {
@@ -461,6 +470,16 @@ ActionUses usesOf(const Action& action) {
     }
     if (const auto* transfer = std::get_if<Transfer>(&action)) {
         return *transfer == Transfer::Frame1ToFrame2 ? kTileAcrossUse : kCornerCopyUse;
+    }
+    if (const auto* effect = std::get_if<EffectAction>(&action)) {
+        switch (effect->kind) {
+            case EffectKind::Focus:
+                return kFocusUse;
+            case EffectKind::Speed:
+                return kSpeedUse;
+            case EffectKind::Flash:
+                return kFlashUse;
+        }
     }
     switch (std::get<ToneAction>(action).kind) {
         case ScreenedKind::Tone:
@@ -522,6 +541,9 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         return *std::move(error);
     }
     if (auto error = readScreenedOptions(parser, options)) {
+        return *std::move(error);
+    }
+    if (auto error = readEffectOptions(parser, options)) {
         return *std::move(error);
     }
     if (!options.frame1 && !options.frame2 && !options.report) {
