@@ -409,7 +409,7 @@ UsageError parseError(const QCommandLineParser& parser) {
 }
 
 // The lines --completion prints: the actions; the options; those that take a value; the
-// shapes, sheets and snaps; the extensions of the outputs.
+// shapes, sheets and snaps; the extensions of the outputs; the tapers.
 QString completionLists() {
     QStringList options;
     QStringList valued;
@@ -430,10 +430,10 @@ QString completionLists() {
     const QLatin1Char space(' ');
     return QStringLiteral(
                "actions: %1\noptions: %2\nvalue-options: %3\nshapes: %4\n"
-               "sheets: %5\nsnaps: %6\noutputs: %7\n")
+               "sheets: %5\nsnaps: %6\noutputs: %7\ntapers: %8\n")
         .arg(actions.join(space), options.join(space), valued.join(space), shapeNames().join(space),
              sheetNames().join(space), snapNames().join(space),
-             io::writableExtensions().join(space));
+             io::writableExtensions().join(space), taperNames().join(space));
 }
 
 // One warning for each option given that none of the run's actions uses.
