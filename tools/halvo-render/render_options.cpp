@@ -165,7 +165,8 @@ QList<QCommandLineOption> allOptions() {
     options.emplace_back(kFrame2,
                          QStringLiteral("After the actions, write Frame2 to FILE (%1; SVG and PDF "
                                         "hold the shapes drawn since Frame2 was last cleared, a "
-                                        "tone's dots as paths, or the picture a transfer left). A "
+                                        "tone's dots or effect lines as paths, or the picture a "
+                                        "transfer left). A "
                                         "black-and-white frame is written at one bit a pixel; "
                                         "TIFF (CCITT Group 4) holds only such frames. A run writes "
                                         "--frame1, --frame2 or both, or gives --report.")
