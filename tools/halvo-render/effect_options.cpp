@@ -36,10 +36,21 @@ constexpr std::array<std::pair<std::string_view, const char*>, 10> kMeanings{{
     {"length", "a line's length in mm"},
 }};
 
+// What a row of an effect's setting table says of its setting, whatever the effect.
+struct SettingFacts {
+    std::string_view option;
+    std::string_view part;
+    std::string_view unit;
+    double min;
+    double max;
+    double fallback;
+    SheetBound bound;
+};
+
 // One row of an effect's setting table, with the field of the run's options it fills.
 struct EffectRow {
     EffectKind effect;
-    EffectSetting<FocusSettings> shape;  // the row's text and numbers; its field unused
+    SettingFacts facts;
     std::function<double&(RenderOptions&)> field;
 };
 
@@ -55,8 +66,7 @@ void appendRows(std::vector<EffectRow>& rows, EffectKind effect,
                 std::span<const EffectSetting<Settings>> table, Settings RenderOptions::*settings) {
     for (const EffectSetting<Settings>& row : table) {
         rows.push_back({effect,
-                        {row.option, row.part, row.unit, nullptr, row.min, row.max, row.fallback,
-                         row.whole, row.bound},
+                        {row.option, row.part, row.unit, row.min, row.max, row.fallback, row.bound},
                         [settings, field = row.field](RenderOptions& o) -> double& {
                             return (o.*settings).*field;
                         }});
@@ -82,11 +92,11 @@ std::vector<EffectOption> effectOptions() {
     appendRows(rows, EffectKind::Flash, flashSettingTable(), &RenderOptions::flash);
     std::vector<EffectOption> options;
     for (EffectRow& row : rows) {
-        const QString name = optionName(row.effect, row.shape.option);
+        const QString name = optionName(row.effect, row.facts.option);
         auto found = std::find_if(options.begin(), options.end(),
                                   [&](const EffectOption& o) { return o.name == name; });
         if (found == options.end()) {
-            options.push_back({name, row.shape.option, {}});
+            options.push_back({name, row.facts.option, {}});
             found = options.end() - 1;
         }
         found->rows.push_back(std::move(row));
@@ -107,7 +117,7 @@ std::vector<const EffectRow*> rowsOf(const EffectOption& option, EffectKind effe
 
 // The character between the numbers of a setting of two: X,Y for a point, WxH for a size.
 QChar separatorOf(const EffectOption& option) {
-    return option.rows.front().shape.part == "x" ? QLatin1Char(',') : QLatin1Char('x');
+    return option.rows.front().facts.part == "x" ? QLatin1Char(',') : QLatin1Char('x');
 }
 
 ActionUses usesOfOption(const EffectOption& option) {
@@ -119,7 +129,7 @@ ActionUses usesOfOption(const EffectOption& option) {
 }
 
 QString valueNameOf(const EffectOption& option) {
-    const EffectSetting<FocusSettings>& first = option.rows.front().shape;
+    const SettingFacts& first = option.rows.front().facts;
     if (!first.part.empty()) {
         return first.part == "x" ? QStringLiteral("X,Y") : QStringLiteral("WxH");
     }
@@ -138,7 +148,7 @@ QString rangeText(const EffectOption& option, EffectKind effect) {
     QStringList ranges;
     QStringList defaults;
     for (const EffectRow* row : rows) {
-        const EffectSetting<FocusSettings>& s = row->shape;
+        const SettingFacts& s = row->facts;
         const QString part = s.part.empty() ? QString() : latin1(s.part) + QLatin1Char(' ');
         if (s.bound == SheetBound::None) {
             ranges << part + QStringLiteral("%1 to %2").arg(s.min).arg(s.max);
@@ -149,7 +159,7 @@ QString rangeText(const EffectOption& option, EffectKind effect) {
                                                                    : QStringLiteral("height"));
         }
     }
-    const std::string_view unit = rows.front()->shape.unit;
+    const std::string_view unit = rows.front()->facts.unit;
     return QStringLiteral("%1%2%3 (default %4)")
         .arg(option.rows.front().effect == option.rows.back().effect
                  ? QString()
@@ -182,7 +192,7 @@ std::variant<std::vector<double>, UsageError> typedNumbers(const EffectOption& o
                                                            const QString& text, double dpi) {
     QString numbers = text;
     double scale = 1;
-    if (option.rows.front().shape.unit == "mm") {
+    if (option.rows.front().facts.unit == "mm") {
         if (numbers.endsWith(QStringLiteral("px"))) {
             scale = kMmPerInch / dpi;
             numbers.chop(2);
