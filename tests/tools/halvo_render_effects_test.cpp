@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -162,6 +163,24 @@ TEST_F(HalvoRenderEffectsTest, FlashFilledOutsideHasBlackCornersAndAWhiteCentre)
             }
         }
     }
+}
+
+// --report gives the share of black the written sheet holds, to a tenth of a percent.
+TEST_F(HalvoRenderEffectsTest, TheReportGivesTheSheetsBlackShare) {
+    const QString file = path(QStringLiteral("report.png"));
+    const Finished run = runRender(
+        QStringList{"flash", "--fill-outside", "--seed", "2", "--report", "--frame2", file} +
+        kSheet);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const Picture picture = loaded(file);
+    const auto& p = picture.pixels();
+    const double percent = 100.0 * static_cast<double>(std::count(p.begin(), p.end(), kBlack)) /
+                           static_cast<double>(p.size());
+    ASSERT_GT(percent, 10);
+    ASSERT_LT(percent, 90);
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("tone: %1 %\n").arg(std::floor(percent * 10 + 0.5) / 10, 0, 'f', 1)))
+        << run.out.toStdString();
 }
 
 // The SVG and PDF paths, rendered back at the file's dpi, cover the pixels the PNG does,

@@ -254,7 +254,7 @@ bool printResults(const RenderOptions& options, Workbench& bench, QTextStream& o
         if (const BitPicture* bits = bench.tone2.bits()) {
             out << io::toneSheetLabel(*options.tone, *bits, bench.tone2.askedPercent()) << '\n';
         } else if (bench.effect2) {
-            out << toneLabel(pictureOf(bench.effect2->bits), options.dpi, std::nullopt) << '\n';
+            out << toneLabel(bench.effect2->bits) << '\n';
         } else {
             out << toneLabel(bench.frame2.picture(), options.dpi, bench.ruling) << '\n';
         }
