@@ -1,7 +1,8 @@
 // Effect lines on a B4 sheet at 1200 dpi (12142 x 17197): focus (300 lines), speed and flash
 // (filled outside) at their defaults otherwise, each from its settings to the one-bit picture,
 // beside the same sheet of a 60 lpi tone; the shapes alone; and the growth of peak resident
-// memory over one drawing. HALVO_THREADS limits the workers as in halvo-render.
+// memory over one drawing; with io, each from its settings to the file halvo-render writes (a
+// one-bit PNG, SVG and PDF paths). HALVO_THREADS limits the workers as in halvo-render.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -9,6 +10,11 @@
 #include "halvo/patterns/effect_lines.h"
 #include "halvo/patterns/screen.h"
 #include "process_memory.h"
+#ifdef HALVO_EFFECT_BENCH_IO
+#include <variant>
+
+#include "halvo/io/sheet_files.h"
+#endif
 
 namespace {
 
@@ -78,6 +84,38 @@ BENCHMARK_CAPTURE(BM_EffectShapesB4, speed, ShapesOf(speed))
 BENCHMARK_CAPTURE(BM_EffectShapesB4, flashFilledOutside, ShapesOf(flash))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+#ifdef HALVO_EFFECT_BENCH_IO
+// The settings to the file's bytes, through the encoder halvo-render writes effect lines with.
+void BM_EffectFileB4(benchmark::State& state, const ShapesOf& shapes, halvo::io::FileKind kind) {
+    const halvo::io::ExportOptions how{1200, false};
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const std::vector<halvo::FilledShape> lines = shapes().value();
+        const halvo::BitPicture picture =
+            halvo::renderFilledShapes(lines, kB4.width, kB4.height).value();
+        auto file = halvo::io::encodeShapeSheet(picture, lines, kind, how);
+        bytes = std::get<QByteArray>(file).size();
+        benchmark::DoNotOptimize(std::get<QByteArray>(file).data());
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK_CAPTURE(BM_EffectFileB4, focus300Png, ShapesOf(focus), halvo::io::FileKind::Png)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_EffectFileB4, speedPng, ShapesOf(speed), halvo::io::FileKind::Png)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_EffectFileB4, flashFilledOutsidePng, ShapesOf(flash), halvo::io::FileKind::Png)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_EffectFileB4, focus300Svg, ShapesOf(focus), halvo::io::FileKind::Svg)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_EffectFileB4, focus300Pdf, ShapesOf(focus), halvo::io::FileKind::Pdf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
 
 // The same sheet of the default tone (60 lpi, 20 %, 45 degrees, round), for comparison.
 void BM_ToneB4(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include "bilevel_encoding.h"
 #include "halvo/io/bilevel_files.h"
+#include "halvo/io/shape_vector_files.h"
 #include "halvo/io/tone_vector_files.h"
 #include "halvo/patterns/tone_outline.h"
 
@@ -66,6 +67,24 @@ QByteArray byteArrayOf(const EncodedBytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
+namespace {
+
+// The bytes encode() makes once the options pass exportProblem, or the reason they are refused.
+template <class Encode>
+std::variant<QByteArray, QString> encodeVectors(FileKind kind, const ExportOptions& options,
+                                                const Encode& encode) {
+    if (auto problem = exportProblem(kind, options)) {
+        return *problem;
+    }
+    const Outcome<EncodedBytes> bytes = encode();
+    if (!bytes) {
+        return QString::fromStdString(bytes.error());
+    }
+    return byteArrayOf(bytes.value());
+}
+
+}  // namespace
+
 std::variant<QByteArray, QString> encodeBits(const BitPicture& bits, FileKind kind,
                                              const ExportOptions& options,
                                              std::string_view svgComment) {
@@ -90,14 +109,23 @@ std::variant<QByteArray, QString> encodeSheet(const BitPicture& sheet, FileKind 
         !toneFitsVectors(*flatTone, sheet.width(), sheet.height())) {
         return encodeBits(sheet, kind, options);
     }
-    if (auto problem = exportProblem(kind, options)) {
-        return *problem;
+    return encodeVectors(kind, options,
+                         [&] { return encodeDots(*flatTone, sheet, kind, options); });
+}
+
+std::variant<QByteArray, QString> encodeShapeSheet(const BitPicture& sheet,
+                                                   std::span<const FilledShape> shapes,
+                                                   FileKind kind, const ExportOptions& options) {
+    if (!isVectorKind(kind)) {
+        return encodeBits(sheet, kind, options);
     }
-    const Outcome<EncodedBytes> bytes = encodeDots(*flatTone, sheet, kind, options);
-    if (!bytes) {
-        return QString::fromStdString(bytes.error());
-    }
-    return byteArrayOf(bytes.value());
+    return encodeVectors(kind, options, [&] {
+        const auto dpi = static_cast<double>(options.dpi);
+        return kind == FileKind::Svg ? encodeShapesSvg(shapes, sheet.width(), sheet.height(), dpi,
+                                                       options.transparent)
+                                     : encodeShapesPdf(shapes, sheet.width(), sheet.height(), dpi,
+                                                       options.transparent);
+    });
 }
 
 }  // namespace halvo::io

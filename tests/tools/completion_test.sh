@@ -1,7 +1,7 @@
 #!/bin/bash
 # halvo-render's bash completion, as the build wrote it, sourced alone: every action for a bare
-# word, options after a dash, nothing after a number, the engine's shapes, sheets and snaps after
-# their options, writable files after --frame1 and --frame2 and any file after --art and --load.
+# word, options after a dash, nothing after a number, the engine's shapes, sheets, snaps and
+# tapers after their options, writable files after --frame1 and --frame2 and any file after --art and --load.
 # Run as: completion_test.sh COMPLETION_FILE
 set -u
 completion=$1
@@ -30,11 +30,13 @@ expect() {
 }
 
 expect "every action" \
-    "circle f1-to-f2 f2-to-f1 gradation halftone hex simple slit square tone " ""
+    "circle f1-to-f2 f2-to-f1 flash focus gradation halftone hex simple slit speed square tone " ""
 expect "the options after a dash" "--frame1 --frame2 " --fra
 expect "nothing after a number" "" --spacing ""
 expect "the shapes" "diamond euclidean line round square " --shape ""
 expect "the snaps" "exact identical " --snap ""
+expect "the tapers" "both end start " --taper ""
+expect "nothing after an effect's number" "" --speed-angle ""
 expect "the sheets" "b4 b4-landscape b5 b5-landscape " --sheet b
 expect "the writable files" "a.png b.tif c.tiff d.TIFF " --frame2 ""
 expect "any file to follow" "a.png b.tif c.tiff d.TIFF e.txt " --art ""

@@ -7,9 +7,11 @@
 #include <QTextStream>
 
 #include <functional>
+#include <span>
 #include <variant>
 #include <vector>
 
+#include "halvo/patterns/transfers.h"
 #include "render_options.h"
 #include "render_run.h"
 
@@ -27,6 +29,9 @@ QString actionText(const Action& action) {
         return *transfer == Transfer::Frame1ToFrame2 ? QStringLiteral("f1-to-f2")
                                                      : QStringLiteral("f2-to-f1");
     }
+    if (const auto* effect = std::get_if<EffectAction>(&action)) {
+        return QStringLiteral("effect %1").arg(static_cast<int>(effect->kind));
+    }
     return QStringLiteral("screened %1").arg(static_cast<int>(std::get<ToneAction>(action).kind));
 }
 
@@ -35,6 +40,19 @@ QString outputText(const std::optional<OutputFile>& output) {
                         .arg(output->path)
                         .arg(static_cast<int>(output->kind))
                   : QStringLiteral("none");
+}
+
+// An effect's numeric settings on one line, in its table's order.
+template <class Settings>
+void appendSettings(QTextStream& s, const char* effect,
+                    std::span<const EffectSetting<Settings>> table, const Settings& settings) {
+    s << effect;
+    for (const EffectSetting<Settings>& row : table) {
+        s << ' '
+          << QString::fromLatin1(row.option.data(), static_cast<qsizetype>(row.option.size()))
+          << ' ' << settings.*row.field;
+    }
+    s << '\n';
 }
 
 // Every setting a run takes from its command line, one per line, so that a difference shows
@@ -70,6 +88,13 @@ QString settingsText(const RenderOptions& o) {
       << o.gradation.directionDegrees << " radial " << o.gradation.radial << '\n'
       << "halftone " << o.halftone.dotGainPoints << ' ' << o.halftone.keepSolidPercent << " art "
       << o.art.value_or(QStringLiteral("none")) << '\n';
+    if (usesOf(o.actions).meets(kEffectUse)) {
+        appendSettings(s, "focus", focusSettingTable(), o.focus);
+        appendSettings(s, "speed", speedSettingTable(), o.speed);
+        appendSettings(s, "flash", flashSettingTable(), o.flash);
+        s << "taper " << static_cast<int>(o.speed.taper) << " fill outside " << o.flash.fillOutside
+          << '\n';
+    }
     for (const QString& warning : o.warnings) {
         s << warning << '\n';
     }
@@ -90,6 +115,14 @@ const PatternEntry* pattern(std::string_view action) {
         }
     }
     return nullptr;
+}
+
+// The effects' settings at their defaults on the run's sheet, as parsing leaves them.
+void effectDefaults(RenderOptions& o) {
+    const EffectSheet sheet{kFrame2Side, kFrame2Side, static_cast<double>(*o.dpi)};
+    o.focus = focusDefaults(sheet);
+    o.speed = speedDefaults(sheet);
+    o.flash = flashDefaults(sheet);
 }
 
 // The screen halvo-render makes for the tone asked in expected.
@@ -192,8 +225,47 @@ TEST(RenderOptions, GoodArgumentsGiveTheirSettings) {
                  "slit, circle",
                  "warning: --from has no effect on this run: it is for gradation",
                  "warning: --seed has no effect on this run: it is for simple, hex, square, "
-                 "slit, circle",
+                 "slit, circle, focus, speed, flash",
              };
+         }},
+        {{"speed", "--speed-angle", "30", "--count", "12", "--taper", "start", "--length", "40",
+          "--frame2", "s.svg"},
+         [](RenderOptions& o) {
+             o.actions = {EffectAction{EffectKind::Speed}};
+             o.frame2 = OutputFile{"s.svg", io::FileKind::Svg};
+             o.dpi = kToneDefaultDpi;
+             effectDefaults(o);
+             o.speed.angle = 30;
+             o.focus.count = o.speed.count = o.flash.count = 12;  // one option for all three
+             o.speed.taper = Taper::Start;
+             o.speed.length = 40;
+         }},
+        {{"tone", "speed", "--angle", "20", "--speed-angle", "-30", "--report"},
+         [](RenderOptions& o) {
+             o.actions = {ToneAction{ScreenedKind::Tone}, EffectAction{EffectKind::Speed}};
+             o.report = true;
+             o.dpi = kToneDefaultDpi;
+             o.toneRequest.angleDegrees = 20;
+             madeScreen(o);
+             effectDefaults(o);
+             o.speed.angle = -30;
+         }},
+        {{"flash", "focus", "--dpi", "254", "--centre", "100,300px", "--inner", "20x10mm",
+          "--fill-outside", "--angle", "10", "--report"},
+         [](RenderOptions& o) {
+             o.actions = {EffectAction{EffectKind::Flash}, EffectAction{EffectKind::Focus}};
+             o.report = true;
+             o.dpi = 254;
+             effectDefaults(o);
+             o.focus.centreX = o.flash.centreX = 10;
+             o.focus.centreY = o.flash.centreY = 30;
+             o.focus.innerWidth = o.flash.innerWidth = 20;
+             o.focus.innerHeight = o.flash.innerHeight = 10;
+             o.flash.fillOutside = true;
+             o.toneRequest.angleDegrees = 10;
+             o.warnings = {
+                 "warning: --angle has no effect on this run: it is for tone, gradation, "
+                 "halftone"};
          }},
     };
     for (const Good& c : cases) {
@@ -311,7 +383,8 @@ TEST(RenderOptions, CompletionListsEveryWordOfThePrograms) {
     ASSERT_NE(lists, nullptr);
     const QStringList lines = lists->text.split(QLatin1Char('\n'));
     EXPECT_EQ(lines.value(0),
-              "actions: simple hex square slit circle f1-to-f2 f2-to-f1 tone gradation halftone");
+              "actions: simple hex square slit circle f1-to-f2 f2-to-f1 tone gradation halftone "
+              "focus speed flash");
     EXPECT_TRUE(lines.value(1).startsWith("options: --help --version --size1 "));
     EXPECT_FALSE(lines.value(1).contains("--completion"));
     EXPECT_TRUE(lines.value(2).startsWith("value-options: --size1 "));
@@ -323,6 +396,9 @@ TEST(RenderOptions, CompletionListsEveryWordOfThePrograms) {
               "tabloid-landscape");
     EXPECT_EQ(lines.value(5), "snaps: exact identical");
     EXPECT_EQ(lines.value(6), "outputs: png bmp svg pdf tif tiff");
+    EXPECT_EQ(lines.value(7), "tapers: both start end");
+    EXPECT_TRUE(lines.value(1).contains(" --centre --inner --count --length-jitter "));
+    EXPECT_TRUE(lines.value(2).contains(" --speed-angle --speed-spacing --length "));
 }
 
 }  // namespace

@@ -74,17 +74,12 @@ UsageError outOfRange(const QString& option, const QString& text, const DecimalS
 
 }  // namespace
 
-std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QString& option,
-                                      const DecimalSetting& range, double& target) {
-    if (!parser.isSet(option)) {
-        return std::nullopt;
-    }
-    const QString text = parser.value(option);
+std::variant<double, UsageError> typedNumber(const QString& option, const QString& text) {
     const std::variant<double, NotANumber> number = decimalNumber(text);
     if (const auto* why = std::get_if<NotANumber>(&number)) {
         switch (*why) {
             case NotANumber::Unbounded:
-                return outOfRange(option, text, range);
+                return UsageError{QStringLiteral("--%1: %2 is out of range").arg(option, text)};
             case NotANumber::Percent:
                 return UsageError{
                     QStringLiteral("--%1: '%2': give a number without %").arg(option, text)};
@@ -92,6 +87,24 @@ std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QS
                 break;
         }
         return UsageError{QStringLiteral("--%1: '%2' is not a number").arg(option, text)};
+    }
+    return std::get<double>(number);
+}
+
+std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QString& option,
+                                      const DecimalSetting& range, double& target) {
+    if (!parser.isSet(option)) {
+        return std::nullopt;
+    }
+    const QString text = parser.value(option);
+    if (const std::variant<double, NotANumber> parsed = decimalNumber(text);
+        std::get_if<NotANumber>(&parsed) != nullptr &&
+        std::get<NotANumber>(parsed) == NotANumber::Unbounded) {
+        return outOfRange(option, text, range);
+    }
+    const std::variant<double, UsageError> number = typedNumber(option, text);
+    if (const auto* error = std::get_if<UsageError>(&number)) {
+        return *error;
     }
     const double value = std::get<double>(number);
     if (!range.contains(value)) {
@@ -103,7 +116,7 @@ std::optional<UsageError> readDecimal(const QCommandLineParser& parser, const QS
 
 void addDecimalOptions(QList<QCommandLineOption>& options, ActionUses first) {
     for (const DecimalOption& option : kDecimalOptions) {
-        const auto lowest = static_cast<std::uint8_t>(option.uses.bits & -option.uses.bits);
+        const auto lowest = static_cast<std::uint16_t>(option.uses.bits & -option.uses.bits);
         if (lowest != first.bits) {
             continue;
         }

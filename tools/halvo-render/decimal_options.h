@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <variant>
 
 #include "halvo/patterns/tone_settings.h"
 #include "render_options.h"
@@ -26,6 +27,11 @@ struct DecimalOption {
 // Every decimal option of the tone, the gradation and the halftone, in the order --help gives
 // them.
 extern const std::array<DecimalOption, 8> kDecimalOptions;
+
+// The number typed as option's value, spelled as readDecimal takes it, or the refusal
+// readDecimal gives for text that is not a number or a number followed by %; a number past what
+// a double holds is refused as out of range.
+std::variant<double, UsageError> typedNumber(const QString& option, const QString& text);
 
 // Stores a decimal option's value in target when it is given: a number in plain or exponent
 // spelling ("60", "-12.5", "1.5e2"), one value whatever its spelling. Refuses text that is not

@@ -13,6 +13,11 @@ QString tenths(double value) {
     return io::oneDecimal(value);
 }
 
+// "tone: 15.2 %" for a black share of percent.
+QString shareLabel(double percent) {
+    return QStringLiteral("tone: %1 %").arg(tenths(percent));
+}
+
 }  // namespace
 
 QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
@@ -20,9 +25,7 @@ QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
     const auto& pixels = picture.pixels();
     const auto black = static_cast<std::int64_t>(std::count(pixels.begin(), pixels.end(), kBlack));
     const auto total = std::max<std::int64_t>(static_cast<std::int64_t>(pixels.size()), 1);
-    QString label =
-        QStringLiteral("tone: %1 %")
-            .arg(tenths(100.0 * static_cast<double>(black) / static_cast<double>(total)));
+    QString label = shareLabel(100.0 * static_cast<double>(black) / static_cast<double>(total));
     if (dpi && ruling) {
         const double lpi = *dpi / ruling->linePixels;
         const QString angle = ruling->angleDegrees
@@ -33,6 +36,10 @@ QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
                      .arg(*dpi);
     }
     return label;
+}
+
+QString toneLabel(const BitPicture& sheet) {
+    return shareLabel(blackPercent(sheet));
 }
 
 }  // namespace halvo::render

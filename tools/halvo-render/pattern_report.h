@@ -21,4 +21,7 @@ namespace halvo::render {
 QString toneLabel(const Picture& picture, std::optional<std::int32_t> dpi,
                   std::optional<PatternRuling> ruling);
 
+// The tone label of a one-bit sheet (effect lines): its share of black, "tone: 17.7 %".
+QString toneLabel(const BitPicture& sheet);
+
 }  // namespace halvo::render

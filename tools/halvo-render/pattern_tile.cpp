@@ -62,6 +62,10 @@ Outcome<TileSize> plannedTile(const RenderOptions& options) {
     if (const auto* pattern = std::get_if<const PatternEntry*>(&*last)) {
         return (*pattern)->repeat(options.pattern);
     }
+    if (std::holds_alternative<EffectAction>(*last)) {
+        return Outcome<TileSize>::failure(
+            "effect lines are drawn once over the whole sheet, so they have no repeat to tile");
+    }
     // f1-to-f2: Frame1's picture shrunk to one tile, repeated.
     const std::int32_t side = kFrame1Side / options.tileRatio;
     return TileSize{side, side};

@@ -173,7 +173,7 @@ std::optional<UsageError> readPrintOptions(const QCommandLineParser& parser,
                                            RenderOptions& options) {
     options.tile = parser.isSet(kTile);
     const bool screened = usesOf(options.actions).meets(kScreenUse);
-    if (screened && !options.dpi) {
+    if ((screened || usesOf(options.actions).meets(kEffectUse)) && !options.dpi) {
         options.dpi = kToneDefaultDpi;
     }
     if (auto error = readSheet(parser, options)) {

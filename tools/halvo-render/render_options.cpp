@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "decimal_options.h"
+#include "effect_options.h"
 #include "halvo/io/file_names.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/version.h"
@@ -32,7 +33,7 @@ constexpr std::array<std::pair<const char*, Transfer>, 2> kTransferNames{{
 }};
 
 // Every action with its command-line word, in the order --help lists them: the registry's
-// patterns, the transfers, the screened actions.
+// patterns, the transfers, the screened actions, the effect lines.
 std::vector<std::pair<QString, Action>> namedActions() {
     std::vector<std::pair<QString, Action>> actions;
     for (const PatternEntry& pattern : patternRegistry()) {
@@ -45,6 +46,9 @@ std::vector<std::pair<QString, Action>> namedActions() {
     }
     for (const auto& [name, kind] : kScreenedNames) {
         actions.emplace_back(QString::fromLatin1(name), Action{ToneAction{kind}});
+    }
+    for (const EffectKind kind : kEffectKinds) {
+        actions.emplace_back(effectName(kind), Action{EffectAction{kind}});
     }
     return actions;
 }
@@ -97,7 +101,7 @@ const QString kCompletion = QStringLiteral("completion");
 
 // The options of the tables' neighbours that only some actions use.
 const std::array<std::pair<const char*, ActionUses>, 6> kActionOptionUses{{
-    {"seed", kPatternUse},
+    {"seed", kPatternUse | kEffectUse},
     {"lpcm", kScreenUse},
     {"shape", kScreenUse},
     {"snap", kScreenUse},
@@ -161,7 +165,8 @@ QList<QCommandLineOption> allOptions() {
     options.emplace_back(kFrame2,
                          QStringLiteral("After the actions, write Frame2 to FILE (%1; SVG and PDF "
                                         "hold the shapes drawn since Frame2 was last cleared, a "
-                                        "tone's dots as paths, or the picture a transfer left). A "
+                                        "tone's dots or effect lines as paths, or the picture a "
+                                        "transfer left). A "
                                         "black-and-white frame is written at one bit a pixel; "
                                         "TIFF (CCITT Group 4) holds only such frames. A run writes "
                                         "--frame1, --frame2 or both, or gives --report.")
@@ -188,6 +193,7 @@ QList<QCommandLineOption> allOptions() {
                                         "the measured and asked tone, ruling and angle."));
     addPrintOptions(options);
     addScreenedOptions(options);
+    addEffectOptions(options);
     addRecipeOptions(options);
     return options;
 }
@@ -199,8 +205,9 @@ void addOptions(QCommandLineParser& parser) {
                        "A pattern or transfer (%1) is a click on the window's button of that "
                        "name; tone redraws Frame2 as a print screen (--lpi, --value, --angle, "
                        "--shape), gradation as a fading one (--from, --to) and halftone as dots "
-                       "that follow the --art, as the window's tone panel does. Then prints the "
-                       "dot count the window would show.")
+                       "that follow the --art, as the window's tone panel does; focus, speed and "
+                       "flash draw it as effect lines from --seed. Then prints the dot count the "
+                       "window would show.")
             .arg(buttonActionList()));
     parser.addOptions(allOptions());
     parser.addPositionalArgument(QStringLiteral("ACTION"),
@@ -403,7 +410,7 @@ UsageError parseError(const QCommandLineParser& parser) {
 }
 
 // The lines --completion prints: the actions; the options; those that take a value; the
-// shapes, sheets and snaps; the extensions of the outputs.
+// shapes, sheets and snaps; the extensions of the outputs; the tapers.
 QString completionLists() {
     QStringList options;
     QStringList valued;
@@ -424,10 +431,10 @@ QString completionLists() {
     const QLatin1Char space(' ');
     return QStringLiteral(
                "actions: %1\noptions: %2\nvalue-options: %3\nshapes: %4\n"
-               "sheets: %5\nsnaps: %6\noutputs: %7\n")
+               "sheets: %5\nsnaps: %6\noutputs: %7\ntapers: %8\n")
         .arg(actions.join(space), options.join(space), valued.join(space), shapeNames().join(space),
              sheetNames().join(space), snapNames().join(space),
-             io::writableExtensions().join(space));
+             io::writableExtensions().join(space), taperNames().join(space));
 }
 
 // One warning for each option given that none of the run's actions uses.
@@ -441,6 +448,9 @@ QStringList unusedOptionWarnings(const QCommandLineParser& parser, const RenderO
     }
     for (const auto& [name, uses] : kActionOptionUses) {
         scoped.emplace_back(QString::fromLatin1(name), uses);
+    }
+    for (auto& option : effectOptionUses()) {
+        scoped.push_back(std::move(option));
     }
     const ActionUses run = usesOf(options.actions);
     QStringList warnings;
@@ -461,6 +471,16 @@ ActionUses usesOf(const Action& action) {
     }
     if (const auto* transfer = std::get_if<Transfer>(&action)) {
         return *transfer == Transfer::Frame1ToFrame2 ? kTileAcrossUse : kCornerCopyUse;
+    }
+    if (const auto* effect = std::get_if<EffectAction>(&action)) {
+        switch (effect->kind) {
+            case EffectKind::Focus:
+                return kFocusUse;
+            case EffectKind::Speed:
+                return kSpeedUse;
+            case EffectKind::Flash:
+                return kFlashUse;
+        }
     }
     switch (std::get<ToneAction>(action).kind) {
         case ScreenedKind::Tone:
@@ -522,6 +542,9 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         return *std::move(error);
     }
     if (auto error = readScreenedOptions(parser, options)) {
+        return *std::move(error);
+    }
+    if (auto error = readEffectOptions(parser, options)) {
         return *std::move(error);
     }
     if (!options.frame1 && !options.frame2 && !options.report) {

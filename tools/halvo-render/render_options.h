@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "halvo/io/frame_export.h"
+#include "halvo/patterns/effect_lines.h"
 #include "halvo/patterns/parameters.h"
 #include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/screen.h"
@@ -36,17 +37,26 @@ struct ToneAction {
     friend bool operator==(ToneAction, ToneAction) = default;
 };
 
+// The effect lines: focus lines, speed lines and the flash burst.
+enum class EffectKind { Focus, Speed, Flash };
+
+// `focus`, `speed` or `flash`: Frame2 redrawn as effect lines from the effect options.
+struct EffectAction {
+    EffectKind kind = EffectKind::Focus;
+    friend bool operator==(EffectAction, EffectAction) = default;
+};
+
 // One step of the command line, in the order given: a pattern of the registry (a window
-// button), a transfer, or a tone.
-using Action = std::variant<const PatternEntry*, Transfer, ToneAction>;
+// button), a transfer, a tone or effect lines.
+using Action = std::variant<const PatternEntry*, Transfer, ToneAction, EffectAction>;
 
 // A set of actions, as an option names those that use it: an option that none of the run's
 // actions uses is warned about.
 struct ActionUses {
-    std::uint8_t bits = 0;
+    std::uint16_t bits = 0;
 
     constexpr ActionUses operator|(ActionUses other) const {
-        return {static_cast<std::uint8_t>(bits | other.bits)};
+        return {static_cast<std::uint16_t>(bits | other.bits)};
     }
     // Whether the two sets share an action.
     constexpr bool meets(ActionUses other) const { return (bits & other.bits) != 0; }
@@ -59,6 +69,10 @@ inline constexpr ActionUses kToneUse{8};
 inline constexpr ActionUses kGradationUse{16};
 inline constexpr ActionUses kHalftoneUse{32};
 inline constexpr ActionUses kScreenUse = kToneUse | kGradationUse | kHalftoneUse;
+inline constexpr ActionUses kFocusUse{64};
+inline constexpr ActionUses kSpeedUse{128};
+inline constexpr ActionUses kFlashUse{256};
+inline constexpr ActionUses kEffectUse = kFocusUse | kSpeedUse | kFlashUse;
 
 // The one-action set of an action, and the set of the actions given.
 ActionUses usesOf(const Action& action);
@@ -84,8 +98,8 @@ struct RenderOptions {
     std::optional<QString> load;
     std::optional<OutputFile> frame1;
     std::optional<OutputFile> frame2;
-    // Written into the outputs; io::kDefaultDpi when absent. A run with a screened action and no
-    // --dpi works at kToneDefaultDpi.
+    // Written into the outputs; io::kDefaultDpi when absent. A run with a screened action or effect
+    // lines and no --dpi works at kToneDefaultDpi.
     std::optional<std::int32_t> dpi;
     ToneRequest toneRequest;         // the screen asked for; `tone` is it made
     bool transparent = false;        // white written transparent; no output is BMP
@@ -97,6 +111,11 @@ struct RenderOptions {
     GradationRequest gradation;      // the ramp `gradation` draws
     HalftoneRequest halftone;        // how `halftone` turns the art into dots
     std::optional<QString> art;      // --art: the picture `halftone` follows
+    // The effect lines' settings on the run's sheet, each at its defaults unless given, and
+    // checked by the engine for the effects among the actions.
+    FocusSettings focus;
+    SpeedSettings speed;
+    FlashSettings flash;
     // One line each, without a newline, for the options given that no action of the run uses.
     QStringList warnings;
 };

@@ -6,11 +6,14 @@
 #include <variant>
 #include <vector>
 
+#include "effect_action.h"
 #include "halvo/io/file_names.h"
 #include "halvo/io/file_save.h"
 #include "halvo/io/frame_export.h"
 #include "halvo/io/image_io.h"
+#include "halvo/io/sheet_files.h"
 #include "halvo/io/tone_sheet_label.h"
+#include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/pattern_registry.h"
 #include "halvo/patterns/random.h"
@@ -67,6 +70,7 @@ struct Workbench {
     ShapeLog shapes2{size2.width, size2.height};
     LoggingCanvas logging2{frame2, shapes2};
     ToneSheet tone2;                         // Frame2 while it shows a tone
+    std::optional<EffectPicture> effect2;    // Frame2 while it shows effect lines
     std::shared_ptr<const ArtDarkness> art;  // what halftone follows
     std::optional<PatternRuling> ruling;     // of the last pattern run
 };
@@ -134,19 +138,51 @@ void runAction(const Action& action, const RenderOptions& options, Workbench& be
     }
 }
 
-// One action: a tone is drawn at one bit a pixel; transfers first take a tone into Frame2's
-// picture, and patterns redraw all of Frame2 over it. The reason when the action fails.
+// Hands the effect lines Frame2 shows to its picture (and log) before an action reads Frame2.
+void handEffectTo(Workbench& bench) {
+    if (!bench.effect2) {
+        return;
+    }
+    bench.frame2.replacePicture(pictureOf(bench.effect2->bits));
+    bench.effect2.reset();
+    if (bench.logged) {
+        bench.shapes2.setPicture(bench.frame2.picture());
+    }
+}
+
+// Effect lines drawn over all of Frame2, at one bit a pixel with their shapes.
+std::optional<QString> drawEffectStep(EffectKind effect, const RenderOptions& options,
+                                      Workbench& bench) {
+    bench.tone2.drop();
+    bench.effect2.reset();
+    auto drawn = drawEffect(effect, options, options.seed.value_or(systemSeconds()));
+    if (auto* problem = std::get_if<QString>(&drawn)) {
+        return *problem;
+    }
+    bench.effect2 = std::get<EffectPicture>(std::move(drawn));
+    return std::nullopt;
+}
+
+// One action: a tone and effect lines are drawn at one bit a pixel; transfers first take
+// either into Frame2's picture, and patterns redraw all of Frame2 over it. The reason when the
+// action fails.
 std::optional<QString> runStep(const Action& action, const RenderOptions& options,
                                Workbench& bench) {
+    if (const auto* effect = std::get_if<EffectAction>(&action)) {
+        return drawEffectStep(effect->kind, options, bench);
+    }
     if (const auto* screened = std::get_if<ToneAction>(&action)) {
+        bench.effect2.reset();
         return bench.tone2.draw(*options.tone, bench.size2.width, bench.size2.height,
                                 contentOf(screened->kind, options, bench.art));
     }
     if (const auto* pattern = std::get_if<const PatternEntry*>(&action)) {
         bench.tone2.drop();
+        bench.effect2.reset();
         bench.ruling = (*pattern)->ruling(options.pattern);
     } else {
         bench.tone2.handTo(bench.frame2, bench.logged ? &bench.shapes2 : nullptr);
+        handEffectTo(bench);
     }
     runAction(action, options, bench);
     return std::nullopt;
@@ -171,6 +207,10 @@ io::EncodedFile frame2File(const RenderOptions& options, Workbench& bench,
     const io::ExportOptions how = exportOptions(options);
     if (bench.tone2.bits() != nullptr) {
         return {output.path, encodeTone(*options.tone, bench.tone2, tile, output.kind, how)};
+    }
+    if (bench.effect2) {
+        return {output.path,
+                io::encodeShapeSheet(bench.effect2->bits, bench.effect2->shapes, output.kind, how)};
     }
     if (tile) {
         return {output.path,
@@ -213,6 +253,8 @@ bool printResults(const RenderOptions& options, Workbench& bench, QTextStream& o
     if (options.report) {
         if (const BitPicture* bits = bench.tone2.bits()) {
             out << io::toneSheetLabel(*options.tone, *bits, bench.tone2.askedPercent()) << '\n';
+        } else if (bench.effect2) {
+            out << toneLabel(bench.effect2->bits) << '\n';
         } else {
             out << toneLabel(bench.frame2.picture(), options.dpi, bench.ruling) << '\n';
         }

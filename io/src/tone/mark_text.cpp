@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace halvo::io::tone {
 
@@ -52,6 +53,21 @@ void appendPoint(std::string& out, Milli p, char separator) {
     appendMilli(out, p.x);
     out += separator;
     appendMilli(out, p.y);
+}
+
+std::string badPage(std::int64_t width, std::int64_t height, double dpi) {
+    if (width < 1 || height < 1) {
+        return "the page has no pixels";
+    }
+    if (!std::isfinite(dpi) || dpi <= 0) {
+        return "the resolution must be above 0 dpi";
+    }
+    return {};
+}
+
+std::string pageRect(std::int32_t width, std::int32_t height, const std::string& colour) {
+    return "<rect width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" fill=\"" + colour + "\"/>\n";
 }
 
 }  // namespace halvo::io::tone

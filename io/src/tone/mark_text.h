@@ -28,6 +28,13 @@ std::int64_t radiusOf(const ToneMarks& marks, double cells);
 // Appends v / 1000 as the shortest decimal: "12", "-0.5", "3.125".
 void appendMilli(std::string& out, std::int64_t v);
 
+// Why a vector page of width x height pixels at dpi cannot be written (no pixels, a dpi not
+// above 0), or empty.
+std::string badPage(std::int64_t width, std::int64_t height, double dpi);
+
+// An SVG rect over the whole width x height page, filled with colour ("#ffffff").
+std::string pageRect(std::int32_t width, std::int32_t height, const std::string& colour);
+
 // Appends "x y" for p, with the separator between them.
 void appendPoint(std::string& out, Milli p, char separator = ' ');
 

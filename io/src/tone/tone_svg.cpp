@@ -14,21 +14,6 @@ using tone::Milli;
 const std::string kBlack = "#000000";
 const std::string kWhite = "#ffffff";
 
-std::string badPage(std::int64_t width, std::int64_t height, double dpi) {
-    if (width < 1 || height < 1) {
-        return "the page has no pixels";
-    }
-    if (!std::isfinite(dpi) || dpi <= 0) {
-        return "the resolution must be above 0 dpi";
-    }
-    return {};
-}
-
-std::string pageRect(std::int32_t width, std::int32_t height, const std::string& colour) {
-    return "<rect width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-           "\" fill=\"" + colour + "\"/>\n";
-}
-
 // The outline after its first point as relative commands, each step the difference of two
 // rounded points so that the path closes exactly; then where it starts from a mark's place.
 struct RelativeOutline {
@@ -94,24 +79,24 @@ void appendMarks(std::string& out, const ToneMarks& marks, std::int32_t width, s
 
 Outcome<EncodedBytes> encodeToneSvg(const ToneMarks& marks, std::int32_t width, std::int32_t height,
                                     double dpi, bool transparent) {
-    if (const std::string why = badPage(width, height, dpi); !why.empty()) {
+    if (const std::string why = tone::badPage(width, height, dpi); !why.empty()) {
         return Outcome<EncodedBytes>::failure("SVG: " + why);
     }
     std::string out = svgPageHeader(width, height, dpi);
     if (marks.blackGround && !transparent) {
-        out += pageRect(width, height, kBlack);
+        out += tone::pageRect(width, height, kBlack);
     } else if (!transparent) {
-        out += pageRect(width, height, kWhite);
+        out += tone::pageRect(width, height, kWhite);
     }
     if (!marks.places.empty()) {
         // Marks at the edges reach past the page: clipped, so that programs which place the
         // file by what it draws see the page alone.
-        out += "<clipPath id=\"page\">" + pageRect(width, height, kBlack) + "</clipPath>\n";
+        out += "<clipPath id=\"page\">" + tone::pageRect(width, height, kBlack) + "</clipPath>\n";
         out += "<g clip-path=\"url(#page)\">\n";
         appendMarks(out, marks, width, height, transparent);
         out += "</g>\n";
     } else if (marks.blackGround && transparent) {
-        out += pageRect(width, height, kBlack);
+        out += tone::pageRect(width, height, kBlack);
     }
     out += "</svg>\n";
     return EncodedBytes(out.begin(), out.end());

@@ -4,10 +4,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <variant>
 
 #include "halvo/io/frame_export.h"
 #include "halvo/patterns/bit_picture.h"
+#include "halvo/patterns/filled_shapes.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/shape_log.h"
 
@@ -35,5 +37,13 @@ bool toneFitsVectors(const ToneScreen& screen, std::int64_t width, std::int64_t 
 std::variant<QByteArray, QString> encodeSheet(const BitPicture& sheet, FileKind kind,
                                               const ExportOptions& options,
                                               const ToneScreen* flatTone = nullptr);
+
+// The complete bytes of a sheet of filled shapes as kind, carrying options.dpi: PNG, BMP and
+// TIFF the drawn sheet at one bit a pixel, as encodeSheet writes it; SVG and PDF the shapes
+// themselves as paths over the sheet's page (shape_vector_files.h). Refused as encodeSheet
+// refuses.
+std::variant<QByteArray, QString> encodeShapeSheet(const BitPicture& sheet,
+                                                   std::span<const FilledShape> shapes,
+                                                   FileKind kind, const ExportOptions& options);
 
 }  // namespace halvo::io
