@@ -103,6 +103,16 @@ class WindowToneTest : public QObject {
         QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(panel().isVisible());
     }
+    // The panel's tone on an A5 sheet at 150 dpi (874 x 1240 px), once it is drawn whole: the
+    // sheet the view shows.
+    const halvo::BitPicture* showA5At150Dpi() {
+        openPanel();
+        control<QComboBox>("toneSheet")
+            .setCurrentIndex(control<QComboBox>("toneSheet").findData(QLatin1String("a5")));
+        control<QSpinBox>("toneDpi").setValue(150);
+        static_cast<void>(shownSheet());
+        return window().Image2->sheet();
+    }
 
   private slots:
     void init() {
@@ -216,12 +226,7 @@ class WindowToneTest : public QObject {
     // A tone sheet prints whole at its size on paper: at 150 dpi on a 300 dpi printer each
     // sheet pixel is two device pixels a side, from the printable area's corner.
     void aShownSheetPrintsAtItsSizeOnPaper() {
-        openPanel();
-        control<QComboBox>("toneSheet")
-            .setCurrentIndex(control<QComboBox>("toneSheet").findData(QLatin1String("a5")));
-        control<QSpinBox>("toneDpi").setValue(150);
-        static_cast<void>(shownSheet());
-        const halvo::BitPicture* shown = window().Image2->sheet();
+        const halvo::BitPicture* shown = showA5At150Dpi();
         QVERIFY(shown != nullptr);
         const halvo::BitPicture& sheet = *shown;
         QCOMPARE(QSize(sheet.width(), sheet.height()), QSize(874, 1240));
@@ -246,12 +251,7 @@ class WindowToneTest : public QObject {
     // Ctrl+S of a tone sheet writes it as the export does: a PNG at one bit holding the sheet at
     // its own dpi, and a PDF of the sheet's size on paper whose dots are vectors.
     void savingAShownSheetKeepsItsDpiAndSize() {
-        openPanel();
-        control<QComboBox>("toneSheet")
-            .setCurrentIndex(control<QComboBox>("toneSheet").findData(QLatin1String("a5")));
-        control<QSpinBox>("toneDpi").setValue(150);
-        static_cast<void>(shownSheet());
-        const halvo::BitPicture* shown = window().Image2->sheet();
+        const halvo::BitPicture* shown = showA5At150Dpi();
         QVERIFY(shown != nullptr);
         const halvo::BitPicture sheet = *shown;
         QTemporaryDir dir;

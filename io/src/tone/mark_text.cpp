@@ -3,7 +3,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <string>
+
+#include "../bilevel/pdf_file.h"
+#include "../bilevel/row_deflate.h"
+#include "halvo/io/page_size.h"
 
 namespace halvo::io::tone {
 
@@ -68,6 +73,22 @@ std::string badPage(std::int64_t width, std::int64_t height, double dpi) {
 std::string pageRect(std::int32_t width, std::int32_t height, const std::string& colour) {
     return "<rect width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
            "\" fill=\"" + colour + "\"/>\n";
+}
+
+Outcome<EncodedBytes> pdfOfBands(
+    std::int32_t width, std::int32_t height, double dpi, std::int64_t bandCount,
+    const std::function<std::vector<std::uint8_t>(std::int64_t)>& band) {
+    EncodedBytes compressed;
+    try {
+        compressed = deflateBands(bandCount, band);
+    } catch (const std::exception& error) {
+        return Outcome<EncodedBytes>::failure(std::string("PDF: ") + error.what());
+    }
+    PdfFile pdf;
+    beginPage(pdf, pdfPageLength(width, dpi), pdfPageLength(height, dpi), "", 4);
+    pdf.beginObject();
+    pdf.stream("/Filter /FlateDecode", compressed);
+    return pdf.finish();
 }
 
 }  // namespace halvo::io::tone

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "halvo/io/bilevel_files.h"
+#include "halvo/patterns/outcome.h"
 #include "halvo/patterns/tone_outline.h"
 
 // What the SVG and PDF tone writers share: lengths in whole thousandths of a pixel, so that the
@@ -37,5 +41,12 @@ std::string pageRect(std::int32_t width, std::int32_t height, const std::string&
 
 // Appends "x y" for p, with the separator between them.
 void appendPoint(std::string& out, Milli p, char separator = ' ');
+
+// A one-page PDF of width x height pixels at dpi whose content is bandCount bands, band i's
+// content made by band(i) on a worker, deflated into one stream; the reason ("PDF: ...") when a
+// band cannot be made.
+Outcome<EncodedBytes> pdfOfBands(
+    std::int32_t width, std::int32_t height, double dpi, std::int64_t bandCount,
+    const std::function<std::vector<std::uint8_t>(std::int64_t)>& band);
 
 }  // namespace halvo::io::tone

@@ -121,19 +121,9 @@ Outcome<EncodedBytes> encodeShapesPdf(std::span<const FilledShape> shapes, std::
     }
     const auto count =
         1 + static_cast<std::int64_t>((shapes.size() + kShapesPerBand - 1) / kShapesPerBand);
-    EncodedBytes compressed;
-    try {
-        compressed = deflateBands(count, [&](std::int64_t band) {
-            return pdfBand(shapes, width, height, dpi, transparent, band, count);
-        });
-    } catch (const std::exception& error) {
-        return Outcome<EncodedBytes>::failure(std::string("PDF: ") + error.what());
-    }
-    PdfFile pdf;
-    beginPage(pdf, pdfPageLength(width, dpi), pdfPageLength(height, dpi), "", 4);
-    pdf.beginObject();
-    pdf.stream("/Filter /FlateDecode", compressed);
-    return pdf.finish();
+    return tone::pdfOfBands(width, height, dpi, count, [&](std::int64_t band) {
+        return pdfBand(shapes, width, height, dpi, transparent, band, count);
+    });
 }
 
 }  // namespace halvo::io

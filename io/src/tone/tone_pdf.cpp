@@ -148,18 +148,8 @@ Outcome<EncodedBytes> encodeTonePdf(const ToneMarks& marks, std::int32_t width, 
             "PDF: the page needs pixels and a resolution above 0");
     }
     const Content content(marks, width, height, dpi, transparent);
-    EncodedBytes compressed;
-    try {
-        compressed = deflateBands(content.bandCount(),
-                                  [&](std::int64_t band) { return content.band(band); });
-    } catch (const std::exception& error) {
-        return Outcome<EncodedBytes>::failure(std::string("PDF: ") + error.what());
-    }
-    PdfFile pdf;
-    beginPage(pdf, pdfPageLength(width, dpi), pdfPageLength(height, dpi), "", 4);
-    pdf.beginObject();
-    pdf.stream("/Filter /FlateDecode", compressed);
-    return pdf.finish();
+    return tone::pdfOfBands(width, height, dpi, content.bandCount(),
+                            [&](std::int64_t band) { return content.band(band); });
 }
 
 }  // namespace halvo::io
