@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "blue_noise_spectrum.h"
+#include "radial_power.h"
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/sand_screen.h"
 #include "sand/blue_noise_ranks.h"
