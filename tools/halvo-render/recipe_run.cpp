@@ -18,6 +18,7 @@
 #include "halvo/patterns/parallel_bands.h"
 #include "page_recipe.h"
 #include "render_options.h"
+#include "render_run.h"
 #include "tone_action.h"
 
 namespace halvo::render {
@@ -41,16 +42,6 @@ bool asksForRecipe(const QStringList& arguments) {
         }
     }
     return false;
-}
-
-// One line on err, line breaks escaped; err is shared by the pages of a batch.
-void report(QTextStream& err, QString message) {
-    static std::mutex lock;
-    message.replace(QLatin1Char('\n'), QLatin1String("\\n"))
-        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    const std::scoped_lock held(lock);
-    err << "halvo-render: " << message << '\n';
-    err.flush();
 }
 
 // A flat sheet's recipe drawn as a page without fills.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <variant>
 #include <vector>
@@ -80,14 +81,6 @@ TileSize frame2Size(const RenderOptions& options) {
         return {options.sheet->width, options.sheet->height};
     }
     return {kFrame2Side, kFrame2Side};
-}
-
-// One line on err: names come escaped already; any other line break is escaped here.
-void report(QTextStream& err, QString message) {
-    message.replace(QLatin1Char('\n'), QLatin1String("\\n"))
-        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    err << "halvo-render: " << message << '\n';
-    err.flush();
 }
 
 std::optional<QString> probeOutput(const char* option, const std::optional<OutputFile>& output) {
@@ -373,6 +366,15 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
                         .arg(sheet.height));
         return kExitWriteFailed;
     }
+}
+
+void report(QTextStream& err, QString message) {
+    static std::mutex lock;
+    message.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    const std::scoped_lock held(lock);
+    err << "halvo-render: " << message << '\n';
+    err.flush();
 }
 
 }  // namespace halvo::render

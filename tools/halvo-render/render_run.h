@@ -19,4 +19,8 @@ int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err);
 // warning and runRender's result.
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
+// Writes "halvo-render: message" as one line on err, any line break in message escaped, and
+// flushes it; safe to call from several threads sharing err (the pages of a batch).
+void report(QTextStream& err, QString message);
+
 }  // namespace halvo::render
