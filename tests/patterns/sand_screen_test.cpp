@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "radial_power.h"
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/sand_screen.h"
+#include "radial_power.h"
 #include "sand/blue_noise_ranks.h"
 
 namespace halvo {
