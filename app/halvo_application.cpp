@@ -1,6 +1,7 @@
 #include "halvo_application.h"
 
 #include <QDebug>
+#include <QLibraryInfo>
 
 #include <exception>
 #include <stdexcept>
@@ -8,11 +9,30 @@
 
 namespace halvo::app {
 
-HalvoApplication::HalvoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+WindowLanguage windowLanguageFor(const QLocale& locale) {
+    return locale.language() == QLocale::English ? WindowLanguage::English
+                                                 : WindowLanguage::Japanese;
+}
+
+HalvoApplication::HalvoApplication(int& argc, char** argv, WindowLanguage language)
+    : QApplication(argc, argv) {
     if (!japanese_.load(QStringLiteral(":/i18n/halvo_ja.qm"))) {
         throw std::runtime_error("the Japanese translation is missing from the program");
     }
-    installTranslator(&japanese_);
+    qtJapaneseLoaded_ = qtJapanese_.load(QStringLiteral("qtbase_ja"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    speak(language);
+}
+
+void HalvoApplication::speak(WindowLanguage language) {
+    removeTranslator(&japanese_);
+    removeTranslator(&qtJapanese_);
+    if (language == WindowLanguage::Japanese) {
+        if (qtJapaneseLoaded_) {
+            installTranslator(&qtJapanese_);
+        }
+        installTranslator(&japanese_);
+    }
 }
 
 void HalvoApplication::setErrorReport(ErrorReport report) {

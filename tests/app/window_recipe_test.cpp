@@ -278,7 +278,7 @@ class WindowRecipeTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("no JSON") << QByteArray("{\"value\": 30,\n \"lpi\" 60}")
                                  << QStringLiteral(
-                                        "レシピを開けません: %1:2:9: missing name separator");
+                                        "レシピを開けません: %1:2:9: 名前の区切りがありません");
         QTest::newRow("unknown key")
             << QByteArray(R"({"value": 30, "colour": "red"})")
             << QStringLiteral(

@@ -25,6 +25,7 @@
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/transfers.h"
 #include "halvo/version.h"
+#include "halvo_application.h"
 #include "scripted_services.h"
 #include "test_main.h"
 
@@ -562,6 +563,37 @@ class WindowTest : public QObject {
         QVERIFY2(shown.startsWith(QStringLiteral("about Halvoについて: Halvo %1\n")
                                       .arg(QLatin1String(halvo::kVersion))),
                  qPrintable(shown));
+    }
+
+    // The window speaks English under an English locale and Japanese under any other; Qt's own
+    // dialogs follow it, and the fixed Japanese captions are the same in both.
+    void speaksTheLocalesLanguageWithQtsDialogs() {
+        using halvo::app::WindowLanguage;
+        QCOMPARE(halvo::app::windowLanguageFor(QLocale(QLocale::English, QLocale::UnitedStates)),
+                 WindowLanguage::English);
+        QCOMPARE(halvo::app::windowLanguageFor(QLocale(QLocale::English, QLocale::UnitedKingdom)),
+                 WindowLanguage::English);
+        QCOMPARE(halvo::app::windowLanguageFor(QLocale(QLocale::Japanese, QLocale::Japan)),
+                 WindowLanguage::Japanese);
+        QCOMPARE(halvo::app::windowLanguageFor(QLocale::c()), WindowLanguage::Japanese);
+        QCOMPARE(halvo::app::windowLanguageFor(QLocale(QLocale::German, QLocale::Germany)),
+                 WindowLanguage::Japanese);
+
+        auto* application = static_cast<halvo::app::HalvoApplication*>(qApp);
+        const auto texts = [this] {
+            const auto* about = window().findChild<QAction*>(QStringLiteral("AboutHalvo"));
+            return QStringList{about != nullptr ? about->text() : QString(),
+                               QCoreApplication::translate("QFileDialog", "Look in:"),
+                               window().Label14->text()};
+        };
+        QCOMPARE(texts(), (QStringList{QStringLiteral("Halvoについて"), QStringLiteral("アドレス:"),
+                                       QStringLiteral("点の数")}));
+        application->speak(WindowLanguage::English);
+        fixture_ = std::make_unique<WindowFixture>();
+        const QStringList english = texts();
+        application->speak(WindowLanguage::Japanese);
+        QCOMPARE(english, (QStringList{QStringLiteral("About Halvo"), QStringLiteral("Look in:"),
+                                       QStringLiteral("点の数")}));
     }
 
     void framesShowTheirPicturesOnePixelPerPixel() {
