@@ -323,6 +323,7 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     wireHandlers();
     setFocusOrder();
     auto* zoom = new halvo::app::FrameZoom(*Image2, *scroller_, *this);
+    showZoomIn(*StatusBar, *zoom);
     constexpr int kToneButtonLeft = 51;  // after ToolButton1 and ToolButton18
     tone_ = new halvo::app::ToneStudio({frame2_, frame2Story_, *Image2, *zoom, *services_.dialogs},
                                        *this, *middle_, *strip_, kToneButtonLeft);
@@ -381,6 +382,15 @@ void TSDIAppForm::buildWindow() {
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(kStatusHeight);
     layout->addWidget(StatusBar);
+}
+
+// Keeps the zoom of Frame2's view at the right of the status bar, beside its hints.
+void TSDIAppForm::showZoomIn(QStatusBar& bar, const halvo::app::FrameZoom& zoom) {
+    auto* shown = new QLabel(halvo::app::zoomPercentText(Image2->zoom()), &bar);
+    shown->setObjectName(QStringLiteral("zoomReadout"));
+    bar.addPermanentWidget(shown);
+    connect(&zoom, &halvo::app::FrameZoom::zoomed, shown,
+            [shown](double now) { shown->setText(halvo::app::zoomPercentText(now)); });
 }
 
 void TSDIAppForm::buildStrip() {

@@ -17,6 +17,7 @@
 class QAction;
 namespace halvo::app {
 class FrameHistory;
+class FrameZoom;
 class ToneStudio;
 enum class Frame2Use;
 }  // namespace halvo::app
@@ -149,6 +150,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     using Handler = void (TSDIAppForm::*)(QObject*);
 
     void buildWindow();
+    void showZoomIn(QStatusBar& bar, const halvo::app::FrameZoom& zoom);
     void buildStrip();
     void buildContent();
     void buildScrollBars();

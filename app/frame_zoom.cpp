@@ -71,6 +71,12 @@ QAction* FrameZoom::addZoomAction(QWidget& window, const char* name, const QStri
     return action;
 }
 
+QString zoomPercentText(double zoom) {
+    const double tenths = std::round(zoom * 1000.0);
+    const bool whole = std::fmod(tenths, 10.0) == 0.0;
+    return QStringLiteral("%1 %").arg(tenths / 10.0, 0, 'f', whole ? 0 : 1);
+}
+
 void FrameZoom::zoomIn() {
     zoomAbout(nextZoomStep(view_.zoom(), 1), visibleMiddle());
 }
@@ -93,6 +99,7 @@ void FrameZoom::zoomToFit() {
         fit = std::min(std::floor(fit), std::end(kZoomSteps)[-1]);
     }
     view_.setZoom(fit);
+    emit zoomed(fit);
     view_.resize(view_.zoomedSize());
     fitContentToChildren();
     scroller_.ensureWidgetVisible(&view_, 0, 0);
@@ -129,6 +136,7 @@ void FrameZoom::zoomAbout(double zoom, QPointF anchor) {
     const double before = view_.zoom();
     const QPoint onViewport = view_.mapTo(scroller_.viewport(), anchor.toPoint());
     view_.setZoom(zoom);
+    emit zoomed(zoom);
     view_.resize(view_.zoomedSize());
     fitContentToChildren();
     const double grown = view_.zoom() / before;

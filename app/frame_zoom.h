@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 
 #include <span>
 
@@ -22,6 +23,10 @@ inline constexpr double kPatternDpi = 96.0;
 
 // The next step above (direction > 0) or below (< 0) zoom; zoom itself at either end.
 double nextZoomStep(double zoom, int direction);
+
+// The zoom as the status bar shows it: a percentage to a tenth, without a trailing ".0"
+// ("12.5 %", "100 %", "34.7 %").
+QString zoomPercentText(double zoom);
 
 // Zooms a frame's view inside the scrolling content of a window: Ctrl++ (or Ctrl+=) and
 // Ctrl+- step through kZoomSteps, Ctrl+0 returns to 100 %, Ctrl+9 fits the whole frame in
@@ -64,6 +69,10 @@ class FrameZoom final : public QObject {
     QAction* ZoomFit = nullptr;
     QAction* ZoomPrintSize = nullptr;
     QAction* ZoomReducedPrint = nullptr;
+
+  signals:
+    // The view's zoom after every change of it, in device pixels a picture pixel.
+    void zoomed(double zoom);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

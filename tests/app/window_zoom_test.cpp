@@ -3,6 +3,7 @@
 // suite runs this program at 1 and at 1.5).
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -162,6 +163,9 @@ class WindowZoomTest : public QObject {
         const int side =
             static_cast<int>(std::ceil(1600 * zoom / window().devicePixelRatioF() - 1e-9));
         QCOMPARE(window().Image2->size(), QSize(side, side));
+        const auto* shown = window().findChild<QLabel*>(QStringLiteral("zoomReadout"));
+        QVERIFY(shown != nullptr && shown->isVisible());
+        QCOMPARE(shown->text(), halvo::app::zoomPercentText(zoom));
     }
 
   private slots:
@@ -190,6 +194,13 @@ class WindowZoomTest : public QObject {
             QCOMPARE(window().Image2->geometry(), QRect(228, 70 - 33, 1600, 1600));
         }
         QCOMPARE(fixture_->dialogs->log, QStringList());
+    }
+
+    void theStatusBarsZoomIsAPercentToATenth() {
+        QCOMPARE(halvo::app::zoomPercentText(0.125), QStringLiteral("12.5 %"));
+        QCOMPARE(halvo::app::zoomPercentText(1.0), QStringLiteral("100 %"));
+        QCOMPARE(halvo::app::zoomPercentText(0.34719), QStringLiteral("34.7 %"));
+        QCOMPARE(halvo::app::zoomPercentText(7.9999), QStringLiteral("800 %"));
     }
 
     void ctrlWheelZoomsAboutThePointer() {
