@@ -322,7 +322,8 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     buildStripMenu();
     wireHandlers();
     setFocusOrder();
-    auto* zoom = new halvo::app::FrameZoom(*Image2, *scroller_, *this);
+    auto* zoom = new halvo::app::FrameZoom(*Image2, *scroller_, *this, *services_.dialogs,
+                                           *services_.settings);
     showZoomIn(*StatusBar, *zoom);
     constexpr int kToneButtonLeft = 51;  // after ToolButton1 and ToolButton18
     tone_ = new halvo::app::ToneStudio({frame2_, frame2Story_, *Image2, *zoom, *services_.dialogs},

@@ -36,8 +36,9 @@ double nextZoomStep(double zoom, int direction) {
     return std::min(zoom, kZoomSteps[0]);
 }
 
-FrameZoom::FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window)
-    : QObject(&window), view_(view), scroller_(scroller) {
+FrameZoom::FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window, UserDialogs& dialogs,
+                     KeptSettings& settings)
+    : QObject(&window), view_(view), scroller_(scroller), dialogs_(dialogs), settings_(settings) {
     setObjectName(QStringLiteral("frameZoom"));
     const std::array in{QKeySequence(Qt::CTRL | Qt::Key_Plus),
                         QKeySequence(Qt::CTRL | Qt::Key_Equal)};
@@ -55,6 +56,10 @@ FrameZoom::FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window)
     ZoomReducedPrint =
         addZoomAction(window, "ZoomReducedPrint", tr("Reduced Print Proof"), reduced);
     connect(ZoomReducedPrint, &QAction::triggered, this, &FrameZoom::askForReducedPrint);
+    const std::array ruler{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8)};
+    ZoomMatchRuler =
+        addZoomAction(window, "ZoomMatchRuler", tr("Match the Screen to a Ruler..."), ruler);
+    connect(ZoomMatchRuler, &QAction::triggered, this, &FrameZoom::matchScreenRuler);
     connect(ZoomIn, &QAction::triggered, this, &FrameZoom::zoomIn);
     connect(ZoomOut, &QAction::triggered, this, &FrameZoom::zoomOut);
     connect(ZoomActual, &QAction::triggered, this, &FrameZoom::zoomToActualSize);
@@ -105,22 +110,27 @@ void FrameZoom::zoomToFit() {
     scroller_.ensureWidgetVisible(&view_, 0, 0);
 }
 
-namespace {
-
-// Device pixels a picture pixel takes on `view`'s screen for the picture's size on paper.
-double printSizeZoom(const FrameView& view) {
-    return view.screen()->physicalDotsPerInch() * view.devicePixelRatioF() / view.pictureDpi();
+// Device pixels a picture pixel takes on the view's screen for the picture's size on paper.
+double FrameZoom::printSizeZoom() const {
+    const double screenDpi = settings_.screenDpi().value_or(view_.screen()->physicalDotsPerInch());
+    return screenDpi * view_.devicePixelRatioF() / view_.pictureDpi();
 }
 
-}  // namespace
-
 void FrameZoom::zoomToPrintSize() {
-    zoomAbout(printSizeZoom(view_), visibleMiddle());
+    zoomAbout(printSizeZoom(), visibleMiddle());
 }
 
 void FrameZoom::zoomToReducedPrint(int percent) {
     reduction_ = std::clamp(percent, 1, 100);
-    zoomAbout(printSizeZoom(view_) * reduction_ / 100.0, visibleMiddle());
+    zoomAbout(printSizeZoom() * reduction_ / 100.0, visibleMiddle());
+}
+
+void FrameZoom::matchScreenRuler() {
+    const double now = settings_.screenDpi().value_or(view_.screen()->physicalDotsPerInch());
+    if (const std::optional<double> matched = dialogs_.matchScreenRuler(view_.window(), now)) {
+        settings_.keepScreenDpi(std::clamp(*matched, kScreenDpiRange[0], kScreenDpiRange[1]));
+        zoomToPrintSize();
+    }
 }
 
 void FrameZoom::askForReducedPrint() {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "frame_view.h"
+#include "services.h"
 
 class QAction;
 class QScrollArea;
@@ -30,16 +31,18 @@ QString zoomPercentText(double zoom);
 
 // Zooms a frame's view inside the scrolling content of a window: Ctrl++ (or Ctrl+=) and
 // Ctrl+- step through kZoomSteps, Ctrl+0 returns to 100 %, Ctrl+9 fits the whole frame in
-// the visible part of the content, Ctrl+8 shows it at its printed size, Ctrl+7 as its print
-// reduced to a chosen percentage, and Ctrl with the wheel over the view steps about the point
-// under the pointer. The content grows and shrinks
-// with the view.
+// the visible part of the content, Ctrl+8 shows it at its printed size (at the screen
+// resolution the user matched to a ruler with Ctrl+Shift+8, else the one the screen reports),
+// Ctrl+7 as its print reduced to a chosen percentage, and Ctrl with the wheel over the view
+// steps about the point under the pointer. The content grows and shrinks with the view.
 class FrameZoom final : public QObject {
     Q_OBJECT
 
   public:
-    // Adds the four actions to `window`; `view` must lie in the scroller's content widget.
-    FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window);
+    // Adds the actions to `window`; `view` must lie in the scroller's content widget. The
+    // ruler is asked through `dialogs` and kept in `settings`; both outlive the zoom.
+    FrameZoom(FrameView& view, QScrollArea& scroller, QWidget& window, UserDialogs& dialogs,
+              KeptSettings& settings);
 
     void zoomIn();
     void zoomOut();
@@ -57,6 +60,9 @@ class FrameZoom final : public QObject {
     void zoomToReducedPrint(int percent);
     // Asks for the percentage (80 at first) and shows the reduced print.
     void askForReducedPrint();
+    // Asks the user to match a ruler, starting at the kept or reported resolution; keeps the
+    // match and shows the print size with it. A cancel changes nothing.
+    void matchScreenRuler();
     // Sizes the view to its frame (or sheet) at the zoom in use, after that changed size.
     void fitViewToFrame();
     // Sets the zoom, keeping the picture point under `anchor` (in the view's own
@@ -69,6 +75,7 @@ class FrameZoom final : public QObject {
     QAction* ZoomFit = nullptr;
     QAction* ZoomPrintSize = nullptr;
     QAction* ZoomReducedPrint = nullptr;
+    QAction* ZoomMatchRuler = nullptr;
 
   signals:
     // The view's zoom after every change of it, in device pixels a picture pixel.
@@ -81,10 +88,13 @@ class FrameZoom final : public QObject {
     QAction* addZoomAction(QWidget& window, const char* name, const QString& text,
                            std::span<const QKeySequence> chords);
     QPointF visibleMiddle() const;
+    double printSizeZoom() const;
     void fitContentToChildren() const;
 
     FrameView& view_;
     QScrollArea& scroller_;
+    UserDialogs& dialogs_;
+    KeptSettings& settings_;
     int pendingWheel_ = 0;
     int reduction_ = 80;
 };

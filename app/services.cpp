@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
+
+#include "screen_ruler.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -84,6 +87,36 @@ void QtUserDialogs::showAbout(QWidget* owner, const QString& title, const QStrin
 bool QtUserDialogs::runPrintDialog(QWidget* owner, QPrinter& printer) {
     QPrintDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<double> QtUserDialogs::matchScreenRuler(QWidget* owner, double dotsPerInch) {
+    ScreenRulerDialog dialog(dotsPerInch, owner);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.dotsPerInch();
+}
+
+namespace {
+
+const QString kScreenDpiKey = QStringLiteral("view/screenDotsPerInch");
+
+}  // namespace
+
+std::optional<double> QtKeptSettings::screenDpi() const {
+    bool read = false;
+    const double kept = QSettings(QStringLiteral("Halvo"), QStringLiteral("Halvo"))
+                            .value(kScreenDpiKey)
+                            .toDouble(&read);
+    if (!read || !(kept >= kScreenDpiRange[0] && kept <= kScreenDpiRange[1])) {
+        return std::nullopt;
+    }
+    return kept;
+}
+
+void QtKeptSettings::keepScreenDpi(double dotsPerInch) {
+    QSettings(QStringLiteral("Halvo"), QStringLiteral("Halvo"))
+        .setValue(kScreenDpiKey, dotsPerInch);
 }
 
 void QtClipboard::setImage(const QImage& image) {

@@ -55,6 +55,29 @@ class UserDialogs {
     virtual void showAbout(QWidget* owner, const QString& title, const QString& text) = 0;
     // The print dialog on `printer`, which it points at the chosen printer; false when cancelled.
     virtual bool runPrintDialog(QWidget* owner, QPrinter& printer) = 0;
+    // A ruler the user matches against a real one: a bar drawn 100 mm long at `dotsPerInch`
+    // (the screen's logical pixels an inch), changed until it measures 100 mm. The matched
+    // dots an inch, within kScreenDpiRange; nullopt when the user cancels.
+    virtual std::optional<double> matchScreenRuler(QWidget* owner, double dotsPerInch) = 0;
+};
+
+// The screen resolutions a ruler can be matched at, in logical pixels an inch.
+inline constexpr double kScreenDpiRange[] = {30.0, 600.0};
+
+// What the window keeps between runs: the screen's resolution as the user matched it to a
+// ruler, which the print-size view uses in place of the one the screen reports.
+class KeptSettings {
+  public:
+    KeptSettings() = default;
+    KeptSettings(const KeptSettings&) = delete;
+    KeptSettings& operator=(const KeptSettings&) = delete;
+    virtual ~KeptSettings() = default;
+
+    // The matched resolution in logical pixels an inch; nullopt until one is kept (or when
+    // the kept one lies outside kScreenDpiRange).
+    virtual std::optional<double> screenDpi() const = 0;
+    // Keeps dotsPerInch for this and later runs.
+    virtual void keepScreenDpi(double dotsPerInch) = 0;
 };
 
 // The system clipboard as the window uses it.
@@ -95,6 +118,14 @@ class QtUserDialogs final : public UserDialogs {
     void showMessage(QWidget* owner, const QString& text) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     bool runPrintDialog(QWidget* owner, QPrinter& printer) override;
+    std::optional<double> matchScreenRuler(QWidget* owner, double dotsPerInch) override;
+};
+
+// The user's settings file of the program (QSettings, "Halvo").
+class QtKeptSettings final : public KeptSettings {
+  public:
+    std::optional<double> screenDpi() const override;
+    void keepScreenDpi(double dotsPerInch) override;
 };
 
 // The application's clipboard.
@@ -123,6 +154,7 @@ struct Services {
     std::unique_ptr<UserDialogs> dialogs = std::make_unique<QtUserDialogs>();
     std::unique_ptr<Clipboard> clipboard = std::make_unique<QtClipboard>();
     std::unique_ptr<PrintTarget> printTarget = std::make_unique<QtPrintTarget>();
+    std::unique_ptr<KeptSettings> settings = std::make_unique<QtKeptSettings>();
 };
 
 }  // namespace halvo::app

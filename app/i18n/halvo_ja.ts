@@ -63,6 +63,10 @@ From the command line, halvo-render draws them.</source>
         <source>Reduction (%):</source>
         <translation>縮小率 (%):</translation>
     </message>
+    <message>
+        <source>Match the Screen to a Ruler...</source>
+        <translation>画面を定規に合わせる…</translation>
+    </message>
 </context>
 <context>
     <name>halvo::app::SaveKinds</name>
@@ -89,6 +93,21 @@ From the command line, halvo-render draws them.</source>
     <message>
         <source>PNG, BMP, TIFF, SVG, PDF</source>
         <translation>PNG、BMP、TIFF、SVG、PDF</translation>
+    </message>
+</context>
+<context>
+    <name>halvo::app::ScreenRulerDialog</name>
+    <message>
+        <source>Match the Screen to a Ruler</source>
+        <translation>画面を定規に合わせる</translation>
+    </message>
+    <message>
+        <source>Hold a ruler to the screen and change the resolution until the bar is 100 mm long. The print-size view (Ctrl+8) then shows pictures at their size on paper.</source>
+        <translation>画面に定規を当て、バーがちょうど 100 mm になるまで解像度を変えてください。印刷サイズ表示（Ctrl+8）で絵が紙の上と同じ大きさになります。</translation>
+    </message>
+    <message>
+        <source>Screen resolution</source>
+        <translation>画面の解像度</translation>
     </message>
 </context>
 <context>

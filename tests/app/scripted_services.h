@@ -32,6 +32,8 @@ class ScriptedDialogs final : public UserDialogs {
     std::deque<qsizetype> saveFilterAnswers;
     std::deque<bool> retryAnswers;
     std::deque<bool> printAnswers;
+    // The resolution each ruler is matched at; nullopt answers Cancel.
+    std::deque<std::optional<double>> rulerAnswers;
     QStringList log;
 
     std::optional<QString> openFile(QWidget*, const FileFilter& filter) override {
@@ -65,6 +67,10 @@ class ScriptedDialogs final : public UserDialogs {
     }
     bool runPrintDialog(QWidget*, QPrinter&) override {
         return next(printAnswers, QStringLiteral("print"), false);
+    }
+    std::optional<double> matchScreenRuler(QWidget*, double dotsPerInch) override {
+        return next(rulerAnswers, QStringLiteral("ruler %1").arg(dotsPerInch),
+                    std::optional<double>());
     }
 
   private:
@@ -152,6 +158,14 @@ inline constexpr std::int64_t kTestSecond = 1'700'000'000;
 
 // A window with scripted dialogs, the image printer (or the given one), the real clipboard and
 // a clock that stands at kTestSecond.
+// Settings kept in memory for one test, as if in the user's settings file.
+class KeptInMemory final : public KeptSettings {
+  public:
+    std::optional<double> kept;
+    std::optional<double> screenDpi() const override { return kept; }
+    void keepScreenDpi(double dotsPerInch) override { kept = dotsPerInch; }
+};
+
 struct WindowFixture {
     explicit WindowFixture(std::unique_ptr<PrintTarget> printer = nullptr) {
         auto scripted = std::make_unique<ScriptedDialogs>();
@@ -161,14 +175,18 @@ struct WindowFixture {
             imagePrinter = image.get();
             printer = std::move(image);
         }
+        auto inMemory = std::make_unique<KeptInMemory>();
+        settings = inMemory.get();
         Services services;
         services.dialogs = std::move(scripted);
+        services.settings = std::move(inMemory);
         services.printTarget = std::move(printer);
         window = std::make_unique<TSDIAppForm>(std::move(services), [] { return kTestSecond; });
     }
 
     ScriptedDialogs* dialogs = nullptr;
     ImagePrintTarget* imagePrinter = nullptr;
+    KeptInMemory* settings = nullptr;
     std::unique_ptr<TSDIAppForm> window;
 };
 

@@ -270,6 +270,28 @@ class WindowZoomTest : public QObject {
         expectZoom(1.0);
     }
 
+    // Ctrl+Shift+8 matches the screen to a ruler; the match is kept, and the print size (and a
+    // later match) start from it. A cancelled ruler changes nothing.
+    void aMatchedRulerIsKeptAndSetsThePrintSize() {
+        showActive();
+        window().Button6->click();
+        const double reported = window().Image2->screen()->physicalDotsPerInch();
+        const double ratio = window().devicePixelRatioF();
+        fixture_->dialogs->rulerAnswers = {std::nullopt, 120.0, std::nullopt};
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fixture_->settings->kept, std::optional<double>());
+        QCOMPARE(window().Image2->zoom(), 1.0);
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fixture_->settings->kept, std::optional<double>(120.0));
+        expectZoom(120.0 * ratio / 96.0);
+        QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier);
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier);
+        expectZoom(120.0 * ratio / 96.0);
+        QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString asked = QStringLiteral("ruler %1").arg(reported);
+        QCOMPARE(fixture_->dialogs->log, (QStringList{asked, asked, QStringLiteral("ruler 120")}));
+    }
+
     void aReducedPrintIsThePrintedSizeReducedAndAveraged() {
         showActive();
         window().Button3->click();
