@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "halvo/io/image_io.h"
+#include "halvo/patterns/reprint.h"
 #include "low_pass.h"
 
 namespace halvo::app {
@@ -88,17 +89,52 @@ QRect exposedDevicePixels(const QRect& exposed, double ratio) {
 void FrameView::showSheet(const BitPicture* sheet, double dpi) {
     sheet_ = sheet != nullptr && !sheet->empty() ? sheet : nullptr;
     sheetDpi_ = dpi;
+    reprint_.reset();
     refresh();
 }
 
+std::optional<BitPicture> FrameView::reprintAt(double scale) const {
+    const BitPicture* bits = sheet_ != nullptr ? sheet_ : frame_.bitsIfBilevel();
+    if (bits == nullptr) {
+        return std::nullopt;
+    }
+    Outcome<BitPicture> printed = reprinted(*bits, scale);
+    if (!printed) {
+        return std::nullopt;
+    }
+    return std::move(printed).value();
+}
+
+bool FrameView::showReprint(double scale, double outputDpi) {
+    std::optional<BitPicture> printed = reprintAt(scale);
+    if (!printed) {
+        return false;
+    }
+    reprint_ = std::move(printed);
+    reprintScale_ = scale;
+    reprintDpi_ = outputDpi;
+    takeImage();
+    return true;
+}
+
+void FrameView::endReprint() {
+    if (reprint_) {
+        reprint_.reset();
+        refresh();
+    }
+}
+
 QSize FrameView::frameSize() const {
-    if (sheet_ != nullptr) {
-        return {sheet_->width(), sheet_->height()};
+    if (const BitPicture* bits = shownBits()) {
+        return {bits->width(), bits->height()};
     }
     return {frame_.width(), frame_.height()};
 }
 
 double FrameView::pictureDpi() const {
+    if (reprint_) {
+        return reprintDpi_;
+    }
     return sheet_ != nullptr ? sheetDpi_ : kFramePictureDpi;
 }
 
@@ -124,8 +160,15 @@ QRect FrameView::visiblePictureRect() const {
 }
 
 void FrameView::refresh() {
-    if (sheet_ != nullptr) {
-        image_ = imageOfBits(*sheet_);
+    if (reprint_) {
+        reprint_ = reprintAt(reprintScale_);
+    }
+    takeImage();
+}
+
+void FrameView::takeImage() {
+    if (const BitPicture* bits = shownBits()) {
+        image_ = imageOfBits(*bits);
         reduced_ = QImage();
         update();
         return;
@@ -178,7 +221,7 @@ void FrameView::paintEvent(QPaintEvent* event) {
         paintEnlarged(painter, event->rect());
         return;
     }
-    if (zoom_ < 1.0 && sheet_ != nullptr) {
+    if (zoom_ < 1.0 && shownBits() != nullptr) {
         paintReducedSheet(painter, event->rect());
         return;
     }
@@ -242,7 +285,7 @@ void FrameView::paintReducedSheet(QPainter& painter, const QRect& exposed) {
     if (device.isEmpty()) {
         return;
     }
-    QImage piece = lowPassReduce(*sheet_, device, zoom_);
+    QImage piece = lowPassReduce(*shownBits(), device, zoom_);
     piece.setDevicePixelRatio(ratio);
     painter.drawImage(QPointF(device.topLeft()) / ratio, piece);
 }

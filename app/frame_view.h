@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/frame.h"
 
@@ -39,6 +41,13 @@ class FrameView final : public QWidget {
     // size follows the sheet on the next resize to zoomedSize().
     void showSheet(const BitPicture* sheet, double dpi);
     const BitPicture* sheet() const { return sheet_; }
+    // Shows, in place of the sheet or black-and-white frame, what a printer's raster holds of
+    // it: reprinted at `scale` output pixels a picture pixel (halvo::reprinted), a sheet of
+    // outputDpi dots per inch; made anew at every refresh() until endReprint() or showSheet().
+    // False, showing what it showed before, for a colour frame or a print the engine refuses.
+    bool showReprint(double scale, double outputDpi);
+    void endReprint();
+    bool showsReprint() const { return reprint_.has_value(); }
     // Repaints the rows [top, bottom) of the sheet or picture shown.
     void repaintRows(std::int32_t top, std::int32_t bottom);
     // The part of the picture in sight, in picture pixels (empty when none is).
@@ -68,10 +77,20 @@ class FrameView final : public QWidget {
     void paintEnlarged(QPainter& painter, const QRect& exposed);
 
     void paintReducedSheet(QPainter& painter, const QRect& exposed);
+    // The bits shown whole: the reprint, else the sheet; nullptr while the frame is shown.
+    const BitPicture* shownBits() const { return reprint_ ? &*reprint_ : sheet_; }
+    // The reprint of the sheet or black-and-white frame at `scale`; nullopt for a colour
+    // frame or a print the engine refuses.
+    std::optional<BitPicture> reprintAt(double scale) const;
+    // Takes the image to paint from the reprint, sheet or frame, and repaints.
+    void takeImage();
 
     const Frame& frame_;
     const BitPicture* sheet_ = nullptr;
     double sheetDpi_ = 0;
+    std::optional<BitPicture> reprint_;
+    double reprintScale_ = 1;
+    double reprintDpi_ = 0;
     QImage image_;
     double zoom_ = 1.0;
     QImage reduced_;

@@ -1,7 +1,6 @@
 #include "frame_zoom.h"
 
 #include <QAction>
-#include <QInputDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -83,18 +82,22 @@ QString zoomPercentText(double zoom) {
 }
 
 void FrameZoom::zoomIn() {
+    view_.endReprint();
     zoomAbout(nextZoomStep(view_.zoom(), 1), visibleMiddle());
 }
 
 void FrameZoom::zoomOut() {
+    view_.endReprint();
     zoomAbout(nextZoomStep(view_.zoom(), -1), visibleMiddle());
 }
 
 void FrameZoom::zoomToActualSize() {
+    view_.endReprint();
     zoomAbout(1.0, visibleMiddle());
 }
 
 void FrameZoom::zoomToFit() {
+    view_.endReprint();
     const QSize room = scroller_.viewport()->size();
     const QSize frame = view_.frameSize();
     const double ratio = view_.devicePixelRatioF();
@@ -117,12 +120,19 @@ double FrameZoom::printSizeZoom() const {
 }
 
 void FrameZoom::zoomToPrintSize() {
+    view_.endReprint();
     zoomAbout(printSizeZoom(), visibleMiddle());
 }
 
-void FrameZoom::zoomToReducedPrint(int percent) {
+void FrameZoom::zoomToReducedPrint(int percent, double outputDpi) {
     reduction_ = std::clamp(percent, 1, 100);
-    zoomAbout(printSizeZoom() * reduction_ / 100.0, visibleMiddle());
+    view_.endReprint();
+    const double scale = reduction_ / 100.0;
+    if (view_.showReprint(scale * outputDpi / view_.pictureDpi(), outputDpi)) {
+        zoomAbout(printSizeZoom(), visibleMiddle());
+    } else {
+        zoomAbout(printSizeZoom() * scale, visibleMiddle());
+    }
 }
 
 void FrameZoom::matchScreenRuler() {
@@ -134,11 +144,13 @@ void FrameZoom::matchScreenRuler() {
 }
 
 void FrameZoom::askForReducedPrint() {
-    bool chosen = false;
-    const int percent = QInputDialog::getInt(view_.window(), tr("Reduced Print Proof"),
-                                             tr("Reduction (%):"), reduction_, 1, 100, 5, &chosen);
-    if (chosen) {
-        zoomToReducedPrint(percent);
+    view_.endReprint();
+    const ReducedPrint asked{
+        reduction_, outputDpi_.value_or(static_cast<int>(std::lround(view_.pictureDpi())))};
+    if (const std::optional<ReducedPrint> chosen =
+            dialogs_.askReducedPrint(view_.window(), asked)) {
+        outputDpi_ = chosen->outputDpi;
+        zoomToReducedPrint(chosen->percent, chosen->outputDpi);
     }
 }
 
@@ -195,6 +207,7 @@ bool FrameZoom::eventFilter(QObject* watched, QEvent* event) {
         zoom = nextZoomStep(zoom, notches);
     }
     if (notches != 0) {
+        view_.endReprint();
         zoomAbout(zoom, wheel->position());
     }
     wheel->accept();

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <optional>
 #include <span>
 
 #include "frame_view.h"
@@ -53,12 +54,15 @@ class FrameZoom final : public QObject {
     // The frame at the size it has on paper at kPatternDpi: as many device pixels a picture
     // pixel as the screen has per 1/96 inch (its physical dots per inch, in device pixels).
     void zoomToPrintSize();
-    // The frame as its print will look reduced to `percent` of its size (1 to 100), as
-    // magazines print pages at 80 % and less: the printed size times percent / 100, low-pass
-    // filtered where that is below one device pixel a pixel, so the moire a reduction really
-    // causes shows, and no beat of the screen's pixel grid.
-    void zoomToReducedPrint(int percent);
-    // Asks for the percentage (80 at first) and shows the reduced print.
+    // The frame or sheet as its print will look reduced to `percent` of its size (1 to 100),
+    // as magazines print pages at 80 % and less, on a printer of outputDpi: reprinted on the
+    // printer's grid (FrameView::showReprint, so the tone a reduction loses shows), at its
+    // printed size, low-pass filtered where that is below one device pixel a pixel, so the
+    // moire a reduction really causes shows, and no beat of the screen's pixel grid. A colour
+    // frame is shown reduced as it is. Any other zoom ends the proof.
+    void zoomToReducedPrint(int percent, double outputDpi);
+    // Asks for the percentage (80 at first) and the printer's dpi (at first the picture's
+    // own) and shows the reduced print.
     void askForReducedPrint();
     // Asks the user to match a ruler, starting at the kept or reported resolution; keeps the
     // match and shows the print size with it. A cancel changes nothing.
@@ -97,6 +101,7 @@ class FrameZoom final : public QObject {
     KeptSettings& settings_;
     int pendingWheel_ = 0;
     int reduction_ = 80;
+    std::optional<int> outputDpi_;
 };
 
 }  // namespace halvo::app

@@ -1,12 +1,16 @@
 #include "services.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <QSpinBox>
 
 #include "screen_ruler.h"
 
@@ -95,6 +99,32 @@ std::optional<double> QtUserDialogs::matchScreenRuler(QWidget* owner, double dot
         return std::nullopt;
     }
     return dialog.dotsPerInch();
+}
+
+std::optional<ReducedPrint> QtUserDialogs::askReducedPrint(QWidget* owner, ReducedPrint current) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(
+        QCoreApplication::translate("halvo::app::FrameZoom", "Reduced Print Proof"));
+    auto* form = new QFormLayout(&dialog);
+    auto* percent = new QSpinBox(&dialog);
+    percent->setRange(1, 100);
+    percent->setSingleStep(5);
+    percent->setSuffix(QStringLiteral(" %"));
+    percent->setValue(current.percent);
+    form->addRow(QCoreApplication::translate("halvo::app::FrameZoom", "Reduction"), percent);
+    auto* dpi = new QSpinBox(&dialog);
+    dpi->setRange(kReducedPrintDpiRange[0], kReducedPrintDpiRange[1]);
+    dpi->setSuffix(QStringLiteral(" dpi"));
+    dpi->setValue(current.outputDpi);
+    form->addRow(QCoreApplication::translate("halvo::app::FrameZoom", "Printer resolution"), dpi);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return ReducedPrint{percent->value(), dpi->value()};
 }
 
 namespace {

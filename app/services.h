@@ -31,6 +31,14 @@ struct SaveChoice {
 // alone; 0 when none matches.
 qsizetype chosenFilter(const QList<FileFilter>& filters, const QString& selected);
 
+// A reduced print proof: the print's size in percent of the picture's (1 to 100) and the
+// printer's dots an inch (kReducedPrintDpiRange).
+struct ReducedPrint {
+    int percent = 80;
+    int outputDpi = 600;
+};
+inline constexpr int kReducedPrintDpiRange[] = {72, 4800};
+
 // The modal dialogs and message boxes the window asks the user through. Each blocks until the
 // user answers; `owner` is the window the box belongs to.
 class UserDialogs {
@@ -59,6 +67,8 @@ class UserDialogs {
     // (the screen's logical pixels an inch), changed until it measures 100 mm. The matched
     // dots an inch, within kScreenDpiRange; nullopt when the user cancels.
     virtual std::optional<double> matchScreenRuler(QWidget* owner, double dotsPerInch) = 0;
+    // The reduced print proof's settings, starting at `current`; nullopt when cancelled.
+    virtual std::optional<ReducedPrint> askReducedPrint(QWidget* owner, ReducedPrint current) = 0;
 };
 
 // The screen resolutions a ruler can be matched at, in logical pixels an inch.
@@ -119,6 +129,7 @@ class QtUserDialogs final : public UserDialogs {
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     bool runPrintDialog(QWidget* owner, QPrinter& printer) override;
     std::optional<double> matchScreenRuler(QWidget* owner, double dotsPerInch) override;
+    std::optional<ReducedPrint> askReducedPrint(QWidget* owner, ReducedPrint current) override;
 };
 
 // The user's settings file of the program (QSettings, "Halvo").

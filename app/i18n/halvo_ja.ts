@@ -60,12 +60,16 @@ From the command line, halvo-render draws them.</source>
         <translation>縮小印刷の見本</translation>
     </message>
     <message>
-        <source>Reduction (%):</source>
-        <translation>縮小率 (%):</translation>
-    </message>
-    <message>
         <source>Match the Screen to a Ruler...</source>
         <translation>画面を定規に合わせる…</translation>
+    </message>
+    <message>
+        <source>Reduction</source>
+        <translation>縮小率</translation>
+    </message>
+    <message>
+        <source>Printer resolution</source>
+        <translation>プリンターの解像度</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,8 @@ class ScriptedDialogs final : public UserDialogs {
     std::deque<bool> printAnswers;
     // The resolution each ruler is matched at; nullopt answers Cancel.
     std::deque<std::optional<double>> rulerAnswers;
+    // The settings each reduced print proof is given; nullopt answers Cancel.
+    std::deque<std::optional<ReducedPrint>> reducedPrintAnswers;
     QStringList log;
 
     std::optional<QString> openFile(QWidget*, const FileFilter& filter) override {
@@ -67,6 +69,12 @@ class ScriptedDialogs final : public UserDialogs {
     }
     bool runPrintDialog(QWidget*, QPrinter&) override {
         return next(printAnswers, QStringLiteral("print"), false);
+    }
+    std::optional<ReducedPrint> askReducedPrint(QWidget*, ReducedPrint current) override {
+        return next(
+            reducedPrintAnswers,
+            QStringLiteral("reduced %1 % at %2 dpi").arg(current.percent).arg(current.outputDpi),
+            std::optional<ReducedPrint>());
     }
     std::optional<double> matchScreenRuler(QWidget*, double dotsPerInch) override {
         return next(rulerAnswers, QStringLiteral("ruler %1").arg(dotsPerInch),

@@ -21,6 +21,8 @@
 #include "frame_view.h"
 #include "frame_zoom.h"
 #include "halvo/io/image_io.h"
+#include "halvo/patterns/bilevel_conversion.h"
+#include "halvo/patterns/reprint.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/transfers.h"
 #include "low_pass.h"
@@ -292,22 +294,45 @@ class WindowZoomTest : public QObject {
         QCOMPARE(fixture_->dialogs->log, (QStringList{asked, asked, QStringLiteral("ruler 120")}));
     }
 
-    void aReducedPrintIsThePrintedSizeReducedAndAveraged() {
+    // Ctrl+7 asks for the reduction and the printer's dpi (at first 80 % and the picture's own)
+    // and shows the picture as that printer's raster holds it, at its printed size; any other
+    // zoom ends the proof.
+    void aReducedPrintIsReprintedOnThePrintersGrid() {
         showActive();
         window().Button3->click();
-        auto* zoom = window().findChild<halvo::app::FrameZoom*>();
+        QVERIFY(window().frame2().bitsIfBilevel() != nullptr);
+        const halvo::BitPicture frame = *window().frame2().bitsIfBilevel();
+        const auto imageOf = [](const halvo::BitPicture& bits) {
+            return halvo::io::toQImage(halvo::pictureOf(bits));
+        };
+        const auto shown = [this] {
+            return window().Image2->shownImage().convertToFormat(QImage::Format_RGB32);
+        };
         QTest::keyClick(&window(), Qt::Key_8, Qt::ControlModifier);
         const double printed = window().Image2->zoom();
-        zoom->zoomToReducedPrint(80);
-        QCOMPARE(window().Image2->zoom(), printed * 0.8);
+        fixture_->dialogs->reducedPrintAnswers = {halvo::app::ReducedPrint{80, 96}};
+        QTest::keyClick(&window(), Qt::Key_7, Qt::ControlModifier);
+        QCOMPARE(fixture_->dialogs->log, QStringList{QStringLiteral("reduced 80 % at 96 dpi")});
+        QVERIFY(window().Image2->showsReprint());
+        QCOMPARE(window().Image2->zoom(), printed);
+        QCOMPARE(window().Image2->frameSize(), QSize(1280, 1280));
+        QVERIFY(shown() == imageOf(halvo::reprinted(frame, 0.8).value()));
+        QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(!window().Image2->showsReprint());
+        QVERIFY(shown() == imageOf(frame));
+
+        // Half the size on a printer of twice the frame's dpi holds the frame's own pixels,
+        // shown at half its printed size through the low-pass filter.
+        auto* zoom = window().findChild<halvo::app::FrameZoom*>();
+        zoom->zoomToReducedPrint(50, 192);
+        QVERIFY(shown() == imageOf(frame));
+        QCOMPARE(window().Image2->zoom(), printed / 2);
         QVERIFY(window().Image2->zoom() < 1.0);
-        QVERIFY(window().Image2->shownImage().convertToFormat(QImage::Format_RGB32) ==
-                halvo::io::toQImage(*window().frame2().pictureIfAny()));
-        const QImage shown = window().Image2->grab(QRect(0, 0, 200, 200)).toImage();
+        const QImage view = window().Image2->grab(QRect(0, 0, 200, 200)).toImage();
         int greys = 0;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x) {
-                const QRgb c = shown.pixel(x, y);
+        for (int y = 0; y < view.height(); ++y) {
+            for (int x = 0; x < view.width(); ++x) {
+                const QRgb c = view.pixel(x, y);
                 greys += c != qRgb(0, 0, 0) && c != qRgb(255, 255, 255) ? 1 : 0;
             }
         }
