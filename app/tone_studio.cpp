@@ -172,6 +172,7 @@ bool ToneStudio::draw(const std::shared_ptr<const ToneRecipe>& tone) {
 
 void ToneStudio::showNoTone() {
     tone_.reset();
+    panel_->setReadout(TonePanel::tr("Frame2 shows no tone."));
     const QSize before = parts_.view.frameSize();
     parts_.view.showSheet(nullptr, 0);
     live_.clear();
@@ -228,8 +229,12 @@ void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler)
 
 void ToneStudio::readOut() {
     if (live_.sheet() != nullptr && live_.complete()) {
-        panel_->setReadout(io::toneSheetLabel(live_.sheet()->screen(), *live_.bits(),
-                                              live_.sheet()->askedPercent()));
+        const ToneScreen& screen = live_.sheet()->screen();
+        QString text = io::toneSheetLabel(screen, *live_.bits(), live_.sheet()->askedPercent());
+        if (const std::optional<QString> note = io::fewLevelsNote(screen)) {
+            text += QLatin1Char('\n') + *note;
+        }
+        panel_->setReadout(text);
     }
 }
 

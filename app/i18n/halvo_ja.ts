@@ -355,6 +355,10 @@ From the command line, halvo-render draws them.</source>
         <source>Cannot open the recipe: %1</source>
         <translation>レシピを開けません: %1</translation>
     </message>
+    <message>
+        <source>Frame2 shows no tone.</source>
+        <translation>Frame2 に網点はありません。</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Files</name>
@@ -642,6 +646,10 @@ From the command line, halvo-render draws them.</source>
     <message>
         <source>tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm), evenness %13 points</source>
         <translation>網点: 実測 %1 %、指定 %2 %、%3 lpi・%4 度 (指定 %5 lpi・%6 度)、%7 階調、%8 dpi、%9 x %10 px (%11 x %12 mm)、濃度むら %13 ポイント</translation>
+    </message>
+    <message>
+        <source>%1 lpi at %2 dpi gives cells %3 pixels wide, under %4, so each cell has few levels of grey</source>
+        <translation>注意: %2 dpi で %1 lpi では網点の一辺が %3 画素と %4 画素に満たないため、表せる階調が少なくなります</translation>
     </message>
 </context>
 </TS>

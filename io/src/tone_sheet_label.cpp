@@ -35,4 +35,18 @@ QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
              oneDecimal(toneEvenness(screen, askedPercent)));
 }
 
+std::optional<QString> fewLevelsNote(const ToneScreen& screen) {
+    if (!screen.hasFewLevels()) {
+        return std::nullopt;
+    }
+    const ToneRequest& asked = screen.request();
+    return QCoreApplication::translate("halvo::io::ToneReport",
+                                       "%1 lpi at %2 dpi gives cells %3 pixels wide, under %4, so "
+                                       "each cell has few levels of grey")
+        .arg(asked.lpi)
+        .arg(asked.dpi)
+        .arg(asked.dpi / asked.lpi, 0, 'f', 1)
+        .arg(kFewLevelsCellPixels);
+}
+
 }  // namespace halvo::io

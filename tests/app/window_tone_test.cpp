@@ -642,6 +642,23 @@ class WindowToneTest : public QObject {
         }
     }
 
+    // The readout follows what Frame2 shows: a pattern that replaces the tone clears it, and a
+    // screen of few levels is told with its report.
+    void theReadoutFollowsFrame2() {
+        openPanel();
+        spin("toneRulingSpin").setValue(150);
+        QTRY_VERIFY(panel().readout()->text().contains(QStringLiteral("150.0 lpi")));
+        QVERIFY2(panel().readout()->text().endsWith(QStringLiteral(
+                     "\n注意: 600 dpi で 150 lpi では網点の一辺が 4.0 画素と 6 画素に満たないため、"
+                     "表せる階調が少なくなります")),
+                 qPrintable(panel().readout()->text()));
+        spin("toneRulingSpin").setValue(60);
+        QTRY_VERIFY(panel().readout()->text().contains(QStringLiteral("60.0 lpi")));
+        QVERIFY(!panel().readout()->text().contains(QStringLiteral("注意")));
+        window().Button3->click();
+        QCOMPARE(panel().readout()->text(), QStringLiteral("Frame2 に網点はありません。"));
+    }
+
     void handlersSeeTheToneAsFrame2sPicture() {
         openPanel();
         spin("toneValueSpin").setValue(50);

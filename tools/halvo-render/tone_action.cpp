@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "halvo/io/sheet_files.h"
+#include "halvo/io/tone_sheet_label.h"
 #include "halvo/patterns/bilevel_conversion.h"
 
 namespace halvo::render {
@@ -34,17 +35,10 @@ void ToneSheet::handTo(Frame& frame2, ShapeLog* log) {
 }
 
 std::optional<QString> fewLevelsWarning(const ToneScreen& screen) {
-    if (!screen.hasFewLevels()) {
-        return std::nullopt;
+    if (std::optional<QString> note = io::fewLevelsNote(screen)) {
+        return QStringLiteral("warning: tone: ") + *note;
     }
-    const ToneRequest& asked = screen.request();
-    return QStringLiteral(
-               "warning: tone: %1 lpi at %2 dpi gives cells %3 pixels wide, under %4, so each "
-               "cell has few levels of grey")
-        .arg(asked.lpi)
-        .arg(asked.dpi)
-        .arg(asked.dpi / asked.lpi, 0, 'f', 1)
-        .arg(kFewLevelsCellPixels);
+    return std::nullopt;
 }
 
 std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const ToneSheet& sheet,

@@ -23,4 +23,9 @@ QString oneDecimal(double value);
 QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
                        std::optional<double> askedPercent = std::nullopt);
 
+// The note for a screen whose cells are under kFewLevelsCellPixels wide ("L lpi at D dpi gives
+// cells C pixels wide, under 6, so each cell has few levels of grey"), translated as
+// toneSheetLabel is; nullopt for any other screen.
+std::optional<QString> fewLevelsNote(const ToneScreen& screen);
+
 }  // namespace halvo::io
