@@ -233,6 +233,59 @@ TEST_F(BilevelFiles, TiffsCutIntoStripsOrTilesReadBackEqual) {
     }
 }
 
+// A flat tone's rows repeat every lattice repeat: the PNG and the TIFF compress one band of
+// whole periods once and repeat it, and read back pixel for pixel whether the height ends inside
+// a period, on a whole band, or holds less than two bands; a picture whose rows stop repeating
+// (one pixel changed) is compressed band by band and reads back equal too. TIFF strips then hold
+// whole periods.
+TEST_F(BilevelFiles, RepeatingRowsAreCompressedOnceAndReadBackEqual) {
+    const auto screen = ToneScreen::make({60, kDpi, 45, 37, SpotShape::Euclidean}).value();
+    const std::int64_t period = screen.latticeRepeat();
+    ASSERT_GT(period, 50) << period;
+    ASSERT_LT(period, 300) << period;
+    struct Case {
+        std::int32_t width;
+        std::int64_t height;
+        bool breakRepeat;
+        bool stripsOfPeriods;  // at least two strips of whole periods (262 rows or more)
+    };
+    const Case cases[] = {
+        {4001, period * 23 + period / 2, false, true},
+        {4001, period * 24, false, true},
+        {1000, period * 13 + 7, false, true},
+        {1000, period * 9 + 7, false, false},
+        {4001, period / 2, false, false},
+        {4001, period + 3, false, false},
+        {4001, period * 23 + period / 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                     (c.breakRepeat ? ", one pixel changed" : ""));
+        auto picture = renderTone(screen, c.width, static_cast<std::int32_t>(c.height)).value();
+        if (c.breakRepeat) {
+            picture.setBlack(c.width - 1, static_cast<std::int32_t>(c.height - 2),
+                             !picture.black(c.width - 1, static_cast<std::int32_t>(c.height - 2)));
+        }
+        const auto png = encodeBilevelPng(picture, kDpi, false, period);
+        ASSERT_TRUE(png.ok()) << png.error();
+        const QImage image = QImage::fromData(asQBytes(png.value()), "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(samePixels(picture, inkOf(image)));
+
+        const auto tiff = encodeG4Tiff(picture, kDpi, period);
+        ASSERT_TRUE(tiff.ok()) << tiff.error();
+        const QString file = path(QStringLiteral("repeat.tif"));
+        halvo::testing::writeFile(file, asQBytes(tiff.value()));
+        const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
+            TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
+        ASSERT_NE(reader, nullptr);
+        std::uint32_t stripRows = 0;
+        TIFFGetField(reader.get(), TIFFTAG_ROWSPERSTRIP, &stripRows);
+        EXPECT_EQ(stripRows % period == 0, c.stripsOfPeriods) << stripRows;
+        EXPECT_TRUE(samePixels(picture, readTiff(reader.get())));
+    }
+}
+
 TEST_F(BilevelFiles, PdfPageHasThePhysicalSizeAndRendersBackEqualAtItsResolution) {
     HALVO_REQUIRE_PROGRAM("pdftocairo");
     const auto pdf = encodeBilevelPdf(tone(), kDpi);

@@ -3,7 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "halvo/patterns/parallel_bands.h"
@@ -68,7 +71,73 @@ DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last) {
     return band;
 }
 
+// A zlib stream built from deflated bands, each ended by a sync flush but the last.
+class ZlibStream {
+  public:
+    void append(const DeflatedBand& band) {
+        bytes_.insert(bytes_.end(), band.bytes.begin(), band.bytes.end());
+        adler_ = adler32_combine(adler_, band.adler, static_cast<z_off_t>(band.inputSize));
+    }
+
+    // The stream's bytes, its Adler-32 sum appended.
+    std::vector<std::uint8_t> finish() {
+        appendBigEndian(bytes_, static_cast<std::uint32_t>(adler_));
+        return std::move(bytes_);
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_{0x78, 0x9C};  // deflate, 32 KiB window, default level
+    uLong adler_ = adler32(0L, Z_NULL, 0);
+};
+
+// The stream of a picture whose rows repeat every periodRows rows, at least twice: the first
+// periodRows rows deflated once, ended by a sync flush, and their bytes written for each whole
+// copy; the rows after the last copy deflated as the stream's end, on a second worker. Each band
+// is deflated with a fresh window, so no copy refers back into the one before.
+std::vector<std::uint8_t> deflateRepeating(const BitPicture& picture, RowBytesForm form,
+                                           std::int64_t periodRows) {
+    const std::int64_t height = picture.height();
+    const std::int64_t copies = height / periodRows;
+    std::array<DeflatedBand, 2> bands;
+    forEachBand(2, 1, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t band = begin; band < end; ++band) {
+            const bool rest = band == 1;
+            const std::int64_t first = rest ? copies * periodRows : 0;
+            bands[static_cast<std::size_t>(band)] =
+                deflateBand(bandInput(picture, form, first, rest ? height : periodRows), rest);
+        }
+    });
+    ZlibStream stream;
+    for (std::int64_t copy = 0; copy < copies; ++copy) {
+        stream.append(bands[0]);
+    }
+    stream.append(bands[1]);
+    return stream.finish();
+}
+
 }  // namespace
+
+bool rowsRepeat(const BitPicture& picture, std::int64_t period) {
+    if (period < 1) {
+        return false;
+    }
+    const std::size_t rowBytes = picture.rowBytes();
+    std::atomic<bool> differ{false};
+    forEachBand(picture.height() - period, 256, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin + period; y < end + period && !differ.load(); ++y) {
+            if (std::memcmp(picture.row(static_cast<std::int32_t>(y)).data(),
+                            picture.row(static_cast<std::int32_t>(y - period)).data(),
+                            rowBytes) != 0) {
+                differ.store(true);
+            }
+        }
+    });
+    return !differ.load();
+}
+
+std::int64_t wholePeriodRows(std::int64_t period, std::int64_t minRows) {
+    return std::max<std::int64_t>(1, (minRows + period - 1) / period) * period;
+}
 
 std::vector<std::uint8_t> deflateBands(
     std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input) {
@@ -78,21 +147,25 @@ std::vector<std::uint8_t> deflateBands(
             bands[static_cast<std::size_t>(band)] = deflateBand(input(band), band + 1 == bandCount);
         }
     });
-    std::vector<std::uint8_t> stream{0x78, 0x9C};
-    uLong adler = adler32(0L, Z_NULL, 0);
+    ZlibStream stream;
     for (const DeflatedBand& band : bands) {
-        stream.insert(stream.end(), band.bytes.begin(), band.bytes.end());
-        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.inputSize));
+        stream.append(band);
     }
-    appendBigEndian(stream, static_cast<std::uint32_t>(adler));
-    return stream;
+    return stream.finish();
 }
 
-std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form) {
+std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form,
+                                      std::int64_t rowPeriod) {
     const std::size_t lineBytes = picture.rowBytes() + (form.filterBytePrefix ? 1 : 0);
     const auto rowsPerBand =
         static_cast<std::int64_t>(std::max<std::size_t>(1, kBandBytes / lineBytes));
     const std::int64_t height = picture.height();
+    if (rowPeriod > 0) {
+        const std::int64_t periodRows = wholePeriodRows(rowPeriod, rowsPerBand);
+        if (height / periodRows >= 2 && rowsRepeat(picture, rowPeriod)) {
+            return deflateRepeating(picture, form, periodRows);
+        }
+    }
     return deflateBands((height + rowsPerBand - 1) / rowsPerBand, [&](std::int64_t band) {
         const std::int64_t firstRow = band * rowsPerBand;
         return bandInput(picture, form, firstRow, std::min(height, firstRow + rowsPerBand));

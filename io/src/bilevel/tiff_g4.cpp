@@ -37,14 +37,16 @@ struct Layout {
     std::int64_t count() const { return across * down; }
 };
 
-Layout layoutFor(const BitPicture& picture) {
+// The layout of picture; with stripPeriod above 0, strips of whole periods of that many rows.
+Layout layoutFor(const BitPicture& picture, std::int64_t stripPeriod) {
     Layout layout;
     const std::int64_t width = picture.width();
     const std::int64_t height = picture.height();
     if (width <= kMaxStripWidth) {
+        const std::int64_t rows = std::max(kStripRows, kStripPixels / width);
         layout.width = picture.width();
-        layout.rows =
-            static_cast<std::int32_t>(std::min(height, std::max(kStripRows, kStripPixels / width)));
+        layout.rows = static_cast<std::int32_t>(
+            std::min(height, stripPeriod > 0 ? wholePeriodRows(stripPeriod, rows) : rows));
     } else {
         layout.tiled = true;
         layout.width = kTileWidth;
@@ -187,19 +189,39 @@ std::optional<EncodedBytes> compressBlock(const BitPicture& picture, const Layou
     return EncodedBytes(start, start + counts[0]);
 }
 
+// Whether the picture goes in strips of whole periods of rowPeriod rows, each full strip the
+// same as the first: strips across the whole width, at least two full ones, the rows repeating.
+bool repeatsStrips(const BitPicture& picture, std::int64_t rowPeriod) {
+    if (rowPeriod < 1 || picture.width() > kMaxStripWidth) {
+        return false;
+    }
+    return picture.height() / layoutFor(picture, rowPeriod).rows >= 2 &&
+           rowsRepeat(picture, rowPeriod);
+}
+
 }  // namespace
 
-Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi) {
+Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi, std::int64_t rowPeriod) {
     if (const std::string why = badPictureOrDpi(picture, dpi); !why.empty()) {
         return Outcome<EncodedBytes>::failure("TIFF: " + why);
     }
-    const Layout layout = layoutFor(picture);
-    std::vector<std::optional<EncodedBytes>> blocks(static_cast<std::size_t>(layout.count()));
+    const bool repeats = repeatsStrips(picture, rowPeriod);
+    const Layout layout = layoutFor(picture, repeats ? rowPeriod : 0);
+    // The block whose bytes each block takes: its own, or with repeating strips the first strip's
+    // for every full strip.
+    std::vector<std::size_t> source(static_cast<std::size_t>(layout.count()));
+    for (std::size_t block = 0; block < source.size(); ++block) {
+        const bool full = (static_cast<std::int64_t>(block) + 1) * layout.rows <= picture.height();
+        source[block] = repeats && full ? 0 : block;
+    }
+    std::vector<std::optional<EncodedBytes>> blocks(source.size());
     std::vector<TiffMessages> blockSaid(blocks.size());
     forEachBand(layout.count(), 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t block = begin; block < end; ++block) {
             const auto at = static_cast<std::size_t>(block);
-            blocks[at] = compressBlock(picture, layout, block, blockSaid[at]);
+            if (source[at] == at) {
+                blocks[at] = compressBlock(picture, layout, block, blockSaid[at]);
+            }
         }
     });
     MemoryFile file;
@@ -210,18 +232,21 @@ Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi) {
             return Outcome<EncodedBytes>::failure(failed("start the file", said));
         }
         for (std::size_t block = 0; block < blocks.size(); ++block) {
-            auto& bytes = blocks[block];
+            auto& bytes = blocks[source[block]];
             const auto index = static_cast<std::uint32_t>(block);
             const std::string what = (layout.tiled ? "tile " : "strip ") + std::to_string(block);
             if (!bytes) {
-                return Outcome<EncodedBytes>::failure(failed("compress " + what, blockSaid[block]));
+                return Outcome<EncodedBytes>::failure(
+                    failed("compress " + what, blockSaid[source[block]]));
             }
             const auto size = static_cast<tmsize_t>(bytes->size());
             if ((layout.tiled ? TIFFWriteRawTile(tiff.get(), index, bytes->data(), size)
                               : TIFFWriteRawStrip(tiff.get(), index, bytes->data(), size)) < 0) {
                 return Outcome<EncodedBytes>::failure(failed("write " + what, said));
             }
-            bytes.reset();
+            if (!repeats) {
+                bytes.reset();
+            }
         }
         if (TIFFWriteDirectory(tiff.get()) != 1) {
             return Outcome<EncodedBytes>::failure(failed("write the directory", said));
