@@ -236,8 +236,7 @@ TEST_F(BilevelFiles, TiffsCutIntoStripsOrTilesReadBackEqual) {
 // A flat tone's rows repeat every lattice repeat: the PNG and the TIFF compress one band of
 // whole periods once and repeat it, and read back pixel for pixel whether the height ends inside
 // a period, on a whole band, or holds less than two bands; a picture whose rows stop repeating
-// (one pixel changed) is compressed band by band and reads back equal too. TIFF strips then hold
-// whole periods.
+// (one pixel changed) is compressed band by band and reads back equal too.
 TEST_F(BilevelFiles, RepeatingRowsAreCompressedOnceAndReadBackEqual) {
     const auto screen = ToneScreen::make({60, kDpi, 45, 37, SpotShape::Euclidean}).value();
     const std::int64_t period = screen.latticeRepeat();
@@ -247,16 +246,20 @@ TEST_F(BilevelFiles, RepeatingRowsAreCompressedOnceAndReadBackEqual) {
         std::int32_t width;
         std::int64_t height;
         bool breakRepeat;
-        bool stripsOfPeriods;  // at least two strips of whole periods (262 rows or more)
+        std::uint32_t stripRows;
     };
+    // Strips usually hold 262 rows at 4001 pixels wide (1048 at 1000, or the whole height);
+    // repeating ones the
+    // smallest divisor of the period with a quarter of the usual rows (66), or whole periods
+    // (396).
     const Case cases[] = {
-        {4001, period * 23 + period / 2, false, true},
-        {4001, period * 24, false, true},
-        {1000, period * 13 + 7, false, true},
-        {1000, period * 9 + 7, false, false},
-        {4001, period / 2, false, false},
-        {4001, period + 3, false, false},
-        {4001, period * 23 + period / 2, true, false},
+        {4001, period * 23 + period / 2, false, 66},
+        {4001, period * 24, false, 66},
+        {1000, period * 13 + 7, false, 396},
+        {1000, period * 2 + 7, false, static_cast<std::uint32_t>(period * 2 + 7)},
+        {4001, period / 2, false, static_cast<std::uint32_t>(period / 2)},
+        {4001, period + 3, false, static_cast<std::uint32_t>(period + 3)},
+        {4001, period * 23 + period / 2, true, 262},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
@@ -281,7 +284,7 @@ TEST_F(BilevelFiles, RepeatingRowsAreCompressedOnceAndReadBackEqual) {
         ASSERT_NE(reader, nullptr);
         std::uint32_t stripRows = 0;
         TIFFGetField(reader.get(), TIFFTAG_ROWSPERSTRIP, &stripRows);
-        EXPECT_EQ(stripRows % period == 0, c.stripsOfPeriods) << stripRows;
+        EXPECT_EQ(stripRows, c.stripRows);
         EXPECT_TRUE(samePixels(picture, readTiff(reader.get())));
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 
 #include "../tiff_messages.h"
@@ -37,7 +38,22 @@ struct Layout {
     std::int64_t count() const { return across * down; }
 };
 
-// The layout of picture; with stripPeriod above 0, strips of whole periods of that many rows.
+// The rows of a strip of a picture whose rows repeat every period rows, given the usual rows:
+// the smallest divisor of the period holding at least a quarter of the usual rows, so that the
+// few distinct strips compress on several workers; whole periods when the period holds fewer.
+std::int64_t repeatingStripRows(std::int64_t period, std::int64_t usualRows) {
+    const std::int64_t least = std::max<std::int64_t>(1, usualRows / 4);
+    if (period < least) {
+        return wholePeriodRows(period, least);
+    }
+    std::int64_t rows = least;
+    while (period % rows != 0) {
+        ++rows;
+    }
+    return rows;
+}
+
+// The layout of picture; with stripPeriod above 0, strips of repeatingStripRows.
 Layout layoutFor(const BitPicture& picture, std::int64_t stripPeriod) {
     Layout layout;
     const std::int64_t width = picture.width();
@@ -46,7 +62,7 @@ Layout layoutFor(const BitPicture& picture, std::int64_t stripPeriod) {
         const std::int64_t rows = std::max(kStripRows, kStripPixels / width);
         layout.width = picture.width();
         layout.rows = static_cast<std::int32_t>(
-            std::min(height, stripPeriod > 0 ? wholePeriodRows(stripPeriod, rows) : rows));
+            std::min(height, stripPeriod > 0 ? repeatingStripRows(stripPeriod, rows) : rows));
     } else {
         layout.tiled = true;
         layout.width = kTileWidth;
@@ -191,11 +207,18 @@ std::optional<EncodedBytes> compressBlock(const BitPicture& picture, const Layou
 
 // Whether the picture goes in strips of whole periods of rowPeriod rows, each full strip the
 // same as the first: strips across the whole width, at least two full ones, the rows repeating.
+// The strips after which the strips repeat, for strips of stripRows rows whose rows repeat every
+// rowPeriod rows: the fewest whose rows span whole periods.
+std::int64_t stripCycle(std::int64_t stripRows, std::int64_t rowPeriod) {
+    return rowPeriod / std::gcd(stripRows, rowPeriod);
+}
+
 bool repeatsStrips(const BitPicture& picture, std::int64_t rowPeriod) {
     if (rowPeriod < 1 || picture.width() > kMaxStripWidth) {
         return false;
     }
-    return picture.height() / layoutFor(picture, rowPeriod).rows >= 2 &&
+    const std::int64_t rows = layoutFor(picture, rowPeriod).rows;
+    return picture.height() / rows >= 2 * stripCycle(rows, rowPeriod) &&
            rowsRepeat(picture, rowPeriod);
 }
 
@@ -207,12 +230,14 @@ Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi, std::i
     }
     const bool repeats = repeatsStrips(picture, rowPeriod);
     const Layout layout = layoutFor(picture, repeats ? rowPeriod : 0);
-    // The block whose bytes each block takes: its own, or with repeating strips the first strip's
-    // for every full strip.
+    // The block whose bytes each block takes: its own, or with repeating strips, for every full
+    // strip, the strip of the first cycle whose rows it repeats.
+    const auto cycle =
+        static_cast<std::size_t>(repeats ? stripCycle(layout.rows, rowPeriod) : layout.count());
     std::vector<std::size_t> source(static_cast<std::size_t>(layout.count()));
     for (std::size_t block = 0; block < source.size(); ++block) {
         const bool full = (static_cast<std::int64_t>(block) + 1) * layout.rows <= picture.height();
-        source[block] = repeats && full ? 0 : block;
+        source[block] = full ? block % cycle : block;
     }
     std::vector<std::optional<EncodedBytes>> blocks(source.size());
     std::vector<TiffMessages> blockSaid(blocks.size());
@@ -225,6 +250,12 @@ Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi, std::i
         }
     });
     MemoryFile file;
+    // The blocks' bytes and room for the header and the directory, so that writing grows nothing.
+    std::size_t blockBytes = 0;
+    for (const std::size_t from : source) {
+        blockBytes += blocks[from] ? blocks[from]->size() : 0;
+    }
+    file.bytes.reserve(blockBytes + 64 * source.size() + 4096);
     TiffMessages said;
     {
         const TiffHandle tiff = openMemory(file, "w", said);

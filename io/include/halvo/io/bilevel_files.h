@@ -29,8 +29,8 @@ Outcome<EncodedBytes> encodeBilevelPng(const BitPicture& picture, double dpi,
 Outcome<EncodedBytes> encodeBilevelBmp(const BitPicture& picture, double dpi);
 
 // A TIFF of one bit a pixel (0 white), compressed with CCITT Group 4 in strips of rows, with
-// dpi as its X and Y resolution in inches; with repeating rows, strips of whole periods, each
-// full strip's bytes the first strip's.
+// dpi as its X and Y resolution in inches; with repeating rows, strips that repeat after a few
+// strips (a divisor of the period, or whole periods), each distinct strip compressed once.
 Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi,
                                    std::int64_t rowPeriod = 0);
 
