@@ -1,5 +1,6 @@
 #include "row_deflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "halvo/patterns/parallel_bands.h"
@@ -45,29 +47,91 @@ std::vector<std::uint8_t> bandInput(const BitPicture& picture, RowBytesForm form
     return input;
 }
 
+// A compressor of libdeflate at zlib's default level, freed with its owner.
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
+// Where a raw deflate stream's last block begins and where its end-of-block code ends, as bit
+// offsets from its start (bits of a byte counted from the least significant). Read by zlib's
+// inflate stopping at each block boundary; throws when the stream does not decode to size
+// bytes.
+struct LastBlock {
+    std::size_t headerBit = 0;
+    std::size_t endBit = 0;
+};
+
+LastBlock lastBlockOf(const std::vector<std::uint8_t>& stream, std::size_t size) {
+    z_stream inflater{};
+    if (inflateInit2(&inflater, -15) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    std::vector<std::uint8_t> scratch(std::max<std::size_t>(1, size));
+    inflater.next_in = const_cast<Bytef*>(stream.data());  // NOLINT: zlib's input is not const
+    inflater.avail_in = static_cast<uInt>(stream.size());
+    inflater.next_out = scratch.data();
+    inflater.avail_out = static_cast<uInt>(scratch.size());
+    LastBlock last;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        status = inflate(&inflater, Z_BLOCK);
+        // The low six bits count the bits inflate holds unused, which may span whole bytes.
+        const auto bit = 8 * static_cast<std::size_t>(inflater.total_in) -
+                         static_cast<std::size_t>(inflater.data_type & 63);
+        // Between two blocks inflate stops with 128 in data_type, and with 64 too after the last.
+        if (status == Z_OK && (inflater.data_type & 128) != 0) {
+            ((inflater.data_type & 64) != 0 ? last.endBit : last.headerBit) = bit;
+        }
+    }
+    const bool whole =
+        status == Z_STREAM_END && inflater.total_out == size && last.endBit > last.headerBit;
+    inflateEnd(&inflater);
+    if (!whole) {
+        throw std::runtime_error("deflate made a band that does not inflate");
+    }
+    return last;
+}
+
+// stream, a whole raw deflate stream, continued: its last block no longer last, followed by an
+// empty stored block (as zlib's sync flush ends a band) that leaves it on a byte boundary.
+void continueAfter(std::vector<std::uint8_t>& stream, std::size_t size) {
+    const LastBlock last = lastBlockOf(stream, size);
+    stream[last.headerBit / 8] &= static_cast<std::uint8_t>(~(1U << (last.headerBit % 8)));
+    stream.resize((last.endBit + 7) / 8);
+    if (last.endBit % 8 != 0) {
+        stream.back() &= static_cast<std::uint8_t>((1U << (last.endBit % 8)) - 1);
+    }
+    // The stored block's three header bits (not last, stored) are 0 bits after the end-of-block
+    // code, in the last byte when they fit, then the bits to the byte's end, then LEN and NLEN.
+    if (last.endBit % 8 == 0 || last.endBit % 8 > 5) {
+        stream.push_back(0);
+    }
+    stream.insert(stream.end(), {0x00, 0x00, 0xFF, 0xFF});
+}
+
 DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last) {
-    z_stream stream{};
     // Raw deflate: the bands join into one stream under a single zlib header.
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
+    const Compressor compressor(libdeflate_alloc_compressor(6));
+    if (!compressor) {
         throw std::bad_alloc();
     }
     DeflatedBand band;
     band.inputSize = input.size();
-    band.adler = adler32(adler32(0L, Z_NULL, 0), input.data(), static_cast<uInt>(input.size()));
-    band.bytes.resize(deflateBound(&stream, static_cast<uLong>(input.size())) + 64);
-    stream.next_in = input.data();
-    stream.avail_in = static_cast<uInt>(input.size());
-    stream.next_out = band.bytes.data();
-    stream.avail_out = static_cast<uInt>(band.bytes.size());
-    const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool complete = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_out > 0;
-    band.bytes.resize(stream.total_out);
-    band.bytes.shrink_to_fit();  // every band is held until all are joined
-    deflateEnd(&stream);
-    if (!complete) {
+    band.adler = libdeflate_adler32(1, input.data(), input.size());
+    band.bytes.resize(libdeflate_deflate_compress_bound(compressor.get(), input.size()));
+    const std::size_t written = libdeflate_deflate_compress(
+        compressor.get(), input.data(), input.size(), band.bytes.data(), band.bytes.size());
+    if (written == 0) {
         throw std::runtime_error("deflate did not finish a band");
     }
+    band.bytes.resize(written);
+    if (!last) {
+        continueAfter(band.bytes, input.size());
+    }
+    band.bytes.shrink_to_fit();  // every band is held until all are joined
     return band;
 }
 
