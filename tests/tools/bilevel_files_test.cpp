@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <QByteArray>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bilevel/row_deflate.h"
 #include "halvo/io/bilevel_files.h"
 #include "halvo/patterns/screen.h"
 #include "picture_checks.h"
@@ -287,6 +289,38 @@ TEST_F(BilevelFiles, RepeatingRowsAreCompressedOnceAndReadBackEqual) {
         EXPECT_EQ(stripRows, c.stripRows);
         EXPECT_TRUE(samePixels(picture, readTiff(reader.get())));
     }
+}
+
+// Bands of every kind (empty, a few bytes, runs, noise, long repeats) deflated apart join into
+// one zlib stream that inflates, its checksum included, to all their bytes in order, whichever
+// bit of its last byte each band's compressed data ends on.
+TEST(DeflatedBands, JoinIntoOneStreamOfAllTheirBytes) {
+    constexpr std::int64_t kBands = 64;
+    const auto bandBytes = [](std::int64_t band) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(band * band * 53 % 70000));
+        auto state = static_cast<std::uint32_t>(band + 1);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            state = state * 1103515245U + 12345U;
+            const std::size_t kind = (i / 3000 + static_cast<std::size_t>(band)) % 4;
+            bytes[i] = static_cast<std::uint8_t>(kind == 0   ? state >> 24U
+                                                 : kind == 1 ? (state >> 29U) * 0x11U
+                                                 : kind == 2 ? i % 9
+                                                             : 0);
+        }
+        return bytes;
+    };
+    std::vector<std::uint8_t> all;
+    for (std::int64_t band = 0; band < kBands; ++band) {
+        const auto bytes = bandBytes(band);
+        all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    const std::vector<std::uint8_t> stream = deflateBands(kBands, bandBytes);
+    std::vector<std::uint8_t> inflated(all.size() + 1);
+    auto size = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &size, stream.data(), static_cast<uLong>(stream.size())),
+              Z_OK);
+    inflated.resize(size);
+    EXPECT_TRUE(inflated == all);
 }
 
 TEST_F(BilevelFiles, PdfPageHasThePhysicalSizeAndRendersBackEqualAtItsResolution) {
