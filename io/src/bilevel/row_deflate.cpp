@@ -112,9 +112,9 @@ void continueAfter(std::vector<std::uint8_t>& stream, std::size_t size) {
     stream.insert(stream.end(), {0x00, 0x00, 0xFF, 0xFF});
 }
 
-DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last) {
+DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last, int level) {
     // Raw deflate: the bands join into one stream under a single zlib header.
-    const Compressor compressor(libdeflate_alloc_compressor(6));
+    const Compressor compressor(libdeflate_alloc_compressor(level));
     if (!compressor) {
         throw std::bad_alloc();
     }
@@ -168,7 +168,8 @@ std::vector<std::uint8_t> deflateRepeating(const BitPicture& picture, RowBytesFo
             const bool rest = band == 1;
             const std::int64_t first = rest ? copies * periodRows : 0;
             bands[static_cast<std::size_t>(band)] =
-                deflateBand(bandInput(picture, form, first, rest ? height : periodRows), rest);
+                deflateBand(bandInput(picture, form, first, rest ? height : periodRows), rest,
+                            kRowsDeflateLevel);
         }
     });
     ZlibStream stream;
@@ -204,11 +205,13 @@ std::int64_t wholePeriodRows(std::int64_t period, std::int64_t minRows) {
 }
 
 std::vector<std::uint8_t> deflateBands(
-    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input) {
+    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input,
+    int level) {
     std::vector<DeflatedBand> bands(static_cast<std::size_t>(bandCount));
     forEachBand(bandCount, 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t band = begin; band < end; ++band) {
-            bands[static_cast<std::size_t>(band)] = deflateBand(input(band), band + 1 == bandCount);
+            bands[static_cast<std::size_t>(band)] =
+                deflateBand(input(band), band + 1 == bandCount, level);
         }
     });
     ZlibStream stream;
@@ -230,10 +233,13 @@ std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm fo
             return deflateRepeating(picture, form, periodRows);
         }
     }
-    return deflateBands((height + rowsPerBand - 1) / rowsPerBand, [&](std::int64_t band) {
-        const std::int64_t firstRow = band * rowsPerBand;
-        return bandInput(picture, form, firstRow, std::min(height, firstRow + rowsPerBand));
-    });
+    return deflateBands((height + rowsPerBand - 1) / rowsPerBand,
+                        [&](std::int64_t band) {
+                            const std::int64_t firstRow = band * rowsPerBand;
+                            return bandInput(picture, form, firstRow,
+                                             std::min(height, firstRow + rowsPerBand));
+                        },
+                        kRowsDeflateLevel);
 }
 
 std::string badPictureOrDpi(const BitPicture& picture, double dpi) {

@@ -33,10 +33,16 @@ bool rowsRepeat(const BitPicture& picture, std::int64_t period);
 // holding at least minRows rows.
 std::int64_t wholePeriodRows(std::int64_t period, std::int64_t minRows);
 
+// libdeflate's levels: 6 for one-bit rows (smaller than zlib's default level at half its time),
+// 7 for text and other bytes, whose long repeats its quicker matcher at 6 misses.
+inline constexpr int kRowsDeflateLevel = 6;
+inline constexpr int kTextDeflateLevel = 7;
+
 // One zlib stream of bandCount bands (at least 1), band i's bytes made by input(i) on a worker
-// and deflated there, the bands joined as deflateRows joins them.
+// and deflated there at libdeflate's level, the bands joined as deflateRows joins them.
 std::vector<std::uint8_t> deflateBands(
-    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input);
+    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input,
+    int level = kTextDeflateLevel);
 
 // The reason an encoder refuses this picture and dpi, or empty.
 std::string badPictureOrDpi(const BitPicture& picture, double dpi);
