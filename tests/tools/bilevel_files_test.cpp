@@ -152,6 +152,14 @@ BitPicture readTiff(TIFF* reader) {
     return read;
 }
 
+using TiffReader = std::unique_ptr<TIFF, void (*)(TIFF*)>;
+
+// bytes written to file and opened there by libtiff for reading (null when it cannot open it).
+TiffReader writtenTiff(const QString& file, const EncodedBytes& bytes) {
+    halvo::testing::writeFile(file, asQBytes(bytes));
+    return {TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose};
+}
+
 // A tone over width x height with a lone black pixel at each of the given columns of its
 // first row and a white one in the first column of its last row.
 BitPicture markedTone(std::int32_t width, std::int32_t height,
@@ -168,10 +176,7 @@ BitPicture markedTone(std::int32_t width, std::int32_t height,
 TEST_F(BilevelFiles, TiffIsGroupFourWithItsResolutionAndReadsBackEqual) {
     const auto tiff = encodeG4Tiff(tone(), kDpi);
     ASSERT_TRUE(tiff.ok()) << tiff.error();
-    const QString file = path(QStringLiteral("tone.tif"));
-    halvo::testing::writeFile(file, asQBytes(tiff.value()));
-    const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
-        TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
+    const TiffReader reader = writtenTiff(path(QStringLiteral("tone.tif")), tiff.value());
     ASSERT_NE(reader, nullptr);
     std::uint16_t compression = 0;
     std::uint16_t photometric = 0;
@@ -220,10 +225,7 @@ TEST_F(BilevelFiles, TiffsCutIntoStripsOrTilesReadBackEqual) {
                      std::to_string(c.picture.height()));
         const auto tiff = encodeG4Tiff(c.picture, kDpi);
         ASSERT_TRUE(tiff.ok()) << tiff.error();
-        const QString file = path(QStringLiteral("cut.tif"));
-        halvo::testing::writeFile(file, asQBytes(tiff.value()));
-        const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
-            TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
+        const TiffReader reader = writtenTiff(path(QStringLiteral("cut.tif")), tiff.value());
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(TIFFIsTiled(reader.get()) != 0, c.tiled);
         EXPECT_EQ(c.tiled ? TIFFNumberOfTiles(reader.get()) : TIFFNumberOfStrips(reader.get()),
@@ -279,10 +281,7 @@ TEST_F(BilevelFiles, RepeatingRowsAreCompressedOnceAndReadBackEqual) {
 
         const auto tiff = encodeG4Tiff(picture, kDpi, period);
         ASSERT_TRUE(tiff.ok()) << tiff.error();
-        const QString file = path(QStringLiteral("repeat.tif"));
-        halvo::testing::writeFile(file, asQBytes(tiff.value()));
-        const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
-            TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
+        const TiffReader reader = writtenTiff(path(QStringLiteral("repeat.tif")), tiff.value());
         ASSERT_NE(reader, nullptr);
         std::uint32_t stripRows = 0;
         TIFFGetField(reader.get(), TIFFTAG_ROWSPERSTRIP, &stripRows);
