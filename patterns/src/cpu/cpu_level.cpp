@@ -50,7 +50,7 @@ CpuLevel detectedLevel() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
     // Every processor with AVX2 counts bits with POPCNT; the levels from AVX2 on require it.
-    const bool popcnt = __builtin_cpu_supports("popcnt") != 0;
+    const bool popcnt = __builtin_cpu_supports("popcnt");
     if (popcnt && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) {
         return CpuLevel::Avx512;
     }
