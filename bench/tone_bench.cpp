@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/screen.h"
 #ifdef HALVO_TONE_BENCH_IO
 #include <variant>
@@ -45,6 +46,15 @@ void BM_ToneB4At1200(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t{kB4Width} * kB4Height);
 }
 BENCHMARK(BM_ToneB4At1200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The black count behind the window's readout and halvo-render's --report.
+void BM_BlackPercentB4(benchmark::State& state) {
+    const auto& sheet = b4Sheet();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(halvo::blackPercent(sheet));
+    }
+}
+BENCHMARK(BM_BlackPercentB4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The evenness every report and every change of the window's panel measures: the default tone,
 // B4's tone at 1200 dpi, and a large super-cell (10 lpi at 4800 dpi, 15 degrees).
@@ -116,6 +126,13 @@ BENCHMARK_CAPTURE(BM_SheetB4, dotsSvg, halvo::io::FileKind::Svg, false, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SheetB4, transparentMaskPdf, halvo::io::FileKind::Pdf, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The flat tone's PNG and TIFF, one band of its repeating rows compressed once.
+BENCHMARK_CAPTURE(BM_SheetB4, flatTonePng, halvo::io::FileKind::Png, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SheetB4, flatToneTiff, halvo::io::FileKind::Tiff, false, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #endif

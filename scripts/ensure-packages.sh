@@ -7,7 +7,7 @@ set -euo pipefail
 
 purpose="${1:?usage: ensure-packages.sh run|test|bench|fuzz|style|package|check-install}"
 
-build_packages=(cmake make g++ qt6-base-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n fonts-ipafont-gothic libgif-dev libpng-dev libtbb-dev zlib1g-dev libtiff-dev)
+build_packages=(cmake make g++ qt6-base-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n fonts-ipafont-gothic libgif-dev libpng-dev libtbb-dev zlib1g-dev libdeflate-dev libtiff-dev)
 test_packages=(googletest libfftw3-dev pkg-config libgtest-dev libgmock-dev xvfb xdotool x11-utils openbox imagemagick librsvg2-bin poppler-utils strace)
 bench_packages=(libbenchmark-dev libcairo2-dev pkg-config imagemagick python3-pil time)
 fuzz_packages=(clang libclang-rt-14-dev)

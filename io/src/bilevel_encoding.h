@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -24,11 +25,13 @@ std::optional<QString> exportProblem(FileKind kind, const ExportOptions& options
 bool writesBilevel(FileKind kind, const ShapeLog* log);
 
 // The complete bytes of bits as kind at one bit (bilevel_files.h) carrying options.dpi, white
-// transparent in PNG, SVG and PDF when asked, an SVG with svgComment after its declaration.
-// The reason when they cannot be encoded (exportProblem, an empty picture).
+// transparent in PNG, SVG and PDF when asked, an SVG with svgComment after its declaration,
+// rowPeriod passed to the encoders that use repeating rows (bilevel_files.h). The reason when
+// they cannot be encoded (exportProblem, an empty picture).
 std::variant<QByteArray, QString> encodeBits(const BitPicture& bits, FileKind kind,
                                              const ExportOptions& options,
-                                             std::string_view svgComment = {});
+                                             std::string_view svgComment = {},
+                                             std::int64_t rowPeriod = 0);
 
 // bytes as Qt's byte array.
 QByteArray byteArrayOf(const EncodedBytes& bytes);

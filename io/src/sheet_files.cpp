@@ -13,17 +13,17 @@ namespace halvo::io {
 namespace {
 
 Outcome<EncodedBytes> encodeAs(const BitPicture& bits, FileKind kind, const ExportOptions& options,
-                               std::string_view svgComment) {
+                               std::string_view svgComment, std::int64_t rowPeriod) {
     const auto dpi = static_cast<double>(options.dpi);
     switch (kind) {
         case FileKind::Png:
-            return encodeBilevelPng(bits, dpi, options.transparent);
+            return encodeBilevelPng(bits, dpi, options.transparent, rowPeriod);
         case FileKind::Bmp:
             return encodeBilevelBmp(bits, dpi);
         case FileKind::Tiff:
-            return encodeG4Tiff(bits, dpi);
+            return encodeG4Tiff(bits, dpi, rowPeriod);
         case FileKind::Pdf:
-            return encodeBilevelPdf(bits, dpi, options.transparent);
+            return encodeBilevelPdf(bits, dpi, options.transparent, rowPeriod);
         case FileKind::Svg:
             return encodeBilevelSvg(bits, dpi, options.transparent, svgComment);
     }
@@ -87,11 +87,11 @@ std::variant<QByteArray, QString> encodeVectors(FileKind kind, const ExportOptio
 
 std::variant<QByteArray, QString> encodeBits(const BitPicture& bits, FileKind kind,
                                              const ExportOptions& options,
-                                             std::string_view svgComment) {
+                                             std::string_view svgComment, std::int64_t rowPeriod) {
     if (auto problem = exportProblem(kind, options)) {
         return *problem;
     }
-    const Outcome<EncodedBytes> bytes = encodeAs(bits, kind, options, svgComment);
+    const Outcome<EncodedBytes> bytes = encodeAs(bits, kind, options, svgComment, rowPeriod);
     if (!bytes) {
         return QString::fromStdString(bytes.error());
     }
@@ -107,7 +107,9 @@ std::variant<QByteArray, QString> encodeSheet(const BitPicture& sheet, FileKind 
                                               const ToneScreen* flatTone) {
     if (flatTone == nullptr || !isVectorKind(kind) ||
         !toneFitsVectors(*flatTone, sheet.width(), sheet.height())) {
-        return encodeBits(sheet, kind, options);
+        // A flat tone's rows repeat every lattice repeat, which the encoders check and use.
+        return encodeBits(sheet, kind, options, {},
+                          flatTone != nullptr ? flatTone->latticeRepeat() : 0);
     }
     return encodeVectors(kind, options,
                          [&] { return encodeDots(*flatTone, sheet, kind, options); });

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bit_count.h"
 #include "halvo/patterns/bit_picture.h"
 
 namespace halvo {
@@ -49,6 +54,36 @@ TEST(BitPicture, BlackShareCountsEveryPixelOnce) {
     auto picture = BitPicture::blank(9, 4).value();
     picture.setBlack(8, 3, true);
     EXPECT_DOUBLE_EQ(blackPercent(picture), 100.0 / 36);
+}
+
+// Every kernel the processor runs, the plain one included, counts each bit once, from any
+// starting byte and over any length: whole words, the bytes past them, and none at all.
+TEST(BitCountKernels, CountEverySetBitOnceFromAnyStartOverAnyLength) {
+    std::vector<std::uint8_t> bytes(300);
+    std::uint32_t state = 12345;
+    for (auto& byte : bytes) {
+        state = state * 1103515245U + 12345U;
+        byte = static_cast<std::uint8_t>(state >> 23U);
+    }
+    bytes[0] = 0xFF;
+    bytes[299] = 0xFF;
+    const auto bitByBit = [&](std::size_t start, std::size_t size) {
+        std::int64_t count = 0;
+        for (std::size_t bit = 0; bit < 8 * size; ++bit) {
+            count += (bytes[start + bit / 8] >> (bit % 8)) & 1U;
+        }
+        return count;
+    };
+    for (const detail::BitCountKernel& kernel : detail::bitCountKernels().kernels) {
+        SCOPED_TRACE(kernel.name);
+        for (std::size_t start = 0; start < 9; ++start) {
+            for (std::size_t size = 0; start + size <= bytes.size(); size += size < 80 ? 1 : 37) {
+                ASSERT_EQ(kernel.function(bytes.data() + start, size), bitByBit(start, size))
+                    << start << " + " << size;
+            }
+        }
+        ASSERT_EQ(kernel.function(bytes.data(), bytes.size()), bitByBit(0, bytes.size()));
+    }
 }
 
 TEST(BitPicture, RepeatIsFoundOnlyWhereEveryPixelRepeats) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <QByteArray>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bilevel/row_deflate.h"
 #include "halvo/io/bilevel_files.h"
 #include "halvo/patterns/screen.h"
 #include "picture_checks.h"
@@ -150,6 +152,14 @@ BitPicture readTiff(TIFF* reader) {
     return read;
 }
 
+using TiffReader = std::unique_ptr<TIFF, void (*)(TIFF*)>;
+
+// bytes written to file and opened there by libtiff for reading (null when it cannot open it).
+TiffReader writtenTiff(const QString& file, const EncodedBytes& bytes) {
+    halvo::testing::writeFile(file, asQBytes(bytes));
+    return {TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose};
+}
+
 // A tone over width x height with a lone black pixel at each of the given columns of its
 // first row and a white one in the first column of its last row.
 BitPicture markedTone(std::int32_t width, std::int32_t height,
@@ -166,10 +176,7 @@ BitPicture markedTone(std::int32_t width, std::int32_t height,
 TEST_F(BilevelFiles, TiffIsGroupFourWithItsResolutionAndReadsBackEqual) {
     const auto tiff = encodeG4Tiff(tone(), kDpi);
     ASSERT_TRUE(tiff.ok()) << tiff.error();
-    const QString file = path(QStringLiteral("tone.tif"));
-    halvo::testing::writeFile(file, asQBytes(tiff.value()));
-    const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
-        TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
+    const TiffReader reader = writtenTiff(path(QStringLiteral("tone.tif")), tiff.value());
     ASSERT_NE(reader, nullptr);
     std::uint16_t compression = 0;
     std::uint16_t photometric = 0;
@@ -218,10 +225,7 @@ TEST_F(BilevelFiles, TiffsCutIntoStripsOrTilesReadBackEqual) {
                      std::to_string(c.picture.height()));
         const auto tiff = encodeG4Tiff(c.picture, kDpi);
         ASSERT_TRUE(tiff.ok()) << tiff.error();
-        const QString file = path(QStringLiteral("cut.tif"));
-        halvo::testing::writeFile(file, asQBytes(tiff.value()));
-        const std::unique_ptr<TIFF, void (*)(TIFF*)> reader(
-            TIFFOpen(file.toLocal8Bit().constData(), "r"), TIFFClose);
+        const TiffReader reader = writtenTiff(path(QStringLiteral("cut.tif")), tiff.value());
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(TIFFIsTiled(reader.get()) != 0, c.tiled);
         EXPECT_EQ(c.tiled ? TIFFNumberOfTiles(reader.get()) : TIFFNumberOfStrips(reader.get()),
@@ -231,6 +235,91 @@ TEST_F(BilevelFiles, TiffsCutIntoStripsOrTilesReadBackEqual) {
         EXPECT_EQ(blockRows, c.blockRows);
         EXPECT_TRUE(samePixels(c.picture, readTiff(reader.get())));
     }
+}
+
+// A flat tone's rows repeat every lattice repeat: the PNG and the TIFF compress one band of
+// whole periods once and repeat it, and read back pixel for pixel whether the height ends inside
+// a period, on a whole band, or holds less than two bands; a picture whose rows stop repeating
+// (one pixel changed) is compressed band by band and reads back equal too.
+TEST_F(BilevelFiles, RepeatingRowsAreCompressedOnceAndReadBackEqual) {
+    const auto screen = ToneScreen::make({60, kDpi, 45, 37, SpotShape::Euclidean}).value();
+    const std::int64_t period = screen.latticeRepeat();
+    ASSERT_GT(period, 50) << period;
+    ASSERT_LT(period, 300) << period;
+    struct Case {
+        std::int32_t width;
+        std::int64_t height;
+        bool breakRepeat;
+        std::uint32_t stripRows;
+    };
+    // Strips usually hold 262 rows at 4001 pixels wide (1048 at 1000, or the whole height);
+    // repeating ones the
+    // smallest divisor of the period with a quarter of the usual rows (66), or whole periods
+    // (396).
+    const Case cases[] = {
+        {4001, period * 23 + period / 2, false, 66},
+        {4001, period * 24, false, 66},
+        {1000, period * 13 + 7, false, 396},
+        {1000, period * 2 + 7, false, static_cast<std::uint32_t>(period * 2 + 7)},
+        {4001, period / 2, false, static_cast<std::uint32_t>(period / 2)},
+        {4001, period + 3, false, static_cast<std::uint32_t>(period + 3)},
+        {4001, period * 23 + period / 2, true, 262},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                     (c.breakRepeat ? ", one pixel changed" : ""));
+        auto picture = renderTone(screen, c.width, static_cast<std::int32_t>(c.height)).value();
+        if (c.breakRepeat) {
+            picture.setBlack(c.width - 1, static_cast<std::int32_t>(c.height - 2),
+                             !picture.black(c.width - 1, static_cast<std::int32_t>(c.height - 2)));
+        }
+        const auto png = encodeBilevelPng(picture, kDpi, false, period);
+        ASSERT_TRUE(png.ok()) << png.error();
+        const QImage image = QImage::fromData(asQBytes(png.value()), "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(samePixels(picture, inkOf(image)));
+
+        const auto tiff = encodeG4Tiff(picture, kDpi, period);
+        ASSERT_TRUE(tiff.ok()) << tiff.error();
+        const TiffReader reader = writtenTiff(path(QStringLiteral("repeat.tif")), tiff.value());
+        ASSERT_NE(reader, nullptr);
+        std::uint32_t stripRows = 0;
+        TIFFGetField(reader.get(), TIFFTAG_ROWSPERSTRIP, &stripRows);
+        EXPECT_EQ(stripRows, c.stripRows);
+        EXPECT_TRUE(samePixels(picture, readTiff(reader.get())));
+    }
+}
+
+// Bands of every kind (empty, a few bytes, runs, noise, long repeats) deflated apart join into
+// one zlib stream that inflates, its checksum included, to all their bytes in order, whichever
+// bit of its last byte each band's compressed data ends on.
+TEST(DeflatedBands, JoinIntoOneStreamOfAllTheirBytes) {
+    constexpr std::int64_t kBands = 64;
+    const auto bandBytes = [](std::int64_t band) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(band * band * 53 % 70000));
+        auto state = static_cast<std::uint32_t>(band + 1);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            state = state * 1103515245U + 12345U;
+            const std::size_t kind = (i / 3000 + static_cast<std::size_t>(band)) % 4;
+            bytes[i] = static_cast<std::uint8_t>(kind == 0   ? state >> 24U
+                                                 : kind == 1 ? (state >> 29U) * 0x11U
+                                                 : kind == 2 ? i % 9
+                                                             : 0);
+        }
+        return bytes;
+    };
+    std::vector<std::uint8_t> all;
+    for (std::int64_t band = 0; band < kBands; ++band) {
+        const auto bytes = bandBytes(band);
+        all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    const std::vector<std::uint8_t> stream = deflateBands(kBands, bandBytes);
+    std::vector<std::uint8_t> inflated(all.size() + 1);
+    auto size = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &size, stream.data(), static_cast<uLong>(stream.size())),
+              Z_OK);
+    inflated.resize(size);
+    EXPECT_TRUE(inflated == all);
 }
 
 TEST_F(BilevelFiles, PdfPageHasThePhysicalSizeAndRendersBackEqualAtItsResolution) {

@@ -8,13 +8,14 @@
 
 namespace halvo::io {
 
-Outcome<EncodedBytes> encodeBilevelPdf(const BitPicture& picture, double dpi, bool transparent) {
+Outcome<EncodedBytes> encodeBilevelPdf(const BitPicture& picture, double dpi, bool transparent,
+                                       std::int64_t rowPeriod) {
     if (const std::string why = badPictureOrDpi(picture, dpi); !why.empty()) {
         return Outcome<EncodedBytes>::failure("PDF: " + why);
     }
     EncodedBytes image;
     try {
-        image = deflateRows(picture, {});
+        image = deflateRows(picture, {}, rowPeriod);
     } catch (const std::exception& error) {
         return Outcome<EncodedBytes>::failure(std::string("PDF: ") + error.what());
     }

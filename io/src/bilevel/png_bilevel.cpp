@@ -32,7 +32,8 @@ void appendChunk(EncodedBytes& file, std::string_view type, const EncodedBytes& 
 
 }  // namespace
 
-Outcome<EncodedBytes> encodeBilevelPng(const BitPicture& picture, double dpi, bool transparent) {
+Outcome<EncodedBytes> encodeBilevelPng(const BitPicture& picture, double dpi, bool transparent,
+                                       std::int64_t rowPeriod) {
     if (const std::string why = badPictureOrDpi(picture, dpi); !why.empty()) {
         return Outcome<EncodedBytes>::failure("PNG: " + why);
     }
@@ -52,7 +53,8 @@ Outcome<EncodedBytes> encodeBilevelPng(const BitPicture& picture, double dpi, bo
         appendChunk(file, "tRNS", EncodedBytes{0, 1});  // grey sample 1, white
     }
     try {
-        const auto stream = deflateRows(picture, {.filterBytePrefix = true, .invert = true});
+        const auto stream =
+            deflateRows(picture, {.filterBytePrefix = true, .invert = true}, rowPeriod);
         for (std::size_t start = 0; start < stream.size(); start += kIdatChunkBytes) {
             appendChunk(file, "IDAT", stream.data() + start,
                         std::min(kIdatChunkBytes, stream.size() - start));

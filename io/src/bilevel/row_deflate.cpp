@@ -1,9 +1,14 @@
 #include "row_deflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "halvo/patterns/parallel_bands.h"
@@ -42,61 +47,199 @@ std::vector<std::uint8_t> bandInput(const BitPicture& picture, RowBytesForm form
     return input;
 }
 
-DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last) {
-    z_stream stream{};
+// A compressor of libdeflate at zlib's default level, freed with its owner.
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
+// Where a raw deflate stream's last block begins and where its end-of-block code ends, as bit
+// offsets from its start (bits of a byte counted from the least significant). Read by zlib's
+// inflate stopping at each block boundary; throws when the stream does not decode to size
+// bytes.
+struct LastBlock {
+    std::size_t headerBit = 0;
+    std::size_t endBit = 0;
+};
+
+LastBlock lastBlockOf(const std::vector<std::uint8_t>& stream, std::size_t size) {
+    z_stream inflater{};
+    if (inflateInit2(&inflater, -15) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    std::vector<std::uint8_t> scratch(std::max<std::size_t>(1, size));
+    inflater.next_in = const_cast<Bytef*>(stream.data());  // NOLINT: zlib's input is not const
+    inflater.avail_in = static_cast<uInt>(stream.size());
+    inflater.next_out = scratch.data();
+    inflater.avail_out = static_cast<uInt>(scratch.size());
+    LastBlock last;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        status = inflate(&inflater, Z_BLOCK);
+        // The low six bits count the bits inflate holds unused, which may span whole bytes.
+        const auto bit = 8 * static_cast<std::size_t>(inflater.total_in) -
+                         static_cast<std::size_t>(inflater.data_type & 63);
+        // Between two blocks inflate stops with 128 in data_type, and with 64 too after the last.
+        if (status == Z_OK && (inflater.data_type & 128) != 0) {
+            ((inflater.data_type & 64) != 0 ? last.endBit : last.headerBit) = bit;
+        }
+    }
+    const bool whole =
+        status == Z_STREAM_END && inflater.total_out == size && last.endBit > last.headerBit;
+    inflateEnd(&inflater);
+    if (!whole) {
+        throw std::runtime_error("deflate made a band that does not inflate");
+    }
+    return last;
+}
+
+// stream, a whole raw deflate stream, continued: its last block no longer last, followed by an
+// empty stored block (as zlib's sync flush ends a band) that leaves it on a byte boundary.
+void continueAfter(std::vector<std::uint8_t>& stream, std::size_t size) {
+    const LastBlock last = lastBlockOf(stream, size);
+    stream[last.headerBit / 8] &= static_cast<std::uint8_t>(~(1U << (last.headerBit % 8)));
+    stream.resize((last.endBit + 7) / 8);
+    if (last.endBit % 8 != 0) {
+        stream.back() &= static_cast<std::uint8_t>((1U << (last.endBit % 8)) - 1);
+    }
+    // The stored block's three header bits (not last, stored) are 0 bits after the end-of-block
+    // code, in the last byte when they fit, then the bits to the byte's end, then LEN and NLEN.
+    if (last.endBit % 8 == 0 || last.endBit % 8 > 5) {
+        stream.push_back(0);
+    }
+    stream.insert(stream.end(), {0x00, 0x00, 0xFF, 0xFF});
+}
+
+DeflatedBand deflateBand(std::vector<std::uint8_t> input, bool last, int level) {
     // Raw deflate: the bands join into one stream under a single zlib header.
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
+    const Compressor compressor(libdeflate_alloc_compressor(level));
+    if (!compressor) {
         throw std::bad_alloc();
     }
     DeflatedBand band;
     band.inputSize = input.size();
-    band.adler = adler32(adler32(0L, Z_NULL, 0), input.data(), static_cast<uInt>(input.size()));
-    band.bytes.resize(deflateBound(&stream, static_cast<uLong>(input.size())) + 64);
-    stream.next_in = input.data();
-    stream.avail_in = static_cast<uInt>(input.size());
-    stream.next_out = band.bytes.data();
-    stream.avail_out = static_cast<uInt>(band.bytes.size());
-    const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool complete = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_out > 0;
-    band.bytes.resize(stream.total_out);
-    band.bytes.shrink_to_fit();  // every band is held until all are joined
-    deflateEnd(&stream);
-    if (!complete) {
+    band.adler = libdeflate_adler32(1, input.data(), input.size());
+    band.bytes.resize(libdeflate_deflate_compress_bound(compressor.get(), input.size()));
+    const std::size_t written = libdeflate_deflate_compress(
+        compressor.get(), input.data(), input.size(), band.bytes.data(), band.bytes.size());
+    if (written == 0) {
         throw std::runtime_error("deflate did not finish a band");
     }
+    band.bytes.resize(written);
+    if (!last) {
+        continueAfter(band.bytes, input.size());
+    }
+    band.bytes.shrink_to_fit();  // every band is held until all are joined
     return band;
+}
+
+// A zlib stream built from deflated bands, each ended by a sync flush but the last.
+class ZlibStream {
+  public:
+    void append(const DeflatedBand& band) {
+        bytes_.insert(bytes_.end(), band.bytes.begin(), band.bytes.end());
+        adler_ = adler32_combine(adler_, band.adler, static_cast<z_off_t>(band.inputSize));
+    }
+
+    // The stream's bytes, its Adler-32 sum appended.
+    std::vector<std::uint8_t> finish() {
+        appendBigEndian(bytes_, static_cast<std::uint32_t>(adler_));
+        return std::move(bytes_);
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_{0x78, 0x9C};  // deflate, 32 KiB window, default level
+    uLong adler_ = adler32(0L, Z_NULL, 0);
+};
+
+// The stream of a picture whose rows repeat every periodRows rows, at least twice: the first
+// periodRows rows deflated once, ended by a sync flush, and their bytes written for each whole
+// copy; the rows after the last copy deflated as the stream's end, on a second worker. Each band
+// is deflated with a fresh window, so no copy refers back into the one before.
+std::vector<std::uint8_t> deflateRepeating(const BitPicture& picture, RowBytesForm form,
+                                           std::int64_t periodRows) {
+    const std::int64_t height = picture.height();
+    const std::int64_t copies = height / periodRows;
+    std::array<DeflatedBand, 2> bands;
+    forEachBand(2, 1, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t band = begin; band < end; ++band) {
+            const bool rest = band == 1;
+            const std::int64_t first = rest ? copies * periodRows : 0;
+            bands[static_cast<std::size_t>(band)] =
+                deflateBand(bandInput(picture, form, first, rest ? height : periodRows), rest,
+                            kRowsDeflateLevel);
+        }
+    });
+    ZlibStream stream;
+    for (std::int64_t copy = 0; copy < copies; ++copy) {
+        stream.append(bands[0]);
+    }
+    stream.append(bands[1]);
+    return stream.finish();
 }
 
 }  // namespace
 
+bool rowsRepeat(const BitPicture& picture, std::int64_t period) {
+    if (period < 1) {
+        return false;
+    }
+    const std::size_t rowBytes = picture.rowBytes();
+    std::atomic<bool> differ{false};
+    forEachBand(picture.height() - period, 256, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin + period; y < end + period && !differ.load(); ++y) {
+            if (std::memcmp(picture.row(static_cast<std::int32_t>(y)).data(),
+                            picture.row(static_cast<std::int32_t>(y - period)).data(),
+                            rowBytes) != 0) {
+                differ.store(true);
+            }
+        }
+    });
+    return !differ.load();
+}
+
+std::int64_t wholePeriodRows(std::int64_t period, std::int64_t minRows) {
+    return std::max<std::int64_t>(1, (minRows + period - 1) / period) * period;
+}
+
 std::vector<std::uint8_t> deflateBands(
-    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input) {
+    std::int64_t bandCount, const std::function<std::vector<std::uint8_t>(std::int64_t)>& input,
+    int level) {
     std::vector<DeflatedBand> bands(static_cast<std::size_t>(bandCount));
     forEachBand(bandCount, 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t band = begin; band < end; ++band) {
-            bands[static_cast<std::size_t>(band)] = deflateBand(input(band), band + 1 == bandCount);
+            bands[static_cast<std::size_t>(band)] =
+                deflateBand(input(band), band + 1 == bandCount, level);
         }
     });
-    std::vector<std::uint8_t> stream{0x78, 0x9C};
-    uLong adler = adler32(0L, Z_NULL, 0);
+    ZlibStream stream;
     for (const DeflatedBand& band : bands) {
-        stream.insert(stream.end(), band.bytes.begin(), band.bytes.end());
-        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.inputSize));
+        stream.append(band);
     }
-    appendBigEndian(stream, static_cast<std::uint32_t>(adler));
-    return stream;
+    return stream.finish();
 }
 
-std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form) {
+std::vector<std::uint8_t> deflateRows(const BitPicture& picture, RowBytesForm form,
+                                      std::int64_t rowPeriod) {
     const std::size_t lineBytes = picture.rowBytes() + (form.filterBytePrefix ? 1 : 0);
     const auto rowsPerBand =
         static_cast<std::int64_t>(std::max<std::size_t>(1, kBandBytes / lineBytes));
     const std::int64_t height = picture.height();
-    return deflateBands((height + rowsPerBand - 1) / rowsPerBand, [&](std::int64_t band) {
-        const std::int64_t firstRow = band * rowsPerBand;
-        return bandInput(picture, form, firstRow, std::min(height, firstRow + rowsPerBand));
-    });
+    if (rowPeriod > 0) {
+        const std::int64_t periodRows = wholePeriodRows(rowPeriod, rowsPerBand);
+        if (height / periodRows >= 2 && rowsRepeat(picture, rowPeriod)) {
+            return deflateRepeating(picture, form, periodRows);
+        }
+    }
+    return deflateBands((height + rowsPerBand - 1) / rowsPerBand,
+                        [&](std::int64_t band) {
+                            const std::int64_t firstRow = band * rowsPerBand;
+                            return bandInput(picture, form, firstRow,
+                                             std::min(height, firstRow + rowsPerBand));
+                        },
+                        kRowsDeflateLevel);
 }
 
 std::string badPictureOrDpi(const BitPicture& picture, double dpi) {

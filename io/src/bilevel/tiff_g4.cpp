@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 
 #include "../tiff_messages.h"
@@ -37,14 +38,31 @@ struct Layout {
     std::int64_t count() const { return across * down; }
 };
 
-Layout layoutFor(const BitPicture& picture) {
+// The rows of a strip of a picture whose rows repeat every period rows, given the usual rows:
+// the smallest divisor of the period holding at least a quarter of the usual rows, so that the
+// few distinct strips compress on several workers; whole periods when the period holds fewer.
+std::int64_t repeatingStripRows(std::int64_t period, std::int64_t usualRows) {
+    const std::int64_t least = std::max<std::int64_t>(1, usualRows / 4);
+    if (period < least) {
+        return wholePeriodRows(period, least);
+    }
+    std::int64_t rows = least;
+    while (period % rows != 0) {
+        ++rows;
+    }
+    return rows;
+}
+
+// The layout of picture; with stripPeriod above 0, strips of repeatingStripRows.
+Layout layoutFor(const BitPicture& picture, std::int64_t stripPeriod) {
     Layout layout;
     const std::int64_t width = picture.width();
     const std::int64_t height = picture.height();
     if (width <= kMaxStripWidth) {
+        const std::int64_t rows = std::max(kStripRows, kStripPixels / width);
         layout.width = picture.width();
-        layout.rows =
-            static_cast<std::int32_t>(std::min(height, std::max(kStripRows, kStripPixels / width)));
+        layout.rows = static_cast<std::int32_t>(
+            std::min(height, stripPeriod > 0 ? repeatingStripRows(stripPeriod, rows) : rows));
     } else {
         layout.tiled = true;
         layout.width = kTileWidth;
@@ -187,22 +205,57 @@ std::optional<EncodedBytes> compressBlock(const BitPicture& picture, const Layou
     return EncodedBytes(start, start + counts[0]);
 }
 
+// Whether the picture goes in strips of whole periods of rowPeriod rows, each full strip the
+// same as the first: strips across the whole width, at least two full ones, the rows repeating.
+// The strips after which the strips repeat, for strips of stripRows rows whose rows repeat every
+// rowPeriod rows: the fewest whose rows span whole periods.
+std::int64_t stripCycle(std::int64_t stripRows, std::int64_t rowPeriod) {
+    return rowPeriod / std::gcd(stripRows, rowPeriod);
+}
+
+bool repeatsStrips(const BitPicture& picture, std::int64_t rowPeriod) {
+    if (rowPeriod < 1 || picture.width() > kMaxStripWidth) {
+        return false;
+    }
+    const std::int64_t rows = layoutFor(picture, rowPeriod).rows;
+    return picture.height() / rows >= 2 * stripCycle(rows, rowPeriod) &&
+           rowsRepeat(picture, rowPeriod);
+}
+
 }  // namespace
 
-Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi) {
+Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi, std::int64_t rowPeriod) {
     if (const std::string why = badPictureOrDpi(picture, dpi); !why.empty()) {
         return Outcome<EncodedBytes>::failure("TIFF: " + why);
     }
-    const Layout layout = layoutFor(picture);
-    std::vector<std::optional<EncodedBytes>> blocks(static_cast<std::size_t>(layout.count()));
+    const bool repeats = repeatsStrips(picture, rowPeriod);
+    const Layout layout = layoutFor(picture, repeats ? rowPeriod : 0);
+    // The block whose bytes each block takes: its own, or with repeating strips, for every full
+    // strip, the strip of the first cycle whose rows it repeats.
+    const auto cycle =
+        static_cast<std::size_t>(repeats ? stripCycle(layout.rows, rowPeriod) : layout.count());
+    std::vector<std::size_t> source(static_cast<std::size_t>(layout.count()));
+    for (std::size_t block = 0; block < source.size(); ++block) {
+        const bool full = (static_cast<std::int64_t>(block) + 1) * layout.rows <= picture.height();
+        source[block] = full ? block % cycle : block;
+    }
+    std::vector<std::optional<EncodedBytes>> blocks(source.size());
     std::vector<TiffMessages> blockSaid(blocks.size());
     forEachBand(layout.count(), 1, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t block = begin; block < end; ++block) {
             const auto at = static_cast<std::size_t>(block);
-            blocks[at] = compressBlock(picture, layout, block, blockSaid[at]);
+            if (source[at] == at) {
+                blocks[at] = compressBlock(picture, layout, block, blockSaid[at]);
+            }
         }
     });
     MemoryFile file;
+    // The blocks' bytes and room for the header and the directory, so that writing grows nothing.
+    std::size_t blockBytes = 0;
+    for (const std::size_t from : source) {
+        blockBytes += blocks[from] ? blocks[from]->size() : 0;
+    }
+    file.bytes.reserve(blockBytes + 64 * source.size() + 4096);
     TiffMessages said;
     {
         const TiffHandle tiff = openMemory(file, "w", said);
@@ -210,18 +263,21 @@ Outcome<EncodedBytes> encodeG4Tiff(const BitPicture& picture, double dpi) {
             return Outcome<EncodedBytes>::failure(failed("start the file", said));
         }
         for (std::size_t block = 0; block < blocks.size(); ++block) {
-            auto& bytes = blocks[block];
+            auto& bytes = blocks[source[block]];
             const auto index = static_cast<std::uint32_t>(block);
             const std::string what = (layout.tiled ? "tile " : "strip ") + std::to_string(block);
             if (!bytes) {
-                return Outcome<EncodedBytes>::failure(failed("compress " + what, blockSaid[block]));
+                return Outcome<EncodedBytes>::failure(
+                    failed("compress " + what, blockSaid[source[block]]));
             }
             const auto size = static_cast<tmsize_t>(bytes->size());
             if ((layout.tiled ? TIFFWriteRawTile(tiff.get(), index, bytes->data(), size)
                               : TIFFWriteRawStrip(tiff.get(), index, bytes->data(), size)) < 0) {
                 return Outcome<EncodedBytes>::failure(failed("write " + what, said));
             }
-            bytes.reset();
+            if (!repeats) {
+                bytes.reset();
+            }
         }
         if (TIFFWriteDirectory(tiff.get()) != 1) {
             return Outcome<EncodedBytes>::failure(failed("write the directory", said));

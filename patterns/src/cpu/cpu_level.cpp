@@ -49,10 +49,12 @@ std::string shownValue(std::string_view value) {
 CpuLevel detectedLevel() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) {
+    // Every processor with AVX2 counts bits with POPCNT; the levels from AVX2 on require it.
+    const bool popcnt = __builtin_cpu_supports("popcnt");
+    if (popcnt && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) {
         return CpuLevel::Avx512;
     }
-    if (__builtin_cpu_supports("avx2")) {
+    if (popcnt && __builtin_cpu_supports("avx2")) {
         return CpuLevel::Avx2;
     }
     return CpuLevel::Sse2;

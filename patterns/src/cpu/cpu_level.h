@@ -13,7 +13,7 @@
 namespace halvo::detail {
 
 // In order of width; each level's kernels may use everything the levels before it have.
-// Avx512 means AVX-512 F and DQ together.
+// Avx2 means AVX2 and POPCNT; Avx512 means AVX-512 F and DQ together, with POPCNT.
 enum class CpuLevel : std::uint8_t { Plain, Sse2, Avx2, Avx512 };
 
 // "plain", "sse2", "avx2" or "avx512".

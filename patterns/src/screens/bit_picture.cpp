@@ -1,12 +1,13 @@
 #include "halvo/patterns/bit_picture.h"
 
-#include <bit>
 #include <cstring>
 #include <string>
 
 #include <algorithm>
 #include <new>
 #include <utility>
+
+#include "../bit_count.h"
 
 namespace halvo {
 
@@ -107,12 +108,9 @@ double blackPercent(const BitPicture& picture) {
     if (picture.empty()) {
         return 0;
     }
-    std::int64_t blackCount = 0;
-    for (std::int32_t y = 0; y < picture.height(); ++y) {
-        for (const auto byte : picture.row(y)) {
-            blackCount += std::popcount(byte);
-        }
-    }
+    // The rows lie one after another, their bits past the width 0.
+    const std::int64_t blackCount = detail::bitCountKernels().chosen(
+        picture.row(0).data(), picture.strideBytes() * static_cast<std::size_t>(picture.height()));
     const auto pixels = static_cast<double>(picture.width()) * picture.height();
     return 100.0 * static_cast<double>(blackCount) / pixels;
 }

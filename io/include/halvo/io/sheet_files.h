@@ -26,7 +26,9 @@ inline constexpr std::int64_t kMaxToneMarks = static_cast<std::int64_t>(ShapeLog
 bool toneFitsVectors(const ToneScreen& screen, std::int64_t width, std::int64_t height);
 
 // The complete bytes of sheet as kind, carrying options.dpi:
-// - PNG, BMP and TIFF: the sheet at one bit a pixel (white transparent in PNG when asked);
+// - PNG, BMP and TIFF: the sheet at one bit a pixel (white transparent in PNG when asked); with
+//   flatTone, PNG, TIFF and an embedded PDF image compress one band of the tone's repeating
+//   rows once (bilevel_files.h);
 // - SVG and PDF, when flatTone is the flat tone the sheet shows and its dots fit
 //   (toneFitsVectors): its dots as vector paths over the sheet's page;
 // - SVG and PDF otherwise (a gradation, a halftone, too many dots): the sheet embedded at one
