@@ -228,7 +228,7 @@ void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler)
 
 void ToneStudio::readOut() {
     if (live_.sheet() != nullptr && live_.complete()) {
-        panel_->setReadout(io::toneSheetLabel(live_.sheet()->screen(), *live_.bits(),
+        panel_->setReadout(io::toneSheetLabel(*live_.sheet()->dotScreen(), *live_.bits(),
                                               live_.sheet()->askedPercent()));
     }
 }
