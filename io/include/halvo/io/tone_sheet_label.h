@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "halvo/patterns/bit_picture.h"
+#include "halvo/patterns/sand_screen.h"
 #include "halvo/patterns/screen.h"
 
 namespace halvo::io {
@@ -21,6 +22,13 @@ QString oneDecimal(double value);
 // goes through Qt's translation (context "halvo::io::ToneReport"): English unless a translator
 // is installed, as the window installs its Japanese one.
 QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
+                       std::optional<double> askedPercent = std::nullopt);
+
+// The report of a sand sheet at dpi, worded as toneSheetLabel words a dot sheet's: "tone: M %
+// measured, P % asked, sand of seed S, grain K px, a side x side array tiling every T px, D dpi,
+// W x H px (w x h mm)", and for a flat tone (no askedPercent) ", exactly B of C cells black in
+// each tile (X %)", X to four decimals. A sand screen has no ruling, angle or levels of a dot.
+QString sandSheetLabel(const SandScreen& screen, const BitPicture& sheet, double dpi,
                        std::optional<double> askedPercent = std::nullopt);
 
 }  // namespace halvo::io
