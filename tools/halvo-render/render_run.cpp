@@ -24,6 +24,7 @@
 #include "pattern_tile.h"
 #include "recipe_run.h"
 #include "screened_action.h"
+#include "screened_options.h"
 #include "tone_action.h"
 
 namespace halvo::render {
@@ -324,7 +325,7 @@ int runRender(const RenderOptions& given, QTextStream& out, QTextStream& err) {
         report(err, *problem);
         return kExitBadInput;
     }
-    if (options.tone) {
+    if (options.tone && drawsScreen(options)) {
         if (auto warning = fewLevelsWarning(*options.tone)) {
             report(err, *warning);
         }

@@ -30,9 +30,7 @@ std::optional<UsageError> readMethod(const QCommandLineParser& parser, RenderOpt
                               .arg(name, halftoneMethodNames().join(QStringLiteral(", ")))};
     }
     options.halftone.method = *method;
-    const bool screenDrawn = holdsScreened(options, ScreenedKind::Tone) ||
-                             holdsScreened(options, ScreenedKind::Gradation);
-    if (*method != HalftoneMethod::Diffusion || screenDrawn) {
+    if (drawsScreen(options) || !holdsScreened(options, ScreenedKind::Halftone)) {
         return std::nullopt;
     }
     for (const char* screenOption : {"shape", "lpi", "lpcm", "angle", "snap", "grain"}) {
@@ -46,6 +44,13 @@ std::optional<UsageError> readMethod(const QCommandLineParser& parser, RenderOpt
 }
 
 }  // namespace
+
+bool drawsScreen(const RenderOptions& options) {
+    return holdsScreened(options, ScreenedKind::Tone) ||
+           holdsScreened(options, ScreenedKind::Gradation) ||
+           (holdsScreened(options, ScreenedKind::Halftone) &&
+            options.halftone.method != HalftoneMethod::Diffusion);
+}
 
 QStringList halftoneMethodNames() {
     QStringList names;

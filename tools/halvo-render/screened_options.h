@@ -14,6 +14,10 @@ namespace halvo::render {
 // Whether the actions hold a screened action of this kind.
 bool holdsScreened(const RenderOptions& options, ScreenedKind kind);
 
+// Whether an action of the run draws through the tone's screen: tone, gradation, or a halftone
+// by threshold (one by diffusion draws none).
+bool drawsScreen(const RenderOptions& options);
+
 // The names of halftone's methods, as --screen takes them: "threshold", "diffusion".
 QStringList halftoneMethodNames();
 
