@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -114,7 +115,7 @@ BitPicture diffusedArt(const ArtStretch& art, std::int32_t width, std::int32_t h
                 out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | (0x80U >> (x % 8)));
             }
             const double error = carried - (black ? 1.0 : 0.0);
-            const Shares& s = shares[static_cast<std::size_t>(grey * 255 + 0.5)];
+            const Shares& s = shares[static_cast<std::size_t>(std::lround(grey * 255))];
             errors[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + step)] +=
                 error * s.ahead;
             nextErrors[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - step)] +=

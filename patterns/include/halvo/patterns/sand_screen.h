@@ -99,11 +99,11 @@ class SandScreen {
     SandRequest request_;
 };
 
-// Draws the flat sand tone of valuePercent over the whole picture, replacing what it held: the
-// pixels whose threshold is under blackCells(valuePercent), picture pixel (0, 0) being sheet
-// pixel (left, top), any integers. Bands of rows are drawn on every core; the picture is the
-// same for any worker count.
-void drawSandTone(BitPicture& picture, const SandScreen& screen, double valuePercent,
+// Draws the flat sand tone of valuePercent over the whole of sheet (a part of a larger sheet),
+// replacing what it held: the pixels whose threshold is under blackCells(valuePercent), its
+// pixel (0, 0) being pixel (left, top) of the larger sheet, any integers. Bands of rows are drawn
+// on every core; the picture is the same for any worker count.
+void drawSandTone(BitPicture& sheet, const SandScreen& screen, double valuePercent,
                   std::int64_t left = 0, std::int64_t top = 0);
 
 }  // namespace halvo
