@@ -44,25 +44,6 @@ std::optional<UsageError> readRuling(const QCommandLineParser& parser, ToneReque
     return std::nullopt;
 }
 
-// Stores what `named` finds for the option's text in target when the option is given; refuses
-// a name it does not know, listing `names`: "--shape: unknown shape 'oval' (choose from ...)".
-template <class Value>
-std::optional<UsageError> readNamed(const QCommandLineParser& parser, const QString& option,
-                                    std::optional<Value> (*named)(std::string_view),
-                                    const QStringList& names, Value& target) {
-    if (!parser.isSet(option)) {
-        return std::nullopt;
-    }
-    const QString name = parser.value(option);
-    const std::optional<Value> value = named(name.toStdString());
-    if (!value) {
-        return UsageError{QStringLiteral("--%1: unknown %1 '%2' (choose from %3)")
-                              .arg(option, name, names.join(QStringLiteral(", ")))};
-    }
-    target = *value;
-    return std::nullopt;
-}
-
 // The sand screen of --seed (0 without it), --grain and --value. Refuses the dot screen's
 // options, which sand has no use for.
 std::optional<UsageError> readSand(const QCommandLineParser& parser, RenderOptions& options) {

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "decimal_options.h"
+#include "print_options.h"
 
 namespace halvo::render {
 namespace {
@@ -20,16 +21,10 @@ QString latin1(std::string_view text) {
 // --screen into the halftone's method; with diffusion, no option of the screen unless another
 // action draws it.
 std::optional<UsageError> readMethod(const QCommandLineParser& parser, RenderOptions& options) {
-    if (!parser.isSet(kScreen)) {
-        return std::nullopt;
+    if (auto error = readNamed(parser, kScreen, halftoneMethodNamed, halftoneMethodNames(),
+                               options.halftone.method)) {
+        return error;
     }
-    const QString name = parser.value(kScreen);
-    const std::optional<HalftoneMethod> method = halftoneMethodNamed(name.toStdString());
-    if (!method) {
-        return UsageError{QStringLiteral("--screen: unknown screen '%1' (choose from %2)")
-                              .arg(name, halftoneMethodNames().join(QStringLiteral(", ")))};
-    }
-    options.halftone.method = *method;
     if (drawsScreen(options) || !holdsScreened(options, ScreenedKind::Halftone)) {
         return std::nullopt;
     }

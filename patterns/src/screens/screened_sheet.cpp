@@ -312,11 +312,12 @@ void ScreenedSheet::State::sandCounts(const SandScreen& sand, std::int64_t x, st
     const std::int64_t lastCell = floorDiv(x + count - 1, grain);
     thread_local std::vector<double> scratch;
     thread_local std::vector<double> darkness;
+    // The pixel at a cell's centre, within a side of the sheet.
+    const auto centreOf = [&](std::int64_t cell, std::int64_t side) {
+        return std::clamp<std::int64_t>(cell * grain + grain / 2, 0, side - 1);
+    };
     std::int64_t firstCentre = 0;
     if (stretched) {
-        const auto centreOf = [&](std::int64_t cell, std::int64_t side) {
-            return std::clamp<std::int64_t>(cell * grain + grain / 2, 0, side - 1);
-        };
         firstCentre = centreOf(firstCell, width);
         const std::int64_t lastCentre = centreOf(lastCell, width);
         darkness.resize(static_cast<std::size_t>(lastCentre - firstCentre + 1));
@@ -330,8 +331,7 @@ void ScreenedSheet::State::sandCounts(const SandScreen& sand, std::int64_t x, st
                 ramp->valueAt(SheetPoint{static_cast<double>(cell * grain) + half,
                                          static_cast<double>(cellY * grain) + half}));
         } else if (stretched) {
-            const std::int64_t centre =
-                std::clamp<std::int64_t>(cell * grain + grain / 2, 0, width - 1);
+            const std::int64_t centre = centreOf(cell, width);
             const double dark = darkness[static_cast<std::size_t>(centre - firstCentre)];
             black = sand.blackCells(100 * screens::lessDotGain(dark / 65535, gainPoints));
         }
