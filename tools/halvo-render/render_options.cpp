@@ -86,7 +86,7 @@ const std::array<ParameterOption, 7> kParameterOptions{{
      kTileRatioRange, [](RenderOptions& o) -> std::int32_t& { return o.tileRatio; }},
     {"f2f1-ratio", "F2->F1[Rasio], the side in 80s of the square f2-to-f1 takes", kCornerCopyUse,
      kCornerRatioRange, [](RenderOptions& o) -> std::int32_t& { return o.cornerRatio; }},
-    {"grain", "with --shape sand, the side in pixels of a sand cell", kScreenUse, kSandGrainRange,
+    {"grain", "Grain, the side in pixels of a --shape sand cell", kScreenUse, kSandGrainRange,
      [](RenderOptions& o) -> std::int32_t& { return o.sandGrain; }},
 }};
 
