@@ -620,5 +620,13 @@ From the command line, halvo-render draws them.</source>
         <source>tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm), evenness %13 points</source>
         <translation>網点: 実測 %1 %、指定 %2 %、%3 lpi・%4 度 (指定 %5 lpi・%6 度)、%7 階調、%8 dpi、%9 x %10 px (%11 x %12 mm)、濃度むら %13 ポイント</translation>
     </message>
+    <message>
+        <source>tone: %1 % measured, %2 % asked, sand of seed %3, grain %4 px, a %5 x %5 array tiling every %6 px, %7 dpi, %8 x %9 px (%10 x %11 mm)</source>
+        <translation>砂目: 実測 %1 %、指定 %2 %、シード %3、粒 %4 px、%5 x %5 の配列を %6 px ごとに敷き詰め、%7 dpi、%8 x %9 px (%10 x %11 mm)</translation>
+    </message>
+    <message>
+        <source>, exactly %1 of %2 cells black in each tile (%3 %)</source>
+        <translation>、各タイルで %2 セル中ちょうど %1 セルが黒 (%3 %)</translation>
+    </message>
 </context>
 </TS>
