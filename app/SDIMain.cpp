@@ -795,8 +795,8 @@ std::optional<QString> TSDIAppForm::saveFrame2(const QString& path) {
         halvo::io::ExportOptions how;
         how.dpi = static_cast<std::int32_t>(std::lround(Image2->pictureDpi()));
         const halvo::io::EncodedFile file{
-            path,
-            halvo::io::encodeSheet(*bits, *kind, how, tone->isFlat() ? &tone->screen() : nullptr)};
+            path, halvo::io::encodeSheet(*bits, *kind, how,
+                                         tone->isFlat() ? tone->dotScreen() : nullptr)};
         return halvo::io::saveFiles(std::span(&file, 1));
     }
     // A black-and-white Frame2 is written from its bits, never widened.

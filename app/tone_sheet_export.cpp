@@ -25,7 +25,7 @@ std::variant<StripSource, QString> sourceFor(std::shared_ptr<const ScreenedSheet
             "repeat to tile (a flat tone on the same screen tiles).");
     }
     if (tile) {
-        const Outcome<TileSize> size = toneTile(sheet->screen());
+        const Outcome<TileSize> size = flatTile(sheet->screen());
         if (!size) {
             return ToneExportJob::tr("The tile cannot be made: %1.")
                 .arg(QString::fromStdString(size.error()));
@@ -44,8 +44,8 @@ std::variant<StripSource, QString> sourceFor(std::shared_ptr<const ScreenedSheet
     source.draw = [sheet](BitPicture& strip, std::int64_t top) {
         sheet->drawRegion(strip, 0, top);
     };
-    if (sheet->isFlat()) {
-        source.flatTone = std::shared_ptr<const ToneScreen>(sheet, &sheet->screen());
+    if (sheet->isFlat() && sheet->dotScreen() != nullptr) {
+        source.flatTone = std::shared_ptr<const ToneScreen>(sheet, sheet->dotScreen());
     }
     return source;
 }
@@ -72,7 +72,7 @@ ToneExportJob* exportSheet(QWidget* parent, UserDialogs& dialogs,
         return nullptr;
     }
     target.kind = *kind;
-    target.dpi = static_cast<std::int32_t>(std::lround(sheet->screen().request().dpi));
+    target.dpi = static_cast<std::int32_t>(std::lround(sheet->dotScreen()->request().dpi));
     auto source = sourceFor(std::move(sheet), tile);
     if (const auto* refusal = std::get_if<QString>(&source)) {
         dialogs.showMessage(parent, *refusal);

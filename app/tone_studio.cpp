@@ -229,7 +229,7 @@ void ToneStudio::runHandler(Frame2Use use, const std::function<void()>& handler)
 
 void ToneStudio::readOut() {
     if (live_.sheet() != nullptr && live_.complete()) {
-        const ToneScreen& screen = live_.sheet()->screen();
+        const ToneScreen& screen = *live_.sheet()->dotScreen();
         QString text = io::toneSheetLabel(screen, *live_.bits(), live_.sheet()->askedPercent());
         if (const std::optional<QString> note = io::fewLevelsNote(screen)) {
             text += QLatin1Char('\n') + *note;

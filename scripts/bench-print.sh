@@ -79,6 +79,14 @@ timed "halvo-render tone B4 1200 dpi -> vector PDF" "$work/t.pdf" \
     "$render" "${tone[@]}" --frame2 "$work/t.pdf"
 timed "halvo-render tone B4 1200 dpi -> vector SVG" "$work/t.svg" \
     "$render" "${tone[@]}" --frame2 "$work/t.svg"
+# The same sheet as sand, beside the dots: its array made in the run (a seed not cached).
+sand=(--sheet b4 --dpi 1200 tone --shape sand --value 30 --seed 1)
+timed "halvo-render sand B4 1200 dpi -> 1-bit PNG" "$work/sand.png" \
+    "$render" "${sand[@]}" --frame2 "$work/sand.png"
+timed "halvo-render sand grain 2 B4 1200 dpi -> 1-bit PNG" "$work/sand2.png" \
+    "$render" "${sand[@]}" --grain 2 --frame2 "$work/sand2.png"
+timed "halvo-render sand B4 1200 dpi -> G4 TIFF" "$work/sand.tif" \
+    "$render" "${sand[@]}" --frame2 "$work/sand.tif"
 # A B4 page of line art toned from a recipe, as bench/page_fill_bench.cpp draws it (25 boxes,
 # each cut by a diagonal, half with a 12 px break in a side), 50 point fills, to G4 TIFF; with
 # close_gap 16 the breaks hold, with 0 the broken boxes' fills reach the page round them.
@@ -150,6 +158,12 @@ if command -v convert > /dev/null; then
     timed "halvo-render halftone, --keep-solid 10 --dot-gain 12" "$work/h.png" \
         "$render" --sheet b4 --dpi 1200 halftone --lpi 60 --art "$work/art.png" \
         --keep-solid 10 --dot-gain 12 --frame2 "$work/h.png"
+    timed "halvo-render halftone --shape sand, B4 1200 dpi -> 1-bit PNG" "$work/h.png" \
+        "$render" --sheet b4 --dpi 1200 halftone --shape sand --art "$work/art.png" \
+        --frame2 "$work/h.png"
+    timed "halvo-render halftone --screen diffusion, B4 1200 dpi -> PNG" "$work/h.png" \
+        "$render" --sheet b4 --dpi 1200 halftone --screen diffusion --art "$work/art.png" \
+        --frame2 "$work/h.png"
     timed "ImageMagick -resize + -ordered-dither h8x8a, B4 -> PNG" "$work/m.png" \
         env MAGICK_CONFIGURE_PATH="$work/policy" convert "$work/art.png" \
         -resize "${width}x${height}!" -ordered-dither h8x8a -depth 1 -type bilevel "$work/m.png"

@@ -651,5 +651,13 @@ From the command line, halvo-render draws them.</source>
         <source>%1 lpi at %2 dpi gives cells %3 pixels wide, under %4, so each cell has few levels of grey</source>
         <translation>注意: %2 dpi で %1 lpi では網点の一辺が %3 画素と %4 画素に満たないため、表せる階調が少なくなります</translation>
     </message>
+    <message>
+        <source>tone: %1 % measured, %2 % asked, sand of seed %3, grain %4 px, a %5 x %5 array tiling every %6 px, %7 dpi, %8 x %9 px (%10 x %11 mm)</source>
+        <translation>砂目: 実測 %1 %、指定 %2 %、シード %3、粒 %4 px、%5 x %5 の配列を %6 px ごとに敷き詰め、%7 dpi、%8 x %9 px (%10 x %11 mm)</translation>
+    </message>
+    <message>
+        <source>, exactly %1 of %2 cells black in each tile (%3 %)</source>
+        <translation>、各タイルで %2 セル中ちょうど %1 セルが黒 (%3 %)</translation>
+    </message>
 </context>
 </TS>

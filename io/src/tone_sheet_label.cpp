@@ -49,4 +49,36 @@ std::optional<QString> fewLevelsNote(const ToneScreen& screen) {
         .arg(kFewLevelsCellPixels);
 }
 
+QString sandSheetLabel(const SandScreen& screen, const BitPicture& sheet, double dpi,
+                       std::optional<double> askedPercent) {
+    const SandRequest& asked = screen.request();
+    const double mmPerPixel = kMmPerInch / dpi;
+    QString label =
+        QCoreApplication::translate("halvo::io::ToneReport",
+                                    "tone: %1 % measured, %2 % asked, sand of seed %3, grain %4 "
+                                    "px, a %5 x %5 array tiling every %6 px, %7 dpi, %8 x %9 px "
+                                    "(%10 x %11 mm)")
+            .arg(oneDecimal(blackPercent(sheet)),
+                 oneDecimal(askedPercent.value_or(asked.valuePercent)))
+            .arg(asked.seed)
+            .arg(asked.grain)
+            .arg(screen.array().side())
+            .arg(screen.tileSide())
+            .arg(dpi)
+            .arg(sheet.width())
+            .arg(sheet.height())
+            .arg(oneDecimal(sheet.width() * mmPerPixel), oneDecimal(sheet.height() * mmPerPixel));
+    if (!askedPercent) {
+        const std::int64_t black = screen.blackCells();
+        const std::int64_t cells = screen.array().cells();
+        label +=
+            QCoreApplication::translate("halvo::io::ToneReport",
+                                        ", exactly %1 of %2 cells black in each tile (%3 %)")
+                .arg(black)
+                .arg(cells)
+                .arg(100.0 * static_cast<double>(black) / static_cast<double>(cells), 0, 'f', 4);
+    }
+    return label;
+}
+
 }  // namespace halvo::io

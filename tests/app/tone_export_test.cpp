@@ -302,10 +302,10 @@ class ToneExportTest : public QObject {
 
         QCOMPARE(dialogs.log, QStringList({kToneSaveDialog}));
         QCOMPARE(entries(), QStringList({written}));
-        const halvo::TileSize size = halvo::toneTile(sheet->screen()).value();
+        const halvo::TileSize size = halvo::flatTile(sheet->screen()).value();
         QCOMPARE(size, (halvo::TileSize{198, 198}));
         const BitPicture expected =
-            tile ? halvo::renderTone(sheet->screen(), size.width, size.height).value()
+            tile ? halvo::renderFlat(sheet->screen(), size.width, size.height).value()
                  : sheet->render().value();
         QVERIFY(halvo::blackPercent(expected) > 20 && halvo::blackPercent(expected) < 40);
         const FileKind kind = tile ? FileKind::Png : FileKind::Tiff;

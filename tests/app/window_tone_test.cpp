@@ -216,7 +216,7 @@ class WindowToneTest : public QObject {
         QVERIFY(black > 0 && black < painted.width() * painted.height());
         halvo::Outcome<halvo::ScreenedSheet> sheet = halvo::app::screenedSheetOf(recipe);
         QTRY_COMPARE(panel().readout()->text(),
-                     halvo::io::toneSheetLabel(sheet.value().screen(), expected));
+                     halvo::io::toneSheetLabel(*sheet.value().dotScreen(), expected));
         // The window speaks Japanese; the same report is English where no translator is installed.
         QVERIFY(panel().readout()->text().startsWith(
             QStringLiteral("網点: 実測 %1 %、").arg(halvo::io::oneDecimal(value))));

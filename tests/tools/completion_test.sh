@@ -1,7 +1,7 @@
 #!/bin/bash
 # halvo-render's bash completion, as the build wrote it, sourced alone: every action for a bare
-# word, options after a dash, nothing after a number, the engine's shapes, sheets, snaps and
-# tapers after their options, writable files after --frame1 and --frame2 and any file after --art and --load.
+# word, options after a dash, nothing after a number, the engine's shapes, sheets, snaps,
+# screens and tapers after their options, writable files after --frame1 and --frame2 and any file after --art and --load.
 # Run as: completion_test.sh COMPLETION_FILE
 set -u
 completion=$1
@@ -33,7 +33,8 @@ expect "every action" \
     "circle f1-to-f2 f2-to-f1 flash focus gradation halftone hex simple slit speed square tone " ""
 expect "the options after a dash" "--frame1 --frame2 " --fra
 expect "nothing after a number" "" --spacing ""
-expect "the shapes" "diamond euclidean line round square " --shape ""
+expect "the shapes" "diamond euclidean line round sand square " --shape ""
+expect "the halftone's screens" "diffusion threshold " --screen ""
 expect "the snaps" "exact identical " --snap ""
 expect "the tapers" "both end start " --taper ""
 expect "nothing after an effect's number" "" --speed-angle ""

@@ -80,14 +80,18 @@ QString settingsText(const RenderOptions& o) {
     s << "tone asked " << t.lpi << " lpi " << t.dpi << " dpi " << t.angleDegrees << " deg "
       << t.valuePercent << " % shape " << static_cast<int>(t.shape) << " snap "
       << static_cast<int>(t.snap) << '\n';
-    if (o.tone) {
-        s << "screen made at " << o.tone->request().lpi << " lpi " << o.tone->request().dpi
-          << " dpi\n";
+    if (const auto* dots = o.tone ? std::get_if<ToneScreen>(&*o.tone) : nullptr) {
+        s << "screen made at " << dots->request().lpi << " lpi " << dots->request().dpi << " dpi\n";
+    }
+    if (const auto* sand = o.tone ? std::get_if<SandScreen>(&*o.tone) : nullptr) {
+        s << "sand made of seed " << sand->request().seed << " grain " << sand->grain() << " at "
+          << sand->request().valuePercent << " %\n";
     }
     s << "gradation " << o.gradation.fromPercent << ' ' << o.gradation.toPercent << ' '
       << o.gradation.directionDegrees << " radial " << o.gradation.radial << '\n'
-      << "halftone " << o.halftone.dotGainPoints << ' ' << o.halftone.keepSolidPercent << " art "
-      << o.art.value_or(QStringLiteral("none")) << '\n';
+      << "halftone " << o.halftone.dotGainPoints << ' ' << o.halftone.keepSolidPercent << " method "
+      << static_cast<int>(o.halftone.method) << " art " << o.art.value_or(QStringLiteral("none"))
+      << '\n';
     if (usesOf(o.actions).meets(kEffectUse)) {
         appendSettings(s, "focus", focusSettingTable(), o.focus);
         appendSettings(s, "speed", speedSettingTable(), o.speed);
@@ -195,6 +199,25 @@ TEST(RenderOptions, GoodArgumentsGiveTheirSettings) {
              o.art = QStringLiteral("a.png");
              madeScreen(o);
          }},
+        {{"gradation", "--shape", "SAND", "--grain", "3", "--seed", "7", "--report"},
+         [](RenderOptions& o) {
+             o.actions = {ToneAction{ScreenedKind::Gradation}};
+             o.report = true;
+             o.dpi = kToneDefaultDpi;
+             o.toneRequest.dpi = kToneDefaultDpi;
+             o.seed = 7;
+             o.sandGrain = 3;
+             o.tone = SandScreen::make({7, 3, kValueSetting.start}).value();
+         }},
+        {{"halftone", "--art", "a.png", "--screen", "Diffusion", "--keep-solid", "5", "--report"},
+         [](RenderOptions& o) {
+             o.actions = {ToneAction{ScreenedKind::Halftone}};
+             o.report = true;
+             o.dpi = kToneDefaultDpi;
+             o.halftone = {0, 5, HalftoneMethod::Diffusion};
+             o.art = QStringLiteral("a.png");
+             madeScreen(o);
+         }},
         // Options that no action of the run uses are taken, and warned about, in the order
         // --help gives them.
         {{"--value", "30", "--f1f2-ratio", "2", "--lpi", "80", "--art", "x.png", "simple",
@@ -225,7 +248,7 @@ TEST(RenderOptions, GoodArgumentsGiveTheirSettings) {
                  "slit, circle",
                  "warning: --from has no effect on this run: it is for gradation",
                  "warning: --seed has no effect on this run: it is for simple, hex, square, "
-                 "slit, circle, focus, speed, flash",
+                 "slit, circle, tone, gradation, halftone, focus, speed, flash",
              };
          }},
         {{"speed", "--speed-angle", "30", "--count", "12", "--taper", "start", "--length", "40",
@@ -315,7 +338,27 @@ TEST(RenderOptions, BadArgumentsAreRefusedWithTheirLine) {
          "tone: a screen of 51 lpi at 100 dpi has cells under 2 pixels wide (the highest ruling "
          "at 100 dpi is 50 lpi)"},
         {{"tone", "--shape", "oval", "--report"},
-         "--shape: unknown shape 'oval' (choose from round, euclidean, square, diamond, line)"},
+         "--shape: unknown shape 'oval' (choose from round, euclidean, square, diamond, line, "
+         "sand)"},
+        {{"tone", "--shape", "sand", "--grain", "0", "--report"},
+         "--grain: 0 is out of range (1 to 4)"},
+        {{"gradation", "--shape", "sand", "--grain", "5", "--report"},
+         "--grain: 5 is out of range (1 to 4)"},
+        {{"tone", "--shape", "sand", "--grain", "1.5", "--report"},
+         "--grain: '1.5' is not a whole number"},
+        {{"tone", "--grain", "2", "--report"}, "--grain: only --shape sand has a grain"},
+        {{"tone", "--shape", "Sand", "--lpi", "80", "--report"},
+         "--lpi: --shape sand has no ruling, angle or snap"},
+        {{"gradation", "--shape", "sand", "--angle", "15", "--report"},
+         "--angle: --shape sand has no ruling, angle or snap"},
+        {{"tone", "--shape", "sand", "--snap", "identical", "--report"},
+         "--snap: --shape sand has no ruling, angle or snap"},
+        {{"halftone", "--art", "a.png", "--screen", "dots", "--report"},
+         "--screen: unknown screen 'dots' (choose from threshold, diffusion)"},
+        {{"halftone", "--art", "a.png", "--screen", "diffusion", "--shape", "sand", "--report"},
+         "--shape: halftone --screen diffusion draws no screen to set"},
+        {{"halftone", "--art", "a.png", "--screen", "diffusion", "--lpi", "80", "--report"},
+         "--lpi: halftone --screen diffusion draws no screen to set"},
         {{"tone", "--snap", "tight", "--report"},
          "--snap: unknown snap 'tight' (choose from exact, identical)"},
         {{"--sheet", "a9", "simple", "--report"},
@@ -389,7 +432,7 @@ TEST(RenderOptions, CompletionListsEveryWordOfThePrograms) {
     EXPECT_FALSE(lines.value(1).contains("--completion"));
     EXPECT_TRUE(lines.value(2).startsWith("value-options: --size1 "));
     EXPECT_FALSE(lines.value(2).contains("--tile"));
-    EXPECT_EQ(lines.value(3), "shapes: round euclidean square diamond line");
+    EXPECT_EQ(lines.value(3), "shapes: round euclidean square diamond line sand");
     EXPECT_EQ(lines.value(4),
               "sheets: a3 a4 a5 b4 b5 letter legal tabloid a3-landscape a4-landscape "
               "a5-landscape b4-landscape b5-landscape letter-landscape legal-landscape "
@@ -397,6 +440,7 @@ TEST(RenderOptions, CompletionListsEveryWordOfThePrograms) {
     EXPECT_EQ(lines.value(5), "snaps: exact identical");
     EXPECT_EQ(lines.value(6), "outputs: png bmp svg pdf tif tiff");
     EXPECT_EQ(lines.value(7), "tapers: both start end");
+    EXPECT_EQ(lines.value(8), "screens: threshold diffusion");
     EXPECT_TRUE(lines.value(1).contains(" --centre --inner --count --length-jitter "));
     EXPECT_TRUE(lines.value(2).contains(" --speed-angle --speed-spacing --length "));
 }

@@ -22,13 +22,15 @@ std::string sizeText(TileSize size) {
     return std::to_string(size.width) + " x " + std::to_string(size.height) + " px";
 }
 
-// The tone's tile; when it has none, the refusal names the snap that tiles, if one does.
-Outcome<TileSize> toneTileOrAdvice(const ToneScreen& screen) {
-    const Outcome<TileSize> tile = toneTile(screen);
-    if (tile || screen.request().snap == ToneSnap::Identical) {
+// The tone's tile; when a dot screen has none, the refusal names the snap that tiles, if one
+// does.
+Outcome<TileSize> toneTileOrAdvice(const SheetScreen& sheetScreen) {
+    const Outcome<TileSize> tile = flatTile(sheetScreen);
+    const auto* screen = std::get_if<ToneScreen>(&sheetScreen);
+    if (tile || screen == nullptr || screen->request().snap == ToneSnap::Identical) {
         return tile;
     }
-    ToneRequest identical = screen.request();
+    ToneRequest identical = screen->request();
     identical.snap = ToneSnap::Identical;
     const Outcome<ToneScreen> alike = ToneScreen::make(identical);
     const Outcome<TileSize> alikeTile =

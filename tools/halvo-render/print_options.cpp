@@ -15,6 +15,8 @@ const QString kSheet = QStringLiteral("sheet");
 const QString kLpi = QStringLiteral("lpi");
 const QString kLpcm = QStringLiteral("lpcm");
 const QString kShape = QStringLiteral("shape");
+const QString kAngle = QStringLiteral("angle");
+const QString kGrain = QStringLiteral("grain");
 const QString kTile = QStringLiteral("tile");
 const QString kSnap = QStringLiteral("snap");
 
@@ -42,33 +44,43 @@ std::optional<UsageError> readRuling(const QCommandLineParser& parser, ToneReque
     return std::nullopt;
 }
 
-// Stores what `named` finds for the option's text in target when the option is given; refuses
-// a name it does not know, listing `names`: "--shape: unknown shape 'oval' (choose from ...)".
-template <class Value>
-std::optional<UsageError> readNamed(const QCommandLineParser& parser, const QString& option,
-                                    std::optional<Value> (*named)(std::string_view),
-                                    const QStringList& names, Value& target) {
-    if (!parser.isSet(option)) {
-        return std::nullopt;
+// The sand screen of --seed (0 without it), --grain and --value. Refuses the dot screen's
+// options, which sand has no use for.
+std::optional<UsageError> readSand(const QCommandLineParser& parser, RenderOptions& options) {
+    for (const QString& dotOption : {kLpi, kLpcm, kAngle, kSnap}) {
+        if (parser.isSet(dotOption)) {
+            return UsageError{QStringLiteral("--%1: --shape %2 has no ruling, angle or snap")
+                                  .arg(dotOption, latin1(kSandShapeName))};
+        }
     }
-    const QString name = parser.value(option);
-    const std::optional<Value> value = named(name.toStdString());
-    if (!value) {
-        return UsageError{QStringLiteral("--%1: unknown %1 '%2' (choose from %3)")
-                              .arg(option, name, names.join(QStringLiteral(", ")))};
+    const SandRequest request{static_cast<std::uint64_t>(options.seed.value_or(0)),
+                              options.sandGrain, options.toneRequest.valuePercent};
+    const Outcome<SandScreen> screen = SandScreen::make(request);
+    if (!screen) {
+        return UsageError{QStringLiteral("tone: %1").arg(QString::fromStdString(screen.error()))};
     }
-    target = *value;
+    options.tone = screen.value();
     return std::nullopt;
 }
 
-// The tone's request from its options, at the run's dpi, made into its screen.
+// The tone's request from its options, at the run's dpi, made into its screen: dots, or sand
+// for --shape sand. Refuses --grain on dots.
 std::optional<UsageError> readTone(const QCommandLineParser& parser, RenderOptions& options) {
     ToneRequest& request = options.toneRequest;
     request.dpi = *options.dpi;
-    if (auto error = readRuling(parser, request)) {
+    ScreenShapeEntry shape{request.shape, {}, {}};
+    if (auto error = readNamed(parser, kShape, screenShapeNamed, shapeNames(), shape)) {
         return error;
     }
-    if (auto error = readNamed(parser, kShape, spotShapeNamed, shapeNames(), request.shape)) {
+    if (!shape.spot) {
+        return readSand(parser, options);
+    }
+    if (parser.isSet(kGrain)) {
+        return UsageError{
+            QStringLiteral("--grain: only --shape %1 has a grain").arg(latin1(kSandShapeName))};
+    }
+    request.shape = *shape.spot;
+    if (auto error = readRuling(parser, request)) {
         return error;
     }
     if (auto error = readNamed(parser, kSnap, toneSnapNamed, snapNames(), request.snap)) {
@@ -108,7 +120,7 @@ QString paperNames() {
 
 QStringList shapeNames() {
     QStringList names;
-    for (const SpotShapeEntry& entry : kSpotShapes) {
+    for (const ScreenShapeEntry& entry : kScreenShapes) {
         names << latin1(entry.name);
     }
     return names;
@@ -150,9 +162,11 @@ void addPrintOptions(QList<QCommandLineOption>& options) {
                          QStringLiteral("L"));
     options.emplace_back(
         kShape,
-        QStringLiteral("%1: the dots' shape, %2, in any case (default %3).")
+        QStringLiteral("%1: the dots' shape, %2, in any case (default %3); %4 is a stochastic "
+                       "screen of fine grain (--grain, --seed), exact in every tile, without "
+                       "ruling, angle or snap.")
             .arg(actionNamesOf(kScreenUse), shapeNames().join(QStringLiteral(", ")),
-                 latin1(spotShapeName(ToneRequest{}.shape))),
+                 latin1(spotShapeName(ToneRequest{}.shape)), latin1(kSandShapeName)),
         QStringLiteral("S"));
     options.emplace_back(
         kSnap,
@@ -165,7 +179,8 @@ void addPrintOptions(QList<QCommandLineOption>& options) {
         QStringLiteral("S"));
     options.emplace_back(
         kTile, QStringLiteral("Write one period of Frame2's pattern in place of the whole "
-                              "frame: a tile that repeats without a seam. For tone, and "
+                              "frame: a tile that repeats without a seam (sand: its array's "
+                              "side times the grain). For tone, and "
                               "for patterns that repeat (Random 0 or 1; not circle)."));
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 #include "render_options.h"
 
@@ -16,6 +17,25 @@ namespace halvo::render {
 QStringList shapeNames();
 QStringList sheetNames();
 QStringList snapNames();
+
+// Stores what `named` finds for the option's text in target when the option is given; refuses
+// a name it does not know, listing `names`: "--shape: unknown shape 'oval' (choose from ...)".
+template <class Value>
+std::optional<UsageError> readNamed(const QCommandLineParser& parser, const QString& option,
+                                    std::optional<Value> (*named)(std::string_view),
+                                    const QStringList& names, Value& target) {
+    if (!parser.isSet(option)) {
+        return std::nullopt;
+    }
+    const QString name = parser.value(option);
+    const std::optional<Value> value = named(name.toStdString());
+    if (!value) {
+        return UsageError{QStringLiteral("--%1: unknown %1 '%2' (choose from %3)")
+                              .arg(option, name, names.join(QStringLiteral(", ")))};
+    }
+    target = *value;
+    return std::nullopt;
+}
 
 // The options of print sheets and tones besides the decimal ones: --sheet, --lpcm, --shape,
 // --snap and --tile.

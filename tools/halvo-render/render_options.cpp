@@ -73,7 +73,7 @@ struct ParameterOption {
     std::int32_t& (*field)(RenderOptions&);
 };
 
-const std::array<ParameterOption, 6> kParameterOptions{{
+const std::array<ParameterOption, 7> kParameterOptions{{
     {"size1", "Size1, the first dot size", kPatternUse, kSize1Range,
      [](RenderOptions& o) -> std::int32_t& { return o.pattern.size1; }},
     {"size2", "Size2, the second dot size", kPatternUse, kSize2Range,
@@ -86,6 +86,8 @@ const std::array<ParameterOption, 6> kParameterOptions{{
      kTileRatioRange, [](RenderOptions& o) -> std::int32_t& { return o.tileRatio; }},
     {"f2f1-ratio", "F2->F1[Rasio], the side in 80s of the square f2-to-f1 takes", kCornerCopyUse,
      kCornerRatioRange, [](RenderOptions& o) -> std::int32_t& { return o.cornerRatio; }},
+    {"grain", "Grain, the side in pixels of a --shape sand cell", kScreenUse, kSandGrainRange,
+     [](RenderOptions& o) -> std::int32_t& { return o.sandGrain; }},
 }};
 
 const QString kHelp = QStringLiteral("help");
@@ -100,8 +102,9 @@ const QString kReport = QStringLiteral("report");
 const QString kCompletion = QStringLiteral("completion");
 
 // The options of the tables' neighbours that only some actions use.
-const std::array<std::pair<const char*, ActionUses>, 6> kActionOptionUses{{
-    {"seed", kPatternUse | kEffectUse},
+const std::array<std::pair<const char*, ActionUses>, 7> kActionOptionUses{{
+    {"seed", kPatternUse | kEffectUse | kScreenUse},
+    {"screen", kHalftoneUse},
     {"lpcm", kScreenUse},
     {"shape", kScreenUse},
     {"snap", kScreenUse},
@@ -150,7 +153,8 @@ QList<QCommandLineOption> allOptions() {
                              QStringLiteral("N"));
     }
     options.emplace_back(kSeed,
-                         QStringLiteral("Seed the random draws with second N, not the clock."),
+                         QStringLiteral("Seed the random draws with second N, not the clock; "
+                                        "with --shape sand, pick the sand array (default 0)."),
                          QStringLiteral("N"));
     options.emplace_back(
         kLoad,
@@ -410,7 +414,7 @@ UsageError parseError(const QCommandLineParser& parser) {
 }
 
 // The lines --completion prints: the actions; the options; those that take a value; the
-// shapes, sheets and snaps; the extensions of the outputs; the tapers.
+// shapes, sheets and snaps; the extensions of the outputs; the tapers; halftone's screens.
 QString completionLists() {
     QStringList options;
     QStringList valued;
@@ -431,10 +435,11 @@ QString completionLists() {
     const QLatin1Char space(' ');
     return QStringLiteral(
                "actions: %1\noptions: %2\nvalue-options: %3\nshapes: %4\n"
-               "sheets: %5\nsnaps: %6\noutputs: %7\ntapers: %8\n")
+               "sheets: %5\nsnaps: %6\noutputs: %7\ntapers: %8\nscreens: %9\n")
         .arg(actions.join(space), options.join(space), valued.join(space), shapeNames().join(space),
              sheetNames().join(space), snapNames().join(space),
-             io::writableExtensions().join(space), taperNames().join(space));
+             io::writableExtensions().join(space), taperNames().join(space),
+             halftoneMethodNames().join(space));
 }
 
 // One warning for each option given that none of the run's actions uses.

@@ -15,6 +15,7 @@
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/screened_sheet.h"
 #include "halvo/patterns/sheet.h"
+#include "halvo/patterns/sheet_screen.h"
 
 namespace halvo::render {
 
@@ -101,16 +102,17 @@ struct RenderOptions {
     // Written into the outputs; io::kDefaultDpi when absent. A run with a screened action or effect
     // lines and no --dpi works at kToneDefaultDpi.
     std::optional<std::int32_t> dpi;
-    ToneRequest toneRequest;         // the screen asked for; `tone` is it made
-    bool transparent = false;        // white written transparent; no output is BMP
-    bool report = false;             // print the tone label after the dot count
-    std::vector<Action> actions;     // at least one
-    std::optional<SheetSize> sheet;  // Frame2's size; kFrame2Side x kFrame2Side when absent
-    std::optional<ToneScreen> tone;  // the screen `tone` draws; set when the actions hold one
-    bool tile = false;               // write one period of Frame2's pattern, not the whole
-    GradationRequest gradation;      // the ramp `gradation` draws
-    HalftoneRequest halftone;        // how `halftone` turns the art into dots
-    std::optional<QString> art;      // --art: the picture `halftone` follows
+    ToneRequest toneRequest;          // the screen asked for; `tone` is it made
+    bool transparent = false;         // white written transparent; no output is BMP
+    bool report = false;              // print the tone label after the dot count
+    std::vector<Action> actions;      // at least one
+    std::optional<SheetSize> sheet;   // Frame2's size; kFrame2Side x kFrame2Side when absent
+    std::optional<SheetScreen> tone;  // the screen `tone` draws; set when the actions hold one
+    std::int32_t sandGrain = kSandGrainRange.start;  // --grain, for --shape sand
+    bool tile = false;           // write one period of Frame2's pattern, not the whole
+    GradationRequest gradation;  // the ramp `gradation` draws
+    HalftoneRequest halftone;    // how `halftone` turns the art into dots
+    std::optional<QString> art;  // --art: the picture `halftone` follows
     // The effect lines' settings on the run's sheet, each at its defaults unless given, and
     // checked by the engine for the effects among the actions.
     FocusSettings focus;

@@ -24,6 +24,7 @@
 #include "pattern_tile.h"
 #include "recipe_run.h"
 #include "screened_action.h"
+#include "screened_options.h"
 #include "tone_action.h"
 
 namespace halvo::render {
@@ -239,13 +240,30 @@ Outcome<TileSize> frame2Tile(const TileSize& planned, Workbench& bench) {
     return verifiedTile(bench.frame2.picture(), planned);
 }
 
+// The report of the screened sheet Frame2 shows: a dot screen's or sand's, its asked value the
+// content's mean unless it is flat.
+QString screenedLabel(const RenderOptions& options, const ToneSheet& sheet,
+                      const BitPicture& bits) {
+    const std::optional<double> asked =
+        sheet.flat() ? std::nullopt : std::optional(sheet.askedPercent());
+    if (sheet.diffused()) {
+        return QStringLiteral("%1 measured, %2 % asked, by error diffusion, %3 dpi")
+            .arg(toneLabel(bits), io::oneDecimal(sheet.askedPercent()))
+            .arg(*options.dpi);
+    }
+    if (const auto* sand = std::get_if<SandScreen>(&*options.tone)) {
+        return io::sandSheetLabel(*sand, bits, *options.dpi, asked);
+    }
+    return io::toneSheetLabel(std::get<ToneScreen>(*options.tone), bits, sheet.askedPercent());
+}
+
 // Prints the dot count and the tone label; false when standard output did not take them all
 // (a full disk, a closed pipe).
 bool printResults(const RenderOptions& options, Workbench& bench, QTextStream& out) {
     out << "dot count: " << bench.dots.shown() << '\n';
     if (options.report) {
         if (const BitPicture* bits = bench.tone2.bits()) {
-            out << io::toneSheetLabel(*options.tone, *bits, bench.tone2.askedPercent()) << '\n';
+            out << screenedLabel(options, bench.tone2, *bits) << '\n';
         } else if (bench.effect2) {
             out << toneLabel(bench.effect2->bits) << '\n';
         } else {
@@ -307,7 +325,7 @@ int runRender(const RenderOptions& given, QTextStream& out, QTextStream& err) {
         report(err, *problem);
         return kExitBadInput;
     }
-    if (options.tone) {
+    if (options.tone && drawsScreen(options)) {
         if (auto warning = fewLevelsWarning(*options.tone)) {
             report(err, *warning);
         }

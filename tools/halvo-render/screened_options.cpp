@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "decimal_options.h"
+#include "print_options.h"
 
 namespace halvo::render {
 namespace {
@@ -11,8 +12,48 @@ namespace {
 const QString kDirection = QStringLiteral("direction");
 const QString kRadial = QStringLiteral("radial");
 const QString kArt = QStringLiteral("art");
+const QString kScreen = QStringLiteral("screen");
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// --screen into the halftone's method; with diffusion, no option of the screen unless another
+// action draws it.
+std::optional<UsageError> readMethod(const QCommandLineParser& parser, RenderOptions& options) {
+    if (auto error = readNamed(parser, kScreen, halftoneMethodNamed, halftoneMethodNames(),
+                               options.halftone.method)) {
+        return error;
+    }
+    if (drawsScreen(options) || !holdsScreened(options, ScreenedKind::Halftone)) {
+        return std::nullopt;
+    }
+    for (const char* screenOption : {"shape", "lpi", "lpcm", "angle", "snap", "grain"}) {
+        if (parser.isSet(QString::fromLatin1(screenOption))) {
+            return UsageError{
+                QStringLiteral("--%1: halftone --screen diffusion draws no screen to set")
+                    .arg(QString::fromLatin1(screenOption))};
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
+
+bool drawsScreen(const RenderOptions& options) {
+    return holdsScreened(options, ScreenedKind::Tone) ||
+           holdsScreened(options, ScreenedKind::Gradation) ||
+           (holdsScreened(options, ScreenedKind::Halftone) &&
+            options.halftone.method != HalftoneMethod::Diffusion);
+}
+
+QStringList halftoneMethodNames() {
+    QStringList names;
+    for (const HalftoneMethodEntry& entry : kHalftoneMethods) {
+        names << latin1(entry.name);
+    }
+    return names;
+}
 
 bool holdsScreened(const RenderOptions& options, ScreenedKind kind) {
     return std::any_of(options.actions.begin(), options.actions.end(), [&](const Action& a) {
@@ -34,6 +75,16 @@ void addScreenedOptions(QList<QCommandLineOption>& options) {
                        "to the --sheet or giving Frame2 its size.")
             .arg(actionNamesOf(kHalftoneUse)),
         QStringLiteral("FILE"));
+    options.emplace_back(
+        kScreen,
+        QStringLiteral("%1: how the art becomes black pixels, one of %2 (default %3): threshold "
+                       "draws it through the tone's screen (the --shape's dots or sand); "
+                       "diffusion spreads each pixel's error to its neighbours (serpentine, "
+                       "Ostromoukhov's coefficients, a modulated threshold), no screen, the "
+                       "faithful choice for photographs.")
+            .arg(actionNamesOf(kHalftoneUse), halftoneMethodNames().join(QStringLiteral(", ")),
+                 latin1(kHalftoneMethods.front().name)),
+        QStringLiteral("S"));
     addDecimalOptions(options, kHalftoneUse);
 }
 
@@ -50,7 +101,7 @@ std::optional<UsageError> readScreenedOptions(const QCommandLineParser& parser,
     if (holdsScreened(options, ScreenedKind::Halftone) && !options.art) {
         return UsageError{QStringLiteral("halftone: no --art picture given to follow")};
     }
-    return std::nullopt;
+    return readMethod(parser, options);
 }
 
 }  // namespace halvo::render

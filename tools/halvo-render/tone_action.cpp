@@ -8,10 +8,12 @@
 
 namespace halvo::render {
 
-std::optional<QString> ToneSheet::draw(const ToneScreen& screen, std::int32_t width,
+std::optional<QString> ToneSheet::draw(const SheetScreen& screen, std::int32_t width,
                                        std::int32_t height, SheetContent content) {
     bits_.reset();
     sheet_.reset();
+    const auto* art = std::get_if<HalftoneArt>(&content);
+    diffused_ = art != nullptr && art->how.method == HalftoneMethod::Diffusion;
     Outcome<ScreenedSheet> sheet = ScreenedSheet::make(screen, width, height, std::move(content));
     Outcome<BitPicture> drawn =
         sheet ? sheet.value().render() : Outcome<BitPicture>::failure(sheet.error());
@@ -34,14 +36,18 @@ void ToneSheet::handTo(Frame& frame2, ShapeLog* log) {
     }
 }
 
-std::optional<QString> fewLevelsWarning(const ToneScreen& screen) {
-    if (std::optional<QString> note = io::fewLevelsNote(screen)) {
+std::optional<QString> fewLevelsWarning(const SheetScreen& sheetScreen) {
+    const auto* screen = std::get_if<ToneScreen>(&sheetScreen);
+    if (screen == nullptr) {
+        return std::nullopt;
+    }
+    if (std::optional<QString> note = io::fewLevelsNote(*screen)) {
         return QStringLiteral("warning: tone: ") + *note;
     }
     return std::nullopt;
 }
 
-std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const ToneSheet& sheet,
+std::variant<QByteArray, QString> encodeTone(const SheetScreen& screen, const ToneSheet& sheet,
                                              std::optional<TileSize> tile, io::FileKind kind,
                                              const io::ExportOptions& how) {
     if (sheet.bits() == nullptr) {
@@ -49,19 +55,22 @@ std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const Ton
     }
     std::optional<BitPicture> drawnTile;
     if (tile) {
-        Outcome<BitPicture> drawn = renderTone(screen, tile->width, tile->height);
+        Outcome<BitPicture> drawn = renderFlat(screen, tile->width, tile->height);
         if (!drawn) {
             return QString::fromStdString(drawn.error());
         }
         drawnTile = std::move(drawn).value();
     }
     const BitPicture& written = drawnTile ? *drawnTile : *sheet.bits();
-    return io::encodeSheet(written, kind, how, sheet.flat() ? &screen : nullptr);
+    const auto* dots = std::get_if<ToneScreen>(&screen);
+    return io::encodeSheet(written, kind, how, sheet.flat() ? dots : nullptr);
 }
 
-std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written,
+std::optional<QString> toneEmbedNote(const SheetScreen& screen, TileSize written,
                                      io::FileKind kind) {
-    if (!io::isVectorKind(kind) || io::toneFitsVectors(screen, written.width, written.height)) {
+    const auto* dots = std::get_if<ToneScreen>(&screen);
+    if (dots == nullptr || !io::isVectorKind(kind) ||
+        io::toneFitsVectors(*dots, written.width, written.height)) {
         return std::nullopt;
     }
     return QStringLiteral(

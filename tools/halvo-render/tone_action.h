@@ -23,7 +23,7 @@ class ToneSheet {
   public:
     // Draws the screen over a width x height sheet showing content, in place of any tone
     // before; the reason when the sheet cannot be made (no memory).
-    std::optional<QString> draw(const ToneScreen& screen, std::int32_t width, std::int32_t height,
+    std::optional<QString> draw(const SheetScreen& screen, std::int32_t width, std::int32_t height,
                                 SheetContent content = {});
 
     // The tone Frame2 shows, or nullptr while Frame2 shows its own picture.
@@ -32,6 +32,8 @@ class ToneSheet {
     // value in percent its content asked for.
     bool flat() const { return !sheet_ || sheet_->isFlat(); }
     double askedPercent() const { return sheet_ ? sheet_->askedPercent() : 0; }
+    // Whether it is a halftone by error diffusion, which draws no screen.
+    bool diffused() const { return diffused_; }
 
     // Hands the tone to frame2's picture (and to log, when given) before an action reads
     // Frame2; nothing when no tone is held.
@@ -42,20 +44,23 @@ class ToneSheet {
   private:
     std::optional<BitPicture> bits_;
     std::optional<ScreenedSheet> sheet_;  // what the bits were drawn from
+    bool diffused_ = false;
 };
 
-// The warning that a screen has few levels, or nullopt when it has enough.
-std::optional<QString> fewLevelsWarning(const ToneScreen& screen);
+// The warning that a dot screen has few levels, or nullopt when it has enough or is sand.
+std::optional<QString> fewLevelsWarning(const SheetScreen& screen);
 
 // The bytes of the sheet screen drew as kind, as io::encodeSheet writes them: bits, or with
 // tile one period of the screen's flat tone (tile, which repeats over bits) drawn afresh; a
-// flat tone's dots as vectors in SVG and PDF. The reason when it cannot be encoded.
-std::variant<QByteArray, QString> encodeTone(const ToneScreen& screen, const ToneSheet& sheet,
+// flat dot tone's dots as vectors in SVG and PDF (sand, a gradation and a halftone embed their
+// picture). The reason when it cannot be encoded.
+std::variant<QByteArray, QString> encodeTone(const SheetScreen& screen, const ToneSheet& sheet,
                                              std::optional<TileSize> tile, io::FileKind kind,
                                              const io::ExportOptions& how);
 
 // Why a vector file of kind embeds the tone's picture of the written size in place of its dots
-// (too many of them), or nullopt when it holds the dots or is no vector file.
-std::optional<QString> toneEmbedNote(const ToneScreen& screen, TileSize written, io::FileKind kind);
+// (too many of them), or nullopt when it holds the dots, is sand or is no vector file.
+std::optional<QString> toneEmbedNote(const SheetScreen& screen, TileSize written,
+                                     io::FileKind kind);
 
 }  // namespace halvo::render

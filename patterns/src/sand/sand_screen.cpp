@@ -47,13 +47,17 @@ std::shared_ptr<const SandArray> SandArray::forSeed(std::uint64_t seed, std::int
     return array;
 }
 
-Outcome<SandScreen> SandScreen::make(std::uint64_t seed, std::int32_t grain) {
-    if (grain < kMinSandGrain || grain > kMaxSandGrain) {
-        return Outcome<SandScreen>::failure(
-            "a sand grain of " + std::to_string(grain) + " px is out of range: it must be " +
-            std::to_string(kMinSandGrain) + " to " + std::to_string(kMaxSandGrain));
+Outcome<SandScreen> SandScreen::make(const SandRequest& request) {
+    if (!kSandGrainRange.contains(request.grain)) {
+        return Outcome<SandScreen>::failure("a sand grain of " + std::to_string(request.grain) +
+                                            " px is out of range: it must be " +
+                                            std::to_string(kSandGrainRange.minimum) + " to " +
+                                            std::to_string(kSandGrainRange.maximum));
     }
-    return SandScreen(SandArray::forSeed(seed), grain);
+    if (!kValueSetting.contains(request.valuePercent)) {
+        return Outcome<SandScreen>::failure("the tone value must be 0 to 100 %");
+    }
+    return SandScreen(SandArray::forSeed(request.seed), request);
 }
 
 std::int64_t SandScreen::blackCells(double valuePercent) const {
@@ -63,25 +67,30 @@ std::int64_t SandScreen::blackCells(double valuePercent) const {
 
 std::uint32_t SandScreen::threshold(std::int64_t x, std::int64_t y) const {
     const std::int64_t tile = tileSide();
-    return array_->rank(static_cast<std::int32_t>(wrapped(x, tile) / grain_),
-                        static_cast<std::int32_t>(wrapped(y, tile) / grain_));
+    return array_->rank(static_cast<std::int32_t>(wrapped(x, tile) / grain()),
+                        static_cast<std::int32_t>(wrapped(y, tile) / grain()));
 }
 
-void drawSandTone(BitPicture& sheet, const SandScreen& screen, double valuePercent) {
+void drawSandTone(BitPicture& sheet, const SandScreen& screen, double valuePercent,
+                  std::int64_t left, std::int64_t top) {
     if (sheet.empty()) {
         return;
     }
     const auto blackCells = static_cast<std::uint64_t>(screen.blackCells(valuePercent));
     const SandArray& array = screen.array();
     const std::int32_t grain = screen.grain();
-    // One tile row of bytes per row of cells; the tile's side is a multiple of 8 pixels.
-    const auto tileBytes = static_cast<std::size_t>(screen.tileSide()) / 8;
+    // One tile row of bytes per row of cells, from sheet column left on; the tile's side is a
+    // multiple of 8 pixels.
+    const std::int64_t tileSide = screen.tileSide();
+    const auto tileBytes = static_cast<std::size_t>(tileSide) / 8;
+    const std::int64_t firstColumn = wrapped(left, tileSide);
     std::vector<std::uint8_t> tileRows(static_cast<std::size_t>(array.side()) * tileBytes, 0);
     forEachBand(array.side(), 16, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t row = begin; row < end; ++row) {
             std::uint8_t* bytes = &tileRows[static_cast<std::size_t>(row) * tileBytes];
-            for (std::int32_t x = 0; x < screen.tileSide(); ++x) {
-                if (array.rank(x / grain, static_cast<std::int32_t>(row)) < blackCells) {
+            for (std::int32_t x = 0; x < tileSide; ++x) {
+                const auto column = static_cast<std::int32_t>((firstColumn + x) % tileSide);
+                if (array.rank(column / grain, static_cast<std::int32_t>(row)) < blackCells) {
                     bytes[x / 8] |= static_cast<std::uint8_t>(
                         0x80U >> (static_cast<unsigned>(x) % 8U));  // NOLINT
                 }
@@ -97,8 +106,7 @@ void drawSandTone(BitPicture& sheet, const SandScreen& screen, double valuePerce
     forEachBand(sheet.height(), kRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = begin; y < end; ++y) {
             std::uint8_t* out = sheet.row(static_cast<std::int32_t>(y)).data();
-            const std::size_t cellRow =
-                static_cast<std::size_t>(y / grain) % static_cast<std::size_t>(array.side());
+            const auto cellRow = static_cast<std::size_t>(wrapped(top + y, tileSide) / grain);
             std::size_t written = std::min(tileBytes, rowBytes);
             std::memcpy(out, &tileRows[cellRow * tileBytes], written);
             while (written < rowBytes) {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "ascii_case.h"
 #include "dot_values.h"
+#include "error_diffusion.h"
 #include "floor_division.h"
 #include "halvo/patterns/parallel_bands.h"
 #include "number_text.h"
@@ -14,6 +16,7 @@ namespace halvo {
 
 namespace {
 
+using screens::floorDiv;
 using screens::floorMod;
 using screens::rangeText;
 
@@ -186,23 +189,49 @@ std::optional<std::string> halftoneProblem(const HalftoneRequest& request) {
     return std::nullopt;
 }
 
+std::optional<HalftoneMethod> halftoneMethodNamed(std::string_view name) {
+    const std::string lower = screens::lowerCase(name);
+    const auto* found =
+        std::ranges::find(kHalftoneMethods, std::string_view(lower), &HalftoneMethodEntry::name);
+    return found == kHalftoneMethods.end() ? std::nullopt : std::optional(found->method);
+}
+
 struct ScreenedSheet::State {
-    ToneScreen screen;
+    State(SheetScreen sheetScreen, std::int32_t sheetWidth, std::int32_t sheetHeight,
+          SheetContent sheetContent)
+        : screen(std::move(sheetScreen)),
+          width(sheetWidth),
+          height(sheetHeight),
+          content(std::move(sheetContent)) {}
+
+    SheetScreen screen;
     std::int32_t width;
     std::int32_t height;
     SheetContent content;
     std::optional<screens::GradationRamp> ramp;
     std::optional<screens::DotTable> rampCounts;  // the ramp's counts, where dots are few
-    std::optional<screens::DotTable> dots;        // a halftone's counts
-    std::optional<screens::ArtStretch> solid;     // a halftone's kept solids
-    double solidBelow = 0;                        // darkness under this stays white
-    double solidAbove = 0;                        // and over this black
+    std::optional<screens::DotTable> dots;        // a dot halftone's counts
+    // A halftone's art on the sheet: a sand halftone's values and the kept solids.
+    std::optional<screens::ArtStretch> stretched;
+    std::optional<BitPicture> diffused;  // a halftone by error diffusion, the whole sheet
+    double gainPoints = 0;               // a halftone's dot gain
+    bool keepsSolids = false;
+    double solidBelow = 0;  // darkness under this stays white
+    double solidAbove = 0;  // and over this black
 
     bool isFlat() const { return std::holds_alternative<std::monostate>(content); }
     void drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
                  std::int64_t count) const;
     void drawRun(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
                  std::int64_t count) const;
+    void drawDotRun(const ToneScreen& dotScreen, std::uint8_t* row, std::int64_t at, std::int64_t x,
+                    std::int64_t y, std::int64_t count) const;
+    void drawSandRun(const SandScreen& sand, std::uint8_t* row, std::int64_t at, std::int64_t x,
+                     std::int64_t y, std::int64_t count) const;
+    void sandCounts(const SandScreen& sand, std::int64_t x, std::int64_t y, std::int64_t count,
+                    std::int32_t* counts) const;
+    void copyDiffused(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
+                      std::int64_t count) const;
     void keepSolids(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
                     std::int64_t count) const;
 };
@@ -218,23 +247,107 @@ void ScreenedSheet::State::drawRow(std::uint8_t* row, std::int64_t at, std::int6
 
 void ScreenedSheet::State::drawRun(std::uint8_t* row, std::int64_t at, std::int64_t x,
                                    std::int64_t y, std::int64_t count) const {
+    if (diffused) {
+        copyDiffused(row, at, x, y, count);
+    } else if (const auto* sand = std::get_if<SandScreen>(&screen)) {
+        drawSandRun(*sand, row, at, x, y, count);
+    } else {
+        drawDotRun(std::get<ToneScreen>(screen), row, at, x, y, count);
+    }
+    if (keepsSolids) {
+        keepSolids(row, at, x, y, count);
+    }
+}
+
+void ScreenedSheet::State::drawDotRun(const ToneScreen& dotScreen, std::uint8_t* row,
+                                      std::int64_t at, std::int64_t x, std::int64_t y,
+                                      std::int64_t count) const {
     if (rampCounts) {
-        drawDots(screen, x, y, count, row, at, [&](const DotIndex& dot) {
+        drawDots(dotScreen, x, y, count, row, at, [&](const DotIndex& dot) {
             return static_cast<std::int64_t>(rampCounts->at(dot));
         });
     } else if (ramp) {
-        drawDots(screen, x, y, count, row, at, [&](const DotIndex& dot) {
-            return screens::blackCountFor(screen, ramp->valueAt(screen.dotCentre(dot)));
+        drawDots(dotScreen, x, y, count, row, at, [&](const DotIndex& dot) {
+            return screens::blackCountFor(dotScreen, ramp->valueAt(dotScreen.dotCentre(dot)));
         });
     } else if (dots) {
-        drawDots(screen, x, y, count, row, at,
+        drawDots(dotScreen, x, y, count, row, at,
                  [&](const DotIndex& dot) { return static_cast<std::int64_t>(dots->at(dot)); });
-        if (solid) {
-            keepSolids(row, at, x, y, count);
-        }
     } else {
-        const std::int64_t black = screen.blackPixelCount();
-        drawDots(screen, x, y, count, row, at, [&](const DotIndex&) { return black; });
+        const std::int64_t black = dotScreen.blackPixelCount();
+        drawDots(dotScreen, x, y, count, row, at, [&](const DotIndex&) { return black; });
+    }
+}
+
+// Pixels [x, x + count) of sheet row y (within the sheet): black where the array's rank of the
+// pixel's grain cell lies below its cell's count. The row's ranks and counts are laid out
+// first, as drawDots lays them out.
+void ScreenedSheet::State::drawSandRun(const SandScreen& sand, std::uint8_t* row, std::int64_t at,
+                                       std::int64_t x, std::int64_t y, std::int64_t count) const {
+    thread_local std::vector<std::int32_t> ranks;
+    thread_local std::vector<std::int32_t> counts;
+    ranks.resize(static_cast<std::size_t>(count));
+    counts.resize(static_cast<std::size_t>(count));
+    const SandArray& array = sand.array();
+    const std::int64_t tile = sand.tileSide();
+    const std::int32_t grain = sand.grain();
+    const auto cellRow = static_cast<std::int32_t>(floorMod(y, tile) / grain);
+    for (std::int64_t n = 0; n < count; ++n) {
+        const auto column = static_cast<std::int32_t>(floorMod(x + n, tile) / grain);
+        ranks[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(array.rank(column, cellRow));
+    }
+    sandCounts(sand, x, y, count, counts.data());
+    packBelow(ranks.data(), counts.data(), count, row, at);
+}
+
+// The black cells each pixel's grain cell asks for: the screen's own count on a flat tone; the
+// ramp's value at the cell's centre; the art's darkness, after the dot gain, at the cell's
+// centre pixel (within the sheet).
+void ScreenedSheet::State::sandCounts(const SandScreen& sand, std::int64_t x, std::int64_t y,
+                                      std::int64_t count, std::int32_t* counts) const {
+    const std::int64_t grain = sand.grain();
+    const double half = static_cast<double>(grain) / 2;
+    const std::int64_t cellY = floorDiv(y, grain);
+    const std::int64_t firstCell = floorDiv(x, grain);
+    const std::int64_t lastCell = floorDiv(x + count - 1, grain);
+    thread_local std::vector<double> scratch;
+    thread_local std::vector<double> darkness;
+    // The pixel at a cell's centre, within a side of the sheet.
+    const auto centreOf = [&](std::int64_t cell, std::int64_t side) {
+        return std::clamp<std::int64_t>(cell * grain + grain / 2, 0, side - 1);
+    };
+    std::int64_t firstCentre = 0;
+    if (stretched) {
+        firstCentre = centreOf(firstCell, width);
+        const std::int64_t lastCentre = centreOf(lastCell, width);
+        darkness.resize(static_cast<std::size_t>(lastCentre - firstCentre + 1));
+        stretched->row(firstCentre, centreOf(cellY, height), lastCentre - firstCentre + 1, scratch,
+                       darkness.data());
+    }
+    for (std::int64_t cell = firstCell; cell <= lastCell; ++cell) {
+        std::int64_t black = sand.blackCells();
+        if (ramp) {
+            black = sand.blackCells(
+                ramp->valueAt(SheetPoint{static_cast<double>(cell * grain) + half,
+                                         static_cast<double>(cellY * grain) + half}));
+        } else if (stretched) {
+            const std::int64_t centre = centreOf(cell, width);
+            const double dark = darkness[static_cast<std::size_t>(centre - firstCentre)];
+            black = sand.blackCells(100 * screens::lessDotGain(dark / 65535, gainPoints));
+        }
+        const std::int64_t from = std::max(cell * grain, x);
+        const std::int64_t to = std::min((cell + 1) * grain, x + count);
+        std::fill(counts + (from - x), counts + (to - x), static_cast<std::int32_t>(black));
+    }
+}
+
+void ScreenedSheet::State::copyDiffused(std::uint8_t* row, std::int64_t at, std::int64_t x,
+                                        std::int64_t y, std::int64_t count) const {
+    const BitPicture& bits = *diffused;
+    for (std::int64_t n = 0; n < count; ++n) {
+        if (bits.black(static_cast<std::int32_t>(x + n), static_cast<std::int32_t>(y))) {
+            setBit(row, at + n, true);
+        }
     }
 }
 
@@ -243,7 +356,7 @@ void ScreenedSheet::State::keepSolids(std::uint8_t* row, std::int64_t at, std::i
     thread_local std::vector<double> scratch;
     thread_local std::vector<double> darkness;
     darkness.resize(static_cast<std::size_t>(count));
-    solid->row(x, y, count, scratch, darkness.data());
+    stretched->row(x, y, count, scratch, darkness.data());
     for (std::int64_t n = 0; n < count; ++n) {
         const double dark = darkness[static_cast<std::size_t>(n)];
         if (dark > solidAbove) {
@@ -254,7 +367,32 @@ void ScreenedSheet::State::keepSolids(std::uint8_t* row, std::int64_t at, std::i
     }
 }
 
-Outcome<ScreenedSheet> ScreenedSheet::make(ToneScreen screen, std::int32_t sheetWidth,
+// A halftone's counts (dots), its art on the sheet (sand, kept solids, diffusion) and its
+// diffused bits.
+void ScreenedSheet::prepareHalftone(State& state, const HalftoneArt& halftone) {
+    const double keep = halftone.how.keepSolidPercent;
+    const bool diffused = halftone.how.method == HalftoneMethod::Diffusion;
+    const ToneScreen* dotScreen = std::get_if<ToneScreen>(&state.screen);
+    state.gainPoints = halftone.how.dotGainPoints;
+    if (dotScreen != nullptr && !diffused) {
+        state.dots.emplace(screens::halftoneCounts(*dotScreen, state.width, state.height,
+                                                   *halftone.art, halftone.how));
+    }
+    if (keep > 0 || dotScreen == nullptr || diffused) {
+        state.stretched.emplace(halftone.art, state.width, state.height);
+    }
+    if (diffused) {
+        state.diffused =
+            screens::diffusedArt(*state.stretched, state.width, state.height, state.gainPoints);
+    }
+    if (keep > 0) {
+        state.keepsSolids = true;
+        state.solidBelow = keep / 100 * 65535;
+        state.solidAbove = (100 - keep) / 100 * 65535;
+    }
+}
+
+Outcome<ScreenedSheet> ScreenedSheet::make(SheetScreen screen, std::int32_t sheetWidth,
                                            std::int32_t sheetHeight, SheetContent content) {
     if (sheetWidth < 1 || sheetHeight < 1 ||
         std::int64_t{sheetWidth} * sheetHeight > kMaxSheetPixels) {
@@ -278,13 +416,14 @@ Outcome<ScreenedSheet> ScreenedSheet::make(ToneScreen screen, std::int32_t sheet
             return Outcome<ScreenedSheet>::failure("the art holds no picture");
         }
     }
-    auto state = std::make_unique<State>(State{
-        std::move(screen), sheetWidth, sheetHeight, std::move(content), {}, {}, {}, {}, 0, 0});
+    auto state =
+        std::make_unique<State>(std::move(screen), sheetWidth, sheetHeight, std::move(content));
+    const ToneScreen* dotScreen = std::get_if<ToneScreen>(&state->screen);
     if (const auto* gradation = std::get_if<GradationRequest>(&state->content)) {
         state->ramp.emplace(*gradation, sheetWidth, sheetHeight);
-        const double cell = state->screen.cellSide();
+        const double cell = dotScreen != nullptr ? dotScreen->cellSide() : 0;
         if (cell >= kTabledCellSide && std::min(sheetWidth, sheetHeight) >= kTabledCells * cell) {
-            const ToneScreen& snapped = state->screen;
+            const ToneScreen& snapped = *dotScreen;
             const screens::GradationRamp& ramp = *state->ramp;
             state->rampCounts.emplace(snapped, sheetWidth, sheetHeight, [&](DotIndex dot) {
                 return static_cast<std::uint32_t>(
@@ -293,14 +432,7 @@ Outcome<ScreenedSheet> ScreenedSheet::make(ToneScreen screen, std::int32_t sheet
         }
     }
     if (const auto* halftone = std::get_if<HalftoneArt>(&state->content)) {
-        state->dots.emplace(screens::halftoneCounts(state->screen, sheetWidth, sheetHeight,
-                                                    *halftone->art, halftone->how));
-        const double keep = halftone->how.keepSolidPercent;
-        if (keep > 0) {
-            state->solid.emplace(halftone->art, sheetWidth, sheetHeight);
-            state->solidBelow = keep / 100 * 65535;
-            state->solidAbove = (100 - keep) / 100 * 65535;
-        }
+        prepareHalftone(*state, *halftone);
     }
     return ScreenedSheet(std::move(state));
 }
@@ -310,8 +442,12 @@ ScreenedSheet::~ScreenedSheet() = default;
 ScreenedSheet::ScreenedSheet(ScreenedSheet&&) noexcept = default;
 ScreenedSheet& ScreenedSheet::operator=(ScreenedSheet&&) noexcept = default;
 
-const ToneScreen& ScreenedSheet::screen() const {
+const SheetScreen& ScreenedSheet::screen() const {
     return state_->screen;
+}
+
+const ToneScreen* ScreenedSheet::dotScreen() const {
+    return std::get_if<ToneScreen>(&state_->screen);
 }
 
 std::int32_t ScreenedSheet::width() const {
@@ -334,7 +470,8 @@ double ScreenedSheet::askedPercent() const {
     if (const auto* halftone = std::get_if<HalftoneArt>(&sheet.content)) {
         return screens::meanOfArt(*halftone->art, halftone->how.dotGainPoints);
     }
-    return sheet.screen.request().valuePercent;
+    return std::visit([](const auto& screen) { return screen.request().valuePercent; },
+                      sheet.screen);
 }
 
 void ScreenedSheet::drawRegion(BitPicture& picture, std::int64_t left, std::int64_t top) const {
@@ -345,7 +482,11 @@ void ScreenedSheet::drawRegion(BitPicture& picture, std::int64_t left, std::int6
     const bool inside = left >= 0 && top >= 0 && left + picture.width() <= sheet.width &&
                         top + picture.height() <= sheet.height;
     if (sheet.isFlat() && inside) {
-        drawToneRegion(sheet.screen, picture, left, top);
+        if (const auto* sand = std::get_if<SandScreen>(&sheet.screen)) {
+            drawSandTone(picture, *sand, sand->request().valuePercent, left, top);
+        } else {
+            drawToneRegion(std::get<ToneScreen>(sheet.screen), picture, left, top);
+        }
         return;
     }
     const std::int64_t from = std::max<std::int64_t>(left, 0);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "halvo/patterns/bit_picture.h"
+#include "halvo/patterns/sand_screen.h"
 #include "halvo/patterns/screen.h"
 
 namespace halvo::io {
@@ -27,5 +28,12 @@ QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
 // cells C pixels wide, under 6, so each cell has few levels of grey"), translated as
 // toneSheetLabel is; nullopt for any other screen.
 std::optional<QString> fewLevelsNote(const ToneScreen& screen);
+
+// The report of a sand sheet at dpi, worded as toneSheetLabel words a dot sheet's: "tone: M %
+// measured, P % asked, sand of seed S, grain K px, a side x side array tiling every T px, D dpi,
+// W x H px (w x h mm)", and for a flat tone (no askedPercent) ", exactly B of C cells black in
+// each tile (X %)", X to four decimals. A sand screen has no ruling, angle or levels of a dot.
+QString sandSheetLabel(const SandScreen& screen, const BitPicture& sheet, double dpi,
+                       std::optional<double> askedPercent = std::nullopt);
 
 }  // namespace halvo::io

@@ -4,12 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/outcome.h"
 #include "halvo/patterns/screen.h"
+#include "halvo/patterns/sheet_screen.h"
 #include "halvo/patterns/tone_settings.h"
 
 namespace halvo {
@@ -36,6 +38,24 @@ struct ArtDarkness {
     std::vector<std::uint16_t> darkness;  // width x height, rows from the top
 };
 
+// How a halftone turns the art's darkness into black pixels: against the screen's thresholds
+// (dots or sand), or by error diffusion, which follows the art pixel for pixel and draws no
+// screen (serpentine rows, Ostromoukhov's coefficients for each grey, the threshold modulated
+// most in the mid-tones).
+enum class HalftoneMethod { Threshold, Diffusion };
+
+// Every method, in the order they are offered, with its name on the command line; the method
+// named by its name in any case, or nullopt for any other text.
+struct HalftoneMethodEntry {
+    HalftoneMethod method;
+    std::string_view name;
+};
+inline constexpr std::array kHalftoneMethods{
+    HalftoneMethodEntry{HalftoneMethod::Threshold, "threshold"},
+    HalftoneMethodEntry{HalftoneMethod::Diffusion, "diffusion"},
+};
+std::optional<HalftoneMethod> halftoneMethodNamed(std::string_view name);
+
 // How art becomes dots.
 struct HalftoneRequest {
     // Points taken off at 50 % so that a print gaining this much comes out as the art; within
@@ -44,6 +64,7 @@ struct HalftoneRequest {
     // Art darker than 100 - keepSolidPercent stays black, lighter than keepSolidPercent stays
     // white, pixel for pixel; 0 (off) within kKeepSolidSetting.
     double keepSolidPercent = kKeepSolidSetting.start;
+    HalftoneMethod method = HalftoneMethod::Threshold;
     friend bool operator==(const HalftoneRequest&, const HalftoneRequest&) = default;
 };
 
@@ -59,18 +80,24 @@ struct HalftoneArt {
 // What a sheet is screened as: a flat tone (the screen's own value), a gradation, or art.
 using SheetContent = std::variant<std::monostate, GradationRequest, HalftoneArt>;
 
-// A snapped screen laid over a whole sheet with what it shows. All three kinds share the
-// screen's dots: a flat tone, a gradation and a halftone at one ruling and angle line up dot
-// for dot. Each dot takes its value at its centre (flat: the screen's value; gradation: the
-// ramp there; art: the mean darkness of the art spread over the sheet, over the dot's cell).
+// A screen laid over a whole sheet with what it shows. All three kinds share the screen's
+// thresholds: a flat tone, a gradation and a halftone on one screen line up pixel for pixel.
+// On a dot screen each dot takes its value at its centre (flat: the screen's value; gradation:
+// the ramp there; art: the mean darkness of the art spread over the sheet, over the dot's
+// cell). On a sand screen each grain cell takes its value at its centre (flat: the screen's
+// value; gradation: the ramp there; art: the art stretched to the sheet at the cell's centre
+// pixel) and is black where the array's rank lies below that share of the array's cells. A
+// halftone by error diffusion ignores the screen.
 class ScreenedSheet {
   public:
     // Refused, with a one-line reason, for a sheet side below 1 or over kMaxSheetPixels pixels
     // and for a gradation or halftone that gradationProblem or halftoneProblem refuses.
-    static Outcome<ScreenedSheet> make(ToneScreen screen, std::int32_t sheetWidth,
+    static Outcome<ScreenedSheet> make(SheetScreen screen, std::int32_t sheetWidth,
                                        std::int32_t sheetHeight, SheetContent content = {});
 
-    const ToneScreen& screen() const;
+    const SheetScreen& screen() const;
+    // The dot screen, or nullptr on a sand sheet.
+    const ToneScreen* dotScreen() const;
     std::int32_t width() const;
     std::int32_t height() const;
 
@@ -97,6 +124,7 @@ class ScreenedSheet {
   private:
     struct State;
     explicit ScreenedSheet(std::unique_ptr<State> state);
+    static void prepareHalftone(State& state, const HalftoneArt& halftone);
     std::unique_ptr<State> state_;
 };
 
