@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -92,6 +93,13 @@ class TonePanel final : public QDockWidget {
 
     QLabel* readout() const { return readout_; }
 
+    // The page section: the close gap asked for, in pixels, and the fill selected in the
+    // page's list (-1 for none). Selecting one shows its tone in the controls, which then
+    // change that fill; selectFill does so without a signal.
+    int closeGap() const;
+    int selectedFill() const;
+    void selectFill(int index);
+
   signals:
     // The user changed `control`; recipe() holds the new recipe.
     void recipeChanged(halvo::app::ToneControl control);
@@ -102,6 +110,12 @@ class TonePanel final : public QDockWidget {
     // The recipe buttons were clicked: save the recipe as a file, open one.
     void recipeSaveAsked();
     void recipeOpenAsked();
+    // The page section's buttons: open line art as the page, delete a fill, move one from
+    // `from` to `to` in the page's order; and the close gap changed.
+    void pageOpenAsked();
+    void fillDeleteAsked(int index);
+    void fillMoveAsked(int from, int to);
+    void closeGapChanged(int closeGap);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +132,10 @@ class TonePanel final : public QDockWidget {
     void showRulingUnit();
     void showContentPage(int index);
     static bool isPaper(int index);
+    QWidget* buildPageBox();
+    void wirePage();
+    void showPage();
+    void showFillTone(int index);
 
     ToneRecipe recipe_;
     bool showing_ = false;
@@ -145,6 +163,14 @@ class TonePanel final : public QDockWidget {
     QPushButton* recipeSave_ = nullptr;
     QPushButton* recipeOpen_ = nullptr;
     QLabel* readout_ = nullptr;
+    // The page section.
+    QPushButton* pageOpen_ = nullptr;
+    QSpinBox* closeGap_ = nullptr;
+    QListWidget* fills_ = nullptr;
+    QPushButton* fillDelete_ = nullptr;
+    QPushButton* fillUp_ = nullptr;
+    QPushButton* fillDown_ = nullptr;
+    std::shared_ptr<const TonedPage> listedPage_;
 };
 
 }  // namespace halvo::app

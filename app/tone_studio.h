@@ -12,6 +12,7 @@
 #include "services.h"
 #include "tone_panel.h"
 #include "tone_recipe.h"
+#include "toned_page.h"
 
 class QAction;
 class QBoxLayout;
@@ -78,6 +79,16 @@ class ToneStudio final : public QObject {
     void takeArtFile(const QString& path);
 
     TonePanel* panel() const { return panel_; }
+
+    // Toning a page: opens the line art at path as the page (one step), showing why when it
+    // cannot; and fills the area about a pixel of the page shown with the panel's tone and
+    // close gap (one step), as the fill tool's click does. A pixel on a line or outside the
+    // page, or no page shown, fills nothing.
+    void openPageFile(const QString& path);
+    void fillAt(QPoint pixel);
+
+    QAction* FillTool = nullptr;
+    QToolButton* ToolButtonFill = nullptr;
     const LiveSheet& sheet() const { return live_; }
 
     QAction* ToneShow = nullptr;
@@ -103,6 +114,17 @@ class ToneStudio final : public QObject {
     void askForExport();
     void saveRecipe();
     void openRecipe();
+    void buildFillTool(QWidget& window, QWidget& strip, int buttonLeft);
+    void showPage(const TonedPage& page);
+    void showPageStep(const std::shared_ptr<const TonedPage>& page, int control);
+    bool showPageOutcome(const PageOutcome& made, int control);
+    bool changeSelectedFill(int control);
+    void deleteFill(int index);
+    void moveFill(int from, int to);
+    void changeCloseGap(int closeGap);
+    void savePageRecipe(const TonedPage& page);
+    bool openPageRecipe(io::RecipeReader& reader, const QJsonObject& json);
+    bool clickFills(QEvent* event);
 
     Parts parts_;
     QWidget& window_;

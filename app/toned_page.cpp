@@ -1,0 +1,124 @@
+#include "toned_page.h"
+
+#include <utility>
+#include <variant>
+
+#include "halvo/io/file_names.h"
+#include "halvo/io/line_art.h"
+#include "halvo/io/frame_export.h"
+#include "tone_recipe.h"
+
+namespace halvo::app {
+namespace {
+
+// The fill the engine draws for a fill of the page, at the page's dpi; or why there is none.
+Outcome<PageFill> engineFill(const TonedFill& fill, std::int32_t dpi) {
+    if (fill.tone->content == ToneContent::Halftone && !fill.tone->art) {
+        return Outcome<PageFill>::failure("no art chosen");
+    }
+    io::RecipeTone tone = sheetRecipeOf(*fill.tone).tone;
+    tone.request.dpi = dpi;
+    const Outcome<ToneScreen> screen = ToneScreen::make(tone.request);
+    if (!screen) {
+        return Outcome<PageFill>::failure(screen.error());
+    }
+    return PageFill{fill.place, screen.value(), tone.content};
+}
+
+// The page drawn by the engine with every fill, or why not.
+PageOutcome drawn(QString linesPath, std::int32_t dpi, PageAreas areas,
+                  std::vector<TonedFill> fills) {
+    std::vector<PageFill> engine;
+    for (const TonedFill& fill : fills) {
+        Outcome<PageFill> one = engineFill(fill, dpi);
+        if (!one) {
+            return PageOutcome::failure(one.error());
+        }
+        engine.push_back(std::move(one).value());
+    }
+    Outcome<FilledPage> filled = fillPage(areas, engine);
+    if (!filled) {
+        return PageOutcome::failure(filled.error());
+    }
+    return std::make_shared<const TonedPage>(
+        TonedPage{std::move(linesPath), dpi, std::move(areas), std::move(fills),
+                  FrameSnapshot::of(std::move(filled).value().picture)});
+}
+
+}  // namespace
+
+PageOutcome openPage(const QString& path, std::int32_t closeGap) {
+    auto loaded = io::loadLineArt(path);
+    if (const auto* error = std::get_if<io::LoadError>(&loaded)) {
+        return PageOutcome::failure(error->message.toStdString());
+    }
+    io::LineArt& lines = std::get<io::LineArt>(loaded);
+    const bool recorded = lines.dpi && *lines.dpi >= io::kMinDpi && *lines.dpi <= io::kMaxDpi;
+    Outcome<PageAreas> areas = PageAreas::label(lines.bits, closeGap);
+    if (!areas) {
+        return PageOutcome::failure(
+            QStringLiteral("\"%1\": %2")
+                .arg(io::shownName(path), QString::fromStdString(areas.error()))
+                .toStdString());
+    }
+    return drawn(path, recorded ? *lines.dpi : kToneDefaultDpi, std::move(areas).value(), {});
+}
+
+PageOutcome withFill(const TonedPage& page, TonedFill fill) {
+    Outcome<PageFill> one = engineFill(fill, page.dpi);
+    if (!one) {
+        return PageOutcome::failure(one.error());
+    }
+    BitPicture picture = page.picture();
+    const Outcome<FillCount> added = addFill(page.areas, picture, one.value(), page.fills.size());
+    if (!added) {
+        return PageOutcome::failure(added.error());
+    }
+    std::vector<TonedFill> fills = page.fills;
+    fills.push_back(std::move(fill));
+    return std::make_shared<const TonedPage>(TonedPage{page.linesPath, page.dpi, page.areas,
+                                                       std::move(fills),
+                                                       FrameSnapshot::of(std::move(picture))});
+}
+
+PageOutcome withFills(const TonedPage& page, std::vector<TonedFill> fills) {
+    return drawn(page.linesPath, page.dpi, page.areas, std::move(fills));
+}
+
+PageOutcome withCloseGap(const TonedPage& page, std::int32_t closeGap) {
+    Outcome<PageAreas> areas = PageAreas::label(page.areas.lines(), closeGap);
+    if (!areas) {
+        return PageOutcome::failure(areas.error());
+    }
+    return drawn(page.linesPath, page.dpi, std::move(areas).value(), page.fills);
+}
+
+io::RecipePage recipePageOf(const TonedPage& page) {
+    io::RecipePage recipe;
+    recipe.linesPath = page.linesPath;
+    recipe.dpi = page.dpi;
+    recipe.closeGap = page.areas.closeGap();
+    for (const TonedFill& fill : page.fills) {
+        io::RecipeTone tone = sheetRecipeOf(*fill.tone).tone;
+        tone.request.dpi = page.dpi;
+        recipe.fills.push_back({fill.place, fill.maskPath, std::move(tone)});
+    }
+    return recipe;
+}
+
+PageOutcome tonedPageOf(io::RecipePage recipe) {
+    Outcome<PageAreas> areas = PageAreas::label(recipe.lines, recipe.closeGap);
+    if (!areas) {
+        return PageOutcome::failure(areas.error());
+    }
+    std::vector<TonedFill> fills;
+    for (io::RecipeFill& fill : recipe.fills) {
+        auto tone = std::make_shared<const ToneRecipe>(
+            toneRecipeOf({std::move(fill.tone), ToneRecipe{}.sheet}));
+        fills.push_back({std::move(fill.place), std::move(fill.maskPath), std::move(tone)});
+    }
+    return drawn(std::move(recipe.linesPath), recipe.dpi, std::move(areas).value(),
+                 std::move(fills));
+}
+
+}  // namespace halvo::app
