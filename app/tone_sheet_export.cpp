@@ -52,8 +52,7 @@ std::variant<StripSource, QString> sourceFor(std::shared_ptr<const ScreenedSheet
 
 // The file the user chooses for an export at dpi, or nullopt when the user cancelled or the
 // file is of no tone's kind (told through dialogs).
-std::optional<ExportTarget> chosenTarget(QWidget* parent, UserDialogs& dialogs,
-                                         std::int32_t dpi) {
+std::optional<ExportTarget> chosenTarget(QWidget* parent, UserDialogs& dialogs, std::int32_t dpi) {
     const QList<FileFilter> filters = toneExportFilters();
     const std::optional<SaveChoice> chosen = dialogs.saveFile(parent, filters);
     if (!chosen) {

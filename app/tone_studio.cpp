@@ -406,9 +406,8 @@ void ToneStudio::buildFillTool(QWidget& window, QWidget& strip, int buttonLeft) 
     FillTool->setStatusTip(
         TonePanel::tr("Click inside an area of the page to fill it with the panel's tone"));
     window.addAction(FillTool);
-    connect(FillTool, &QAction::toggled, this, [this](bool on) {
-        parts_.view.setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
-    });
+    connect(FillTool, &QAction::toggled, this,
+            [this](bool on) { parts_.view.setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor); });
     ToolButtonFill = new QToolButton(&strip);
     ToolButtonFill->setObjectName(QStringLiteral("ToolButtonFill"));
     ToolButtonFill->setDefaultAction(FillTool);
@@ -422,7 +421,14 @@ void ToneStudio::buildFillTool(QWidget& window, QWidget& strip, int buttonLeft) 
 // Shows a page in Frame2's view in place of a sheet, with its size and fills in the readout.
 void ToneStudio::showPage(const TonedPage& page) {
     const QSize before = parts_.view.frameSize();
-    parts_.view.showSheet(&page.picture(), page.dpi);
+    const std::shared_ptr<const TonedPage> over = page.drawnOver.lock();
+    if (over && tone_ && tone_->page == over && parts_.view.sheet() == &over->picture()) {
+        // One fill more over the page shown: only its box is painted anew.
+        const PageRect& box = page.added;
+        parts_.view.changeSheet(&page.picture(), QRect(box.x, box.y, box.width, box.height));
+    } else {
+        parts_.view.showSheet(&page.picture(), page.dpi);
+    }
     live_.clear();
     if (parts_.view.frameSize() != before) {
         parts_.zoom.fitViewToFrame();
@@ -479,8 +485,9 @@ bool ToneStudio::changeSelectedFill(int control) {
 void ToneStudio::openPageFile(const QString& path) {
     const PageOutcome made = openPage(path, panel_->closeGap());
     if (!made) {
-        parts_.dialogs.showMessage(&window_, TonePanel::tr("Cannot open the page: %1")
-                                                 .arg(QString::fromStdString(made.error())));
+        parts_.dialogs.showMessage(
+            &window_,
+            TonePanel::tr("Cannot open the page: %1").arg(QString::fromStdString(made.error())));
         return;
     }
     showPageStep(made.value(), -1);
@@ -499,7 +506,8 @@ void ToneStudio::fillAt(QPoint pixel) {
     }
     auto tone = std::make_shared<ToneRecipe>(panel_->recipe());
     tone->page.reset();
-    showPageOutcome(withFill(page, {PagePoint{pixel.x(), pixel.y()}, {}, std::move(tone)}), -1);
+    showPageOutcome(withFill(tone_->page, {PagePoint{pixel.x(), pixel.y()}, {}, std::move(tone)}),
+                    -1);
 }
 
 void ToneStudio::deleteFill(int index) {
@@ -534,8 +542,8 @@ void ToneStudio::changeCloseGap(int closeGap) {
 // none to write.
 void ToneStudio::savePageRecipe(const TonedPage& page) {
     if (page.fills.empty()) {
-        parts_.dialogs.showMessage(
-            &window_, TonePanel::tr("The page has no fills yet: fill an area first."));
+        parts_.dialogs.showMessage(&window_,
+                                   TonePanel::tr("The page has no fills yet: fill an area first."));
         return;
     }
     const FileFilter filter = recipeFilter();
@@ -555,8 +563,9 @@ void ToneStudio::savePageRecipe(const TonedPage& page) {
 bool ToneStudio::openPageRecipe(io::RecipeReader& reader, const QJsonObject& json) {
     const PageOutcome made = tonedPageOf(reader.pageOf(json));
     if (!made) {
-        parts_.dialogs.showMessage(&window_, TonePanel::tr("Cannot open the recipe: %1")
-                                                 .arg(QString::fromStdString(made.error())));
+        parts_.dialogs.showMessage(
+            &window_,
+            TonePanel::tr("Cannot open the recipe: %1").arg(QString::fromStdString(made.error())));
         return false;
     }
     showPageStep(made.value(), -1);

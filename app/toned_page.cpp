@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "halvo/io/file_names.h"
-#include "halvo/io/line_art.h"
 #include "halvo/io/frame_export.h"
+#include "halvo/io/line_art.h"
 #include "tone_recipe.h"
 
 namespace halvo::app {
@@ -41,8 +41,13 @@ PageOutcome drawn(QString linesPath, std::int32_t dpi, PageAreas areas,
         return PageOutcome::failure(filled.error());
     }
     return std::make_shared<const TonedPage>(
-        TonedPage{std::move(linesPath), dpi, std::move(areas), std::move(fills),
-                  FrameSnapshot::of(std::move(filled).value().picture)});
+        TonedPage{std::move(linesPath),
+                  dpi,
+                  std::move(areas),
+                  std::move(fills),
+                  FrameSnapshot::of(std::move(filled).value().picture),
+                  {},
+                  {}});
 }
 
 }  // namespace
@@ -64,7 +69,8 @@ PageOutcome openPage(const QString& path, std::int32_t closeGap) {
     return drawn(path, recorded ? *lines.dpi : kToneDefaultDpi, std::move(areas).value(), {});
 }
 
-PageOutcome withFill(const TonedPage& page, TonedFill fill) {
+PageOutcome withFill(const std::shared_ptr<const TonedPage>& over, TonedFill fill) {
+    const TonedPage& page = *over;
     Outcome<PageFill> one = engineFill(fill, page.dpi);
     if (!one) {
         return PageOutcome::failure(one.error());
@@ -76,9 +82,9 @@ PageOutcome withFill(const TonedPage& page, TonedFill fill) {
     }
     std::vector<TonedFill> fills = page.fills;
     fills.push_back(std::move(fill));
-    return std::make_shared<const TonedPage>(TonedPage{page.linesPath, page.dpi, page.areas,
-                                                       std::move(fills),
-                                                       FrameSnapshot::of(std::move(picture))});
+    return std::make_shared<const TonedPage>(
+        TonedPage{page.linesPath, page.dpi, page.areas, std::move(fills),
+                  FrameSnapshot::of(std::move(picture)), over, added.value().bounds});
 }
 
 PageOutcome withFills(const TonedPage& page, std::vector<TonedFill> fills) {

@@ -33,6 +33,10 @@ struct TonedPage {
     PageAreas areas;
     std::vector<TonedFill> fills;
     FrameSnapshot drawn;  // one bit a pixel, the page's size
+    // A page made by one fill more over another: that page, and the fill's bounding box,
+    // outside which the two are the same.
+    std::weak_ptr<const TonedPage> drawnOver;
+    PageRect added;
 
     const BitPicture& picture() const { return *drawn.bits(); }
 };
@@ -44,7 +48,7 @@ using PageOutcome = Outcome<std::shared_ptr<const TonedPage>>;
 Outcome<std::shared_ptr<const TonedPage>> openPage(const QString& path, std::int32_t closeGap);
 
 // The page with one fill more, drawn over the page as it is (the areas kept).
-PageOutcome withFill(const TonedPage& page, TonedFill fill);
+PageOutcome withFill(const std::shared_ptr<const TonedPage>& page, TonedFill fill);
 
 // The page with these fills in place of its own, drawn anew on the areas kept.
 PageOutcome withFills(const TonedPage& page, std::vector<TonedFill> fills);

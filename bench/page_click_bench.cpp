@@ -1,8 +1,8 @@
 // The fill tool's click: the time from a click of the left button on Frame2's view, inside an
 // area of a page of line art, to the view painted with the area toned, on a B4 page at 1200
 // dpi with a close gap of 16 and an A4 page at 600 dpi, at fit zoom. Each iteration clicks the
-// next of the page's 50 areas with a flat 60 lpi tone; the areas are labelled once, when the
-// page is opened. Offscreen unless QT_QPA_PLATFORM names a platform; HALVO_THREADS limits the
+// next of the page's 50 areas with a flat 60 lpi tone and lets the view paint the part the
+// click changed; the areas are labelled once, when the page is opened. Offscreen unless QT_QPA_PLATFORM names a platform; HALVO_THREADS limits the
 // workers.
 
 #include <benchmark/benchmark.h>
@@ -44,11 +44,24 @@ QString writtenLines(const halvo::bench::LineArtPage& page, const PageSetting& s
     const auto* bytes = std::get_if<QByteArray>(&png);
     const QString path = folder.filePath(QStringLiteral("lines.png"));
     QFile file(path);
-    if (bytes == nullptr || !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size()) {
+    if (bytes == nullptr || !file.open(QIODevice::WriteOnly) ||
+        file.write(*bytes) != bytes->size()) {
         return {};
     }
     return path;
 }
+
+// Counts the paint events of the object it watches.
+class PaintCount final : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // Sends a click of the left button at the page's pixel to the view.
 void click(halvo::app::FrameView& view, const halvo::PagePoint& at) {
@@ -83,11 +96,15 @@ void clickToScreen(benchmark::State& state, const PageSetting& setting) {
     studio.FillTool->setChecked(true);
     QApplication::processEvents();
     auto& view = *window->Image2;
+    PaintCount painted;
+    view.installEventFilter(&painted);
     std::size_t next = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         click(view, page.areas[next++ % page.areas.size()]);
-        view.repaint();
+        // The view paints what the click changed as the window would: on the update request
+        // the click posted.
+        QApplication::processEvents();
         const auto shown = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
         state.PauseTiming();
@@ -96,6 +113,8 @@ void clickToScreen(benchmark::State& state, const PageSetting& setting) {
     }
     state.counters["page_px"] = static_cast<double>(setting.width) * setting.height;
     state.counters["zoom"] = view.zoom();
+    state.counters["paints"] =
+        static_cast<double>(painted.paints) / static_cast<double>(state.iterations());
 }
 
 void registerAll() {

@@ -410,7 +410,6 @@ QByteArray pageRecipeJson(const RecipePage& page, const QString& path) {
     return QJsonDocument(json).toJson(QJsonDocument::Indented);
 }
 
-
 namespace {
 
 const QStringList kPageKeys{"lines", "dpi", "close_gap", "fills"};

@@ -50,6 +50,9 @@ struct Box {
     std::int32_t bottom = 0;
 
     bool empty() const { return right <= left; }
+    PageRect rect() const {
+        return empty() ? PageRect{} : PageRect{left, top, right - left, bottom - top};
+    }
     void add(std::int32_t from, std::int32_t to, std::int32_t y) {
         left = std::min(left, from);
         right = std::max(right, to);
@@ -233,9 +236,8 @@ Outcome<std::vector<ReadyFill>> readyFills(
     for (std::size_t f = 0; f < fills.size(); ++f) {
         ReadyFill& one = ready[f];
         if (one.areaPixels == 0) {
-            return Outcome<std::vector<ReadyFill>>::failure(
-                fillProblem(firstIndex + f,
-                            "its area is empty (every pixel of it is a line pixel)"));
+            return Outcome<std::vector<ReadyFill>>::failure(fillProblem(
+                firstIndex + f, "its area is empty (every pixel of it is a line pixel)"));
         }
         if (std::holds_alternative<std::monostate>(fills[f].content)) {
             continue;
@@ -422,7 +424,7 @@ FilledPage paintPage(
     }
     FilledPage page{std::move(blank).value(), std::vector<FillCount>(ready.size())};
     for (std::size_t f = 0; f < ready.size(); ++f) {
-        page.counts[f] = {ready[f].areaPixels, black[f]};
+        page.counts[f] = {ready[f].areaPixels, black[f], ready[f].box.rect()};
     }
     forEachBand(lines.height, kPaintRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = begin; y < end; ++y) {
@@ -458,7 +460,7 @@ FillCount addReady(const ReadyFill& ready, const PageAreas::Labels& labels, BitP
         }
         black += counted;
     });
-    return {ready.areaPixels, black.load()};
+    return {ready.areaPixels, black.load(), ready.box.rect()};
 }
 
 }  // namespace

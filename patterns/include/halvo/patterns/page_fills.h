@@ -49,6 +49,7 @@ struct PageFill {
 struct FillCount {
     std::int64_t areaPixels = 0;
     std::int64_t blackPixels = 0;
+    PageRect bounds;  // the smallest rectangle holding the area
 };
 
 struct FilledPage {
