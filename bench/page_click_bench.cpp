@@ -2,8 +2,8 @@
 // area of a page of line art, to the view painted with the area toned, on a B4 page at 1200
 // dpi with a close gap of 16 and an A4 page at 600 dpi, at fit zoom. Each iteration clicks the
 // next of the page's 50 areas with a flat 60 lpi tone and lets the view paint the part the
-// click changed; the areas are labelled once, when the page is opened. Offscreen unless QT_QPA_PLATFORM names a platform; HALVO_THREADS limits the
-// workers.
+// click changed; the areas are labelled once, when the page is opened. Offscreen unless
+// QT_QPA_PLATFORM names a platform; HALVO_THREADS limits the workers.
 
 #include <benchmark/benchmark.h>
 
