@@ -479,7 +479,6 @@ QWidget* TonePanel::buildPageBox() {
     closeGap_->setValue(0);
     closeGap_->setSuffix(QStringLiteral(" px"));
     closeGap_->setKeyboardTracking(false);
-    closeGap_->setToolTip(tr("Breaks in the lines up to this wide are closed for a fill"));
     form->addRow(tr("Close gaps"), closeGap_);
     fills_ = new QListWidget;
     fills_->setObjectName(QStringLiteral("tonePageFills"));

@@ -341,10 +341,6 @@ From the command line, halvo-render draws them.</source>
         <translation>ページを開く…</translation>
     </message>
     <message>
-        <source>Breaks in the lines up to this wide are closed for a fill</source>
-        <translation>この幅までの線の切れ目を閉じて塗ります</translation>
-    </message>
-    <message>
         <source>Close gaps</source>
         <translation>隙間閉じ</translation>
     </message>
