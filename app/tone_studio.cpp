@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRubberBand>
 #include <QToolButton>
 #include <QUrl>
 
@@ -573,19 +574,70 @@ bool ToneStudio::openPageRecipe(io::RecipeReader& reader, const QJsonObject& jso
     return true;
 }
 
-// A click of the left button on Frame2's view while the fill tool is on fills the area under
-// it; whether the event was such a click.
+void ToneStudio::fillRect(QRect rect) {
+    if (!tone_ || !tone_->page) {
+        return;
+    }
+    const BitPicture& lines = tone_->page->areas.lines();
+    rect = rect.normalized() & QRect(0, 0, lines.width(), lines.height());
+    if (rect.isEmpty()) {
+        return;
+    }
+    auto tone = std::make_shared<ToneRecipe>(panel_->recipe());
+    tone->page.reset();
+    const PageRect place{rect.x(), rect.y(), rect.width(), rect.height()};
+    showPageOutcome(withFill(tone_->page, {place, {}, std::move(tone)}), -1);
+}
+
+// The page's pixel under a position in Frame2's view.
+QPoint ToneStudio::pagePixelAt(QPointF position) const {
+    const QPointF at = position * (parts_.view.devicePixelRatioF() / parts_.view.zoom());
+    return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
+}
+
+// While the fill tool is on, the left button on Frame2's view fills: a click the area under
+// it, a drag (of more than a few screen pixels) the rectangle it spans, shown while dragged.
+// Whether the event was the fill tool's.
 bool ToneStudio::clickFills(QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress || !FillTool->isChecked()) {
+    constexpr int kDragPixels = 4;
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool move = event->type() == QEvent::MouseMove;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (!FillTool->isChecked() || !(press || move || release)) {
         return false;
     }
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) {
+    const QPoint at = mouse->position().toPoint();
+    if (press && mouse->button() == Qt::LeftButton) {
+        dragStart_ = at;
+        return true;
+    }
+    if (!dragStart_) {
         return false;
     }
-    const double scale = parts_.view.devicePixelRatioF() / parts_.view.zoom();
-    const QPointF at = mouse->position() * scale;
-    fillAt(QPoint(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))));
+    const QRect dragged = QRect(*dragStart_, at).normalized();
+    const bool isDrag = (at - *dragStart_).manhattanLength() > kDragPixels;
+    if (move) {
+        if (dragBand_ == nullptr) {
+            dragBand_ = new QRubberBand(QRubberBand::Rectangle, &parts_.view);
+        }
+        dragBand_->setGeometry(dragged);
+        dragBand_->setVisible(isDrag);
+        return true;
+    }
+    if (!release || mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    const QPoint start = *dragStart_;
+    dragStart_.reset();
+    if (dragBand_ != nullptr) {
+        dragBand_->hide();
+    }
+    if (isDrag) {
+        fillRect(QRect(pagePixelAt(dragged.topLeft()), pagePixelAt(dragged.bottomRight())));
+    } else {
+        fillAt(pagePixelAt(mouse->position() - QPointF(at - start)));
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/screened_sheet.h"
@@ -16,6 +17,7 @@
 
 class QAction;
 class QBoxLayout;
+class QRubberBand;
 class QToolButton;
 
 namespace halvo::app {
@@ -86,6 +88,9 @@ class ToneStudio final : public QObject {
     // page, or no page shown, fills nothing.
     void openPageFile(const QString& path);
     void fillAt(QPoint pixel);
+    // Fills the pixels of the page in rect (corners in either order, cut to the page) that
+    // are not line pixels, as a drag of the fill tool does (one step).
+    void fillRect(QRect rect);
 
     QAction* FillTool = nullptr;
     QToolButton* ToolButtonFill = nullptr;
@@ -125,6 +130,9 @@ class ToneStudio final : public QObject {
     void savePageRecipe(const TonedPage& page);
     bool openPageRecipe(io::RecipeReader& reader, const QJsonObject& json);
     bool clickFills(QEvent* event);
+    QPoint pagePixelAt(QPointF position) const;
+    std::optional<QPoint> dragStart_;
+    QRubberBand* dragBand_ = nullptr;
 
     Parts parts_;
     QWidget& window_;

@@ -203,6 +203,27 @@ class WindowPageTest : public QObject {
         QCOMPARE(stack().count(), steps + 1);
     }
 
+    // A drag of the fill tool fills the rectangle it spans, across areas, less the lines.
+    void aDragFillsTheRectangleAsHalvoRenderDrawsIt() {
+        openPage(4);
+        studio().FillTool->trigger();
+        halvo::app::FrameView& view = *window().Image2;
+        const double scale = view.zoom() / view.devicePixelRatioF();
+        const auto at = [scale](int x, int y) {
+            return QPoint(static_cast<int>(std::floor((x + 0.5) * scale)),
+                          static_cast<int>(std::floor((y + 0.5) * scale)));
+        };
+        QTest::mousePress(&view, Qt::LeftButton, {}, at(40, 10));
+        QTest::mouseMove(&view, at(100, 60));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at(100, 60));
+        QCOMPARE(control<QListWidget>("tonePageFills").count(), 1);
+        const halvo::BitPicture reference =
+            rendered(R"({"rect": [40, 10, 61, 51], "value": 40, "lpi": 100})", 4);
+        QVERIFY(blackIn(reference, 1, kDivider) > 100);
+        QVERIFY(blackIn(reference, kDivider + 1, kPageWidth - 1) > 100);
+        QCOMPARE(differingPixels(shownPage(), reference), 0);
+    }
+
     // A fill selected in the list takes the panel's tone live; a change and a deletion are a
     // step each, and undo puts the page back as it was.
     void aFillIsChangedAndDeletedAndUndone() {
