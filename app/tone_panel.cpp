@@ -480,6 +480,13 @@ QWidget* TonePanel::buildPageBox() {
     closeGap_->setSuffix(QStringLiteral(" px"));
     closeGap_->setKeyboardTracking(false);
     form->addRow(tr("Close gaps"), closeGap_);
+    scrapeWidth_ = new QDoubleSpinBox;
+    scrapeWidth_->setObjectName(QStringLiteral("toneScrapeWidth"));
+    scrapeWidth_->setRange(0.1, 20);
+    scrapeWidth_->setDecimals(1);
+    scrapeWidth_->setValue(2);
+    scrapeWidth_->setSuffix(QStringLiteral(" mm"));
+    form->addRow(tr("Scrape width"), scrapeWidth_);
     fills_ = new QListWidget;
     fills_->setObjectName(QStringLiteral("tonePageFills"));
     fills_->setMinimumHeight(80);
@@ -555,7 +562,9 @@ QString fillCaption(int index, const TonedFill& fill) {
                     .arg(rect->x)
                     .arg(rect->y);
     } else {
-        where = TonePanel::tr("in mask %1").arg(QFileInfo(fill.maskPath).fileName());
+        where = fill.maskPath.isEmpty()
+                    ? TonePanel::tr("a stroke of the scrape brush")
+                    : TonePanel::tr("in mask %1").arg(QFileInfo(fill.maskPath).fileName());
     }
     return QStringLiteral("%1. %2, %3 lpi, %4")
         .arg(index + 1)
@@ -598,6 +607,10 @@ void TonePanel::showFillTone(int index) {
     shown.sheet = recipe_.sheet;
     shown.page = recipe_.page;
     showRecipe(shown);
+}
+
+double TonePanel::scrapeWidthMm() const {
+    return scrapeWidth_->value();
 }
 
 int TonePanel::closeGap() const {

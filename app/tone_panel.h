@@ -97,6 +97,8 @@ class TonePanel final : public QDockWidget {
     // page's list (-1 for none). Selecting one shows its tone in the controls, which then
     // change that fill; selectFill does so without a signal.
     int closeGap() const;
+    // The scrape brush's width in millimetres.
+    double scrapeWidthMm() const;
     int selectedFill() const;
     void selectFill(int index);
 
@@ -166,6 +168,7 @@ class TonePanel final : public QDockWidget {
     // The page section.
     QPushButton* pageOpen_ = nullptr;
     QSpinBox* closeGap_ = nullptr;
+    QDoubleSpinBox* scrapeWidth_ = nullptr;
     QListWidget* fills_ = nullptr;
     QPushButton* fillDelete_ = nullptr;
     QPushButton* fillUp_ = nullptr;

@@ -1,9 +1,12 @@
 #include "tone_studio.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QBoxLayout>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -18,6 +21,7 @@
 #include <span>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "frame_history.h"
 #include "frame_view.h"
@@ -26,6 +30,7 @@
 #include "halvo/io/file_names.h"
 #include "halvo/io/file_save.h"
 #include "halvo/io/image_io.h"
+#include "halvo/io/sheet_files.h"
 #include "halvo/io/sheet_recipe.h"
 #include "halvo/io/tone_sheet_label.h"
 #include "halvo/patterns/bilevel_conversion.h"
@@ -373,7 +378,7 @@ void ToneStudio::openRecipeFile(const QString& path) {
 }
 
 bool ToneStudio::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &parts_.view && clickFills(event)) {
+    if (watched == &parts_.view && (clickFills(event) || scrapeEvent(event))) {
         return true;
     }
     if (watched == &window_ && event->type() == QEvent::DragEnter) {
@@ -407,6 +412,16 @@ void ToneStudio::buildFillTool(QWidget& window, QWidget& strip, int buttonLeft) 
     FillTool->setStatusTip(
         TonePanel::tr("Click inside an area of the page to fill it with the panel's tone"));
     window.addAction(FillTool);
+    ScrapeTool = new QAction(TonePanel::tr("Scrape"), this);
+    ScrapeTool->setObjectName(QStringLiteral("ScrapeTool"));
+    ScrapeTool->setCheckable(true);
+    ScrapeTool->setShortcut(QKeySequence(Qt::Key_E));
+    ScrapeTool->setStatusTip(TonePanel::tr("Drag over the page to scrape its tones white"));
+    window.addAction(ScrapeTool);
+    auto* tools = new QActionGroup(this);
+    tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    tools->addAction(FillTool);
+    tools->addAction(ScrapeTool);
     connect(FillTool, &QAction::toggled, this,
             [this](bool on) { parts_.view.setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor); });
     ToolButtonFill = new QToolButton(&strip);
@@ -533,6 +548,52 @@ void ToneStudio::moveFill(int from, int to) {
     }
 }
 
+void ToneStudio::scrape(const std::vector<QPoint>& stroke) {
+    if (!tone_ || !tone_->page || stroke.empty()) {
+        return;
+    }
+    const TonedPage& page = *tone_->page;
+    constexpr double kMmPerInch = 25.4;
+    const double width = panel_->scrapeWidthMm() / kMmPerInch * page.dpi;
+    auto white = std::make_shared<ToneRecipe>(panel_->recipe());
+    white->page.reset();
+    white->content = ToneContent::Flat;
+    white->tone.valuePercent = 0;
+    const PageMask mask = strokeMask(page, stroke, width);
+    showPageOutcome(withFill(tone_->page, {mask, {}, std::move(white)}), -1);
+}
+
+// While the scrape brush is on, a drag with the left button on Frame2's view scrapes along
+// it, once released; whether the event was the brush's.
+bool ToneStudio::scrapeEvent(QEvent* event) {
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool move = event->type() == QEvent::MouseMove;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (!ScrapeTool->isChecked() || !(press || move || release)) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (press && mouse->button() == Qt::LeftButton) {
+        stroke_ = {pagePixelAt(mouse->position())};
+        return true;
+    }
+    if (stroke_.empty()) {
+        return false;
+    }
+    if (move) {
+        stroke_.push_back(pagePixelAt(mouse->position()));
+        return true;
+    }
+    if (mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    stroke_.push_back(pagePixelAt(mouse->position()));
+    const std::vector<QPoint> stroke = std::move(stroke_);
+    stroke_.clear();
+    scrape(stroke);
+    return true;
+}
+
 void ToneStudio::changeCloseGap(int closeGap) {
     if (tone_ && tone_->page && tone_->page->areas.closeGap() != closeGap) {
         showPageOutcome(withCloseGap(*tone_->page, closeGap), -1);
@@ -553,8 +614,27 @@ void ToneStudio::savePageRecipe(const TonedPage& page) {
         return;
     }
     const QString path = withExtension(chosen->path, filter);
-    const io::EncodedFile file{path, io::pageRecipeJson(recipePageOf(page), path)};
-    if (const std::optional<QString> failure = io::saveFiles(std::span(&file, 1))) {
+    io::RecipePage recipe = recipePageOf(page);
+    std::vector<io::EncodedFile> files;
+    // The masks of the scrape brush's strokes go beside the recipe, as NAME-scrape-N.png.
+    for (std::size_t i = 0; i < recipe.fills.size(); ++i) {
+        const auto* mask = std::get_if<PageMask>(&recipe.fills[i].place);
+        if (mask == nullptr || !recipe.fills[i].maskPath.isEmpty()) {
+            continue;
+        }
+        const QFileInfo named(path);
+        const QString maskPath = named.dir().filePath(
+            QStringLiteral("%1-scrape-%2.png").arg(named.completeBaseName()).arg(i + 1));
+        auto png = io::encodeSheet(**mask, io::FileKind::Png, {page.dpi, false});
+        if (const auto* failure = std::get_if<QString>(&png)) {
+            parts_.dialogs.showMessage(&window_, *failure);
+            return;
+        }
+        recipe.fills[i].maskPath = maskPath;
+        files.push_back({maskPath, std::get<QByteArray>(std::move(png))});
+    }
+    files.push_back({path, io::pageRecipeJson(recipe, path)});
+    if (const std::optional<QString> failure = io::saveFiles(files)) {
         parts_.dialogs.showMessage(&window_, *failure);
     }
 }

@@ -91,8 +91,12 @@ class ToneStudio final : public QObject {
     // Fills the pixels of the page in rect (corners in either order, cut to the page) that
     // are not line pixels, as a drag of the fill tool does (one step).
     void fillRect(QRect rect);
+    // Scrapes the tones white along a stroke of the scrape brush through page pixels, the
+    // brush as wide as the panel's scrape width; lines stay as they are (one step).
+    void scrape(const std::vector<QPoint>& stroke);
 
     QAction* FillTool = nullptr;
+    QAction* ScrapeTool = nullptr;
     QToolButton* ToolButtonFill = nullptr;
     const LiveSheet& sheet() const { return live_; }
 
@@ -132,6 +136,8 @@ class ToneStudio final : public QObject {
     bool clickFills(QEvent* event);
     QPoint pagePixelAt(QPointF position) const;
     std::optional<QPoint> dragStart_;
+    std::vector<QPoint> stroke_;
+    bool scrapeEvent(QEvent* event);
     QRubberBand* dragBand_ = nullptr;
 
     Parts parts_;

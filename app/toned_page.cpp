@@ -1,5 +1,7 @@
 #include "toned_page.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <variant>
 
@@ -97,6 +99,45 @@ PageOutcome withCloseGap(const TonedPage& page, std::int32_t closeGap) {
         return PageOutcome::failure(areas.error());
     }
     return drawn(page.linesPath, page.dpi, std::move(areas).value(), page.fills);
+}
+
+namespace {
+
+// Blackens the pixels of mask within radius of (cx, cy).
+void stampDisc(BitPicture& mask, double cx, double cy, double radius) {
+    const auto top = std::max(0, static_cast<int>(std::floor(cy - radius)));
+    const auto bottom = std::min(mask.height() - 1, static_cast<int>(std::ceil(cy + radius)));
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y + 0.5 - cy;
+        const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
+        const auto left = std::max(0, static_cast<int>(std::ceil(cx - half - 0.5)));
+        const auto right =
+            std::min(mask.width() - 1, static_cast<int>(std::floor(cx + half - 0.5)));
+        for (int x = left; x <= right; ++x) {
+            mask.setBlack(x, y, true);
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const BitPicture> strokeMask(const TonedPage& page,
+                                             const std::vector<QPoint>& points, double width) {
+    const BitPicture& lines = page.areas.lines();
+    auto mask = std::make_shared<BitPicture>(
+        std::move(BitPicture::blank(lines.width(), lines.height())).value());
+    const double radius = std::max(0.5, width / 2);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QPointF to = QPointF(points[i]) + QPointF(0.5, 0.5);
+        const QPointF from = i > 0 ? QPointF(points[i - 1]) + QPointF(0.5, 0.5) : to;
+        const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / (radius / 4))));
+        for (int s = i > 0 ? 1 : 0; s <= steps; ++s) {
+            const QPointF at = from + (to - from) * (static_cast<double>(s) / steps);
+            stampDisc(*mask, at.x(), at.y(), radius);
+        }
+    }
+    return mask;
 }
 
 io::RecipePage recipePageOf(const TonedPage& page) {

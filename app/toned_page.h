@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -55,6 +56,11 @@ PageOutcome withFills(const TonedPage& page, std::vector<TonedFill> fills);
 
 // The page with its lines labelled at another close gap, its fills drawn anew.
 PageOutcome withCloseGap(const TonedPage& page, std::int32_t closeGap);
+
+// A stroke of the scrape brush: a mask of the page's size, black within width / 2 of the
+// polyline through `points` (page pixels; one point stamps a disc), clipped to the page.
+std::shared_ptr<const BitPicture> strokeMask(const TonedPage& page,
+                                             const std::vector<QPoint>& points, double width);
 
 // The page as a page recipe holds it, and the page a recipe gives (its fills' tones as the
 // panel shows them); or why it cannot be drawn.

@@ -406,6 +406,22 @@ From the command line, halvo-render draws them.</source>
         <source>The page has no fills yet: fill an area first.</source>
         <translation>ページにまだ塗りがありません。先に領域を塗ってください。</translation>
     </message>
+    <message>
+        <source>Scrape width</source>
+        <translation>削り幅</translation>
+    </message>
+    <message>
+        <source>a stroke of the scrape brush</source>
+        <translation>削りブラシの筆跡</translation>
+    </message>
+    <message>
+        <source>Scrape</source>
+        <translation>削り</translation>
+    </message>
+    <message>
+        <source>Drag over the page to scrape its tones white</source>
+        <translation>ページの上をドラッグすると、トーンを白く削ります</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Files</name>

@@ -224,6 +224,63 @@ class WindowPageTest : public QObject {
         QCOMPARE(differingPixels(shownPage(), reference), 0);
     }
 
+    // The scrape brush (E) paints the tones white along its stroke, as wide as the panel's
+    // width in millimetres, and never a line; it is one step, and the saved page, its stroke
+    // in a mask beside the recipe, is drawn by halvo-render as the window shows it.
+    void theScrapeBrushWhitensTonesButNotLines() {
+        openPage(4);
+        control<QDoubleSpinBox>("toneValueSpin").setValue(70);
+        studio().FillTool->trigger();
+        clickPixel(20, 30);
+        clickPixel(90, 30);
+        const halvo::BitPicture toned = shownPage();
+        QTest::keyClick(&window(), Qt::Key_E);
+        QVERIFY(studio().ScrapeTool->isChecked());
+        QVERIFY(!studio().FillTool->isChecked());
+        // 1 mm at 600 dpi: 23.6 pixels wide, from (30, 40) to (90, 40), over the divider.
+        control<QDoubleSpinBox>("toneScrapeWidth").setValue(1);
+        halvo::app::FrameView& view = *window().Image2;
+        const double scale = view.zoom() / view.devicePixelRatioF();
+        const auto at = [scale](int x, int y) {
+            return QPoint(static_cast<int>(std::floor((x + 0.5) * scale)),
+                          static_cast<int>(std::floor((y + 0.5) * scale)));
+        };
+        const int steps = stack().count();
+        QTest::mousePress(&view, Qt::LeftButton, {}, at(30, 40));
+        QTest::mouseMove(&view, at(60, 40));
+        QTest::mouseMove(&view, at(90, 40));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at(90, 40));
+        QCOMPARE(stack().count(), steps + 1);
+        const halvo::BitPicture scraped = shownPage();
+        const halvo::BitPicture lines = bitsOf(path(QStringLiteral("page.png")));
+        int whitened = 0;
+        for (int y = 0; y < kPageHeight; ++y) {
+            for (int x = 0; x < kPageWidth; ++x) {
+                const bool under = x >= 30 && x <= 90 && std::abs(y - 40) <= 10;
+                const bool outside = x < 16 || x > 104 || std::abs(y - 40) > 13;
+                if (lines.black(x, y)) {
+                    QVERIFY(scraped.black(x, y));
+                } else if (under) {
+                    QVERIFY2(!scraped.black(x, y),
+                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                    whitened += toned.black(x, y) ? 1 : 0;
+                } else if (outside) {
+                    QCOMPARE(scraped.black(x, y), toned.black(x, y));
+                }
+            }
+        }
+        QVERIFY(whitened > 200);
+
+        const QString recipe = path(QStringLiteral("scraped.json"));
+        fixture_->dialogs->saveAnswers = {path(QStringLiteral("scraped"))};
+        control<QPushButton>("toneRecipeSave").click();
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("scraped-scrape-3.png"))));
+        QCOMPARE(differingPixels(render(recipe), scraped), 0);
+
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(differingPixels(shownPage(), toned), 0);
+    }
+
     // A fill selected in the list takes the panel's tone live; a change and a deletion are a
     // step each, and undo puts the page back as it was.
     void aFillIsChangedAndDeletedAndUndone() {
