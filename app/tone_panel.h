@@ -67,8 +67,9 @@ class SliderField final : public QWidget {
 // or lines/cm), tone value, angle, shape, how the cells meet the pixel grid, sheet and dpi, and
 // what the sheet shows (a flat tone, a gradation from / to along a direction or radial, or art
 // turned into dots), with halvo-render's defaults and ranges. Below them a readout of the sheet
-// drawn, the export button and the buttons that save the recipe as a file and open one. The panel
-// only edits the recipe; the window draws it.
+// drawn, the export button and the buttons that save the recipe as a file and open one. Its page
+// section opens line art as the page, sets the close gap and the scrape brush's width, and lists
+// the page's fills. The panel only edits the recipe; the window draws it.
 class TonePanel final : public QDockWidget {
     Q_OBJECT
 
