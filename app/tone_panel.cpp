@@ -419,13 +419,15 @@ void TonePanel::showContentPage(int index) {
     contentPages_->adjustSize();
 }
 
-// Undo and redo chords go to the window's history, not to the text of a focused number field.
+// Undo and redo chords, and the page tools' keys (F and E, never part of a number), go to the
+// window, not to the text of a focused number field.
 bool TonePanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence chord(key->keyCombination());
         if (chord == QKeySequence(Qt::CTRL | Qt::Key_Z) ||
-            chord == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) {
+            chord == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) ||
+            chord == QKeySequence(Qt::Key_F) || chord == QKeySequence(Qt::Key_E)) {
             event->ignore();
             return true;
         }
