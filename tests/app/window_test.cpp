@@ -451,9 +451,9 @@ class WindowTest : public QObject {
         }
         withTooltips.sort();
         // The tone panel's button and the fill tool's follow the window's own two.
-        QCOMPARE(withTooltips, QStringList({"ToolButton18=Frame2を印刷", "ToolButton1=開く",
-                                            "ToolButtonFill=塗りつぶし (F)",
-                                            "ToolButtonTone=トーン"}));
+        QCOMPARE(withTooltips,
+                 QStringList({"ToolButton18=Frame2を印刷", "ToolButton1=開く",
+                              "ToolButtonFill=塗りつぶし (F)", "ToolButtonTone=トーン"}));
         QCOMPARE(window().toolTip(), QString());
     }
 
