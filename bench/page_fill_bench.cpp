@@ -48,6 +48,30 @@ void BM_FillPageB4(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPageB4)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What a click of the window's fill tool costs the engine: labelling the page's areas (done
+// once, when the page opens or the close gap changes) and one fill drawn over the page.
+void BM_LabelPageB4(benchmark::State& state) {
+    const auto closeGap = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        auto areas = halvo::PageAreas::label(b4Page().lines, closeGap);
+        benchmark::DoNotOptimize(areas.value().closeGap());
+    }
+}
+BENCHMARK(BM_LabelPageB4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AddFillB4(benchmark::State& state) {
+    const auto areas = halvo::PageAreas::label(b4Page().lines, 16).value();
+    const auto fills = pageFills();
+    halvo::BitPicture page = b4Page().lines;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto count = halvo::addFill(areas, page, fills[next % fills.size()], next);
+        benchmark::DoNotOptimize(count.value().blackPixels);
+        ++next;
+    }
+}
+BENCHMARK(BM_AddFillB4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FlatToneB4(benchmark::State& state) {
     const auto screen =
         halvo::ToneScreen::make({60, 1200, 45, 30, halvo::SpotShape::Round}).value();

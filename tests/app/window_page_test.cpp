@@ -318,6 +318,28 @@ class WindowPageTest : public QObject {
         QCOMPARE(differingPixels(shownPage(), twoFills), 0);
     }
 
+    // Moving a fill up draws it before the ones after it: the page is the recipe's of the new
+    // order, one step.
+    void aFillMovedUpIsDrawnBeforeTheNext() {
+        openPage(4);
+        studio().FillTool->trigger();
+        clickPixel(20, 30);
+        control<QDoubleSpinBox>("toneValueSpin").setValue(70);
+        studio().fillRect(QRect(QPoint(10, 10), QPoint(100, 60)));
+        auto& list = control<QListWidget>("tonePageFills");
+        list.setCurrentRow(1);
+        const int steps = stack().count();
+        control<QPushButton>("toneFillUp").click();
+        QCOMPARE(stack().count(), steps + 1);
+        QCOMPARE(list.currentRow(), 0);
+        const halvo::BitPicture reference =
+            rendered(R"({"rect": [10, 10, 91, 51], "value": 70, "lpi": 100},
+                        {"at": [20, 30], "value": 40, "lpi": 100})",
+                     4);
+        QVERIFY(blackIn(reference, kDivider + 1, kPageWidth - 1) > 100);
+        QCOMPARE(differingPixels(shownPage(), reference), 0);
+    }
+
     // The close gap's control relabels the page: with no gap closed, the break joins the two
     // sides into one area.
     void theCloseGapDecidesWhatAClickFills() {
