@@ -1,7 +1,8 @@
 // A B4 page at 1200 dpi (12142 x 17197) of line art with 50 point fills, with close gaps of 16
-// and 0, beside the flat tone of the whole sheet; the engine alone, the files left to
-// scripts/bench-print.sh. With --write DIR it writes that page as DIR/lines.png and its
-// recipes DIR/page-16.json and DIR/page-0.json for halvo-render, then stops. HALVO_THREADS
+// and 0, beside the flat tone of the whole sheet, and what the window's fill tool costs the
+// engine (the labelling of the areas, done once, and one fill over the page); the engine alone, the
+// files left to scripts/bench-print.sh. With --write DIR it writes that page as DIR/lines.png and
+// its recipes DIR/page-16.json and DIR/page-0.json for halvo-render, then stops. HALVO_THREADS
 // limits the workers as in halvo-render.
 #include <benchmark/benchmark.h>
 
