@@ -329,6 +329,7 @@ TSDIAppForm::TSDIAppForm(halvo::app::Services services, halvo::SecondsClock cloc
     tone_ = new halvo::app::ToneStudio({frame2_, frame2Story_, *Image2, *zoom, *services_.dialogs},
                                        *this, *middle_, *strip_, kToneButtonLeft);
     showLongHint(tone_->ToolButtonTone, tone_->ToneShow->statusTip());
+    showLongHint(tone_->ToolButtonFill, tone_->FillTool->statusTip());
     connect(tone_, &halvo::app::ToneStudio::exportRequested, this,
             [this](std::shared_ptr<const halvo::ScreenedSheet> sheet, bool tile) {
                 halvo::app::exportSheet(this, *services_.dialogs, std::move(sheet), tile);

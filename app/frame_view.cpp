@@ -138,6 +138,17 @@ double FrameView::pictureDpi() const {
     return sheet_ != nullptr ? sheetDpi_ : kFramePictureDpi;
 }
 
+void FrameView::changeSheet(const BitPicture* sheet, const QRect& changed) {
+    sheet_ = sheet;
+    image_ = imageOfBits(*sheet_);
+    reduced_ = QImage();
+    const double scale = zoom_ / devicePixelRatioF();
+    update(QRectF(QPointF(changed.topLeft()) * scale,
+                  QPointF(changed.bottomRight() + QPoint(1, 1)) * scale)
+               .toAlignedRect()
+               .adjusted(-1, -1, 1, 1));
+}
+
 void FrameView::repaintRows(std::int32_t top, std::int32_t bottom) {
     const double scale = zoom_ / devicePixelRatioF();
     const int from = static_cast<int>(std::floor(top * scale));

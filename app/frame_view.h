@@ -48,6 +48,9 @@ class FrameView final : public QWidget {
     bool showReprint(double scale, double outputDpi);
     void endReprint();
     bool showsReprint() const { return reprint_.has_value(); }
+    // Shows `sheet` of the size of the one shown in its place, repainting only `changed` (in
+    // picture pixels), where the two differ.
+    void changeSheet(const BitPicture* sheet, const QRect& changed);
     // Repaints the rows [top, bottom) of the sheet or picture shown.
     void repaintRows(std::int32_t top, std::int32_t bottom);
     // The part of the picture in sight, in picture pixels (empty when none is).

@@ -122,4 +122,9 @@ void runWithProgress(QWidget* parent, UserDialogs& dialogs, ToneExportJob* job);
 ToneExportJob* exportSheet(QWidget* parent, UserDialogs& dialogs,
                            std::shared_ptr<const ScreenedSheet> sheet, bool tile);
 
+// The export of a page of line art being toned, as exportSheet exports a sheet: the page
+// itself at dpi; a tile is refused (a page has no repeat), the reason shown through dialogs.
+ToneExportJob* exportPage(QWidget* parent, UserDialogs& dialogs,
+                          std::shared_ptr<const BitPicture> page, std::int32_t dpi, bool tile);
+
 }  // namespace halvo::app

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -24,7 +25,9 @@
 #include <utility>
 
 #include "halvo/io/frame_export.h"
+#include "halvo/patterns/page_fills.h"
 #include "halvo/patterns/sheet.h"
+#include "toned_page.h"
 
 namespace halvo::app {
 namespace {
@@ -135,6 +138,7 @@ TonePanel::TonePanel(QWidget* parent) : QDockWidget(tr("Tone"), parent) {
     layout->addWidget(buildScreenBox());
     layout->addWidget(buildSheetBox());
     layout->addWidget(buildContentBox());
+    layout->addWidget(buildPageBox());
     tile_ = new QCheckBox(tr("Seamless tile only"));
     tile_->setObjectName(QStringLiteral("toneExportTile"));
     export_ = new QPushButton(tr("Export…"));
@@ -166,6 +170,7 @@ TonePanel::TonePanel(QWidget* parent) : QDockWidget(tr("Tone"), parent) {
     setMinimumWidth(kPanelWidth);
     showRecipe(recipe_);
     wire();
+    wirePage();
     for (QAbstractSpinBox* field : findChildren<QAbstractSpinBox*>()) {
         field->installEventFilter(this);
     }
@@ -400,6 +405,7 @@ void TonePanel::showRecipe(const ToneRecipe& recipe) {
     if (!recipe.artPath.isEmpty()) {
         artName_->setText(QFileInfo(recipe.artPath).fileName());
     }
+    showPage();
     showing_ = false;
 }
 
@@ -413,13 +419,15 @@ void TonePanel::showContentPage(int index) {
     contentPages_->adjustSize();
 }
 
-// Undo and redo chords go to the window's history, not to the text of a focused number field.
+// Undo and redo chords, and the page tools' keys (F and E, never part of a number), go to the
+// window, not to the text of a focused number field.
 bool TonePanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence chord(key->keyCombination());
         if (chord == QKeySequence(Qt::CTRL | Qt::Key_Z) ||
-            chord == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) {
+            chord == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) ||
+            chord == QKeySequence(Qt::Key_F) || chord == QKeySequence(Qt::Key_E)) {
             event->ignore();
             return true;
         }
@@ -456,6 +464,168 @@ void TonePanel::focusValue() {
 
 bool TonePanel::exportsTile() const {
     return tile_->isChecked();
+}
+
+// The page section: "Open page…", the close gap, the list of the page's fills and the
+// buttons that delete and reorder them.
+QWidget* TonePanel::buildPageBox() {
+    auto* box = new QGroupBox(tr("Page"));
+    box->setObjectName(QStringLiteral("tonePageBox"));
+    auto* form = new QFormLayout(box);
+    pageOpen_ = new QPushButton(tr("Open page…"));
+    pageOpen_->setObjectName(QStringLiteral("tonePageOpen"));
+    form->addRow(pageOpen_);
+    closeGap_ = new QSpinBox;
+    closeGap_->setObjectName(QStringLiteral("toneCloseGap"));
+    closeGap_->setRange(0, kMaxCloseGap);
+    closeGap_->setValue(0);
+    closeGap_->setSuffix(QStringLiteral(" px"));
+    closeGap_->setKeyboardTracking(false);
+    form->addRow(tr("Close gaps"), closeGap_);
+    scrapeWidth_ = new QDoubleSpinBox;
+    scrapeWidth_->setObjectName(QStringLiteral("toneScrapeWidth"));
+    scrapeWidth_->setRange(0.1, 20);
+    scrapeWidth_->setDecimals(1);
+    scrapeWidth_->setValue(2);
+    scrapeWidth_->setSuffix(QStringLiteral(" mm"));
+    form->addRow(tr("Scrape width"), scrapeWidth_);
+    fills_ = new QListWidget;
+    fills_->setObjectName(QStringLiteral("tonePageFills"));
+    fills_->setMinimumHeight(80);
+    form->addRow(fills_);
+    fillDelete_ = new QPushButton(tr("Delete fill"));
+    fillDelete_->setObjectName(QStringLiteral("toneFillDelete"));
+    fillUp_ = new QPushButton(tr("Up"));
+    fillUp_->setObjectName(QStringLiteral("toneFillUp"));
+    fillDown_ = new QPushButton(tr("Down"));
+    fillDown_->setObjectName(QStringLiteral("toneFillDown"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(fillDelete_);
+    buttons->addWidget(fillUp_);
+    buttons->addWidget(fillDown_);
+    form->addRow(buttons);
+    return box;
+}
+
+void TonePanel::wirePage() {
+    connect(pageOpen_, &QPushButton::clicked, this, &TonePanel::pageOpenAsked);
+    connect(closeGap_, &QSpinBox::valueChanged, this, [this](int gap) {
+        if (!showing_) {
+            emit closeGapChanged(gap);
+        }
+    });
+    connect(fills_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!showing_) {
+            showFillTone(row);
+        }
+    });
+    connect(fillDelete_, &QPushButton::clicked, this, [this] {
+        if (selectedFill() >= 0) {
+            emit fillDeleteAsked(selectedFill());
+        }
+    });
+    const auto moveBy = [this](int step) {
+        const int from = selectedFill();
+        const int to = from + step;
+        if (from >= 0 && to >= 0 && to < fills_->count()) {
+            emit fillMoveAsked(from, to);
+        }
+    };
+    connect(fillUp_, &QPushButton::clicked, this, [moveBy] { moveBy(-1); });
+    connect(fillDown_, &QPushButton::clicked, this, [moveBy] { moveBy(1); });
+}
+
+namespace {
+
+// A fill as the page's list names it: its number, what it draws and where.
+QString fillCaption(int index, const TonedFill& fill) {
+    const ToneRecipe& tone = *fill.tone;
+    QString what;
+    switch (tone.content) {
+        case ToneContent::Flat:
+            what = TonePanel::tr("%1 % flat").arg(tone.tone.valuePercent);
+            break;
+        case ToneContent::Gradation:
+            what = TonePanel::tr("%1 to %2 % gradation")
+                       .arg(tone.gradation.fromPercent)
+                       .arg(tone.gradation.toPercent);
+            break;
+        case ToneContent::Halftone:
+            what = TonePanel::tr("art %1").arg(QFileInfo(tone.artPath).fileName());
+            break;
+    }
+    QString where;
+    if (const auto* point = std::get_if<PagePoint>(&fill.place)) {
+        where = TonePanel::tr("at (%1, %2)").arg(point->x).arg(point->y);
+    } else if (const auto* rect = std::get_if<PageRect>(&fill.place)) {
+        where = TonePanel::tr("over %1 x %2 px at (%3, %4)")
+                    .arg(rect->width)
+                    .arg(rect->height)
+                    .arg(rect->x)
+                    .arg(rect->y);
+    } else {
+        where = fill.maskPath.isEmpty()
+                    ? TonePanel::tr("a stroke of the scrape brush")
+                    : TonePanel::tr("in mask %1").arg(QFileInfo(fill.maskPath).fileName());
+    }
+    return QStringLiteral("%1. %2, %3 lpi, %4")
+        .arg(index + 1)
+        .arg(what)
+        .arg(tone.tone.lpi)
+        .arg(where);
+}
+
+}  // namespace
+
+// Lists the fills of the page the recipe shows; the row selected stays while the page keeps
+// its number of fills. The sheet's own controls have no say over a page.
+void TonePanel::showPage() {
+    const std::shared_ptr<const TonedPage>& page = recipe_.page;
+    sheet_->parentWidget()->setEnabled(!page);
+    if (page) {
+        closeGap_->setValue(page->areas.closeGap());
+    }
+    if (page == listedPage_) {
+        return;
+    }
+    const int row = fills_->currentRow();
+    const bool keepRow = page && listedPage_ && page->fills.size() == listedPage_->fills.size();
+    listedPage_ = page;
+    fills_->clear();
+    if (page) {
+        for (std::size_t i = 0; i < page->fills.size(); ++i) {
+            fills_->addItem(fillCaption(static_cast<int>(i), page->fills[i]));
+        }
+    }
+    fills_->setCurrentRow(keepRow ? row : -1);
+}
+
+// Shows the tone of the page's fill at index in the controls (nothing for -1).
+void TonePanel::showFillTone(int index) {
+    if (!recipe_.page || index < 0 || index >= static_cast<int>(recipe_.page->fills.size())) {
+        return;
+    }
+    ToneRecipe shown = *recipe_.page->fills[static_cast<std::size_t>(index)].tone;
+    shown.sheet = recipe_.sheet;
+    shown.page = recipe_.page;
+    showRecipe(shown);
+}
+
+double TonePanel::scrapeWidthMm() const {
+    return scrapeWidth_->value();
+}
+
+int TonePanel::closeGap() const {
+    return closeGap_->value();
+}
+
+int TonePanel::selectedFill() const {
+    return fills_->currentRow();
+}
+
+void TonePanel::selectFill(int index) {
+    const QSignalBlocker quiet(fills_);
+    fills_->setCurrentRow(index);
 }
 
 }  // namespace halvo::app

@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -66,8 +67,9 @@ class SliderField final : public QWidget {
 // or lines/cm), tone value, angle, shape, how the cells meet the pixel grid, sheet and dpi, and
 // what the sheet shows (a flat tone, a gradation from / to along a direction or radial, or art
 // turned into dots), with halvo-render's defaults and ranges. Below them a readout of the sheet
-// drawn, the export button and the buttons that save the recipe as a file and open one. The panel
-// only edits the recipe; the window draws it.
+// drawn, the export button and the buttons that save the recipe as a file and open one. Its page
+// section opens line art as the page, sets the close gap and the scrape brush's width, and lists
+// the page's fills. The panel only edits the recipe; the window draws it.
 class TonePanel final : public QDockWidget {
     Q_OBJECT
 
@@ -92,6 +94,15 @@ class TonePanel final : public QDockWidget {
 
     QLabel* readout() const { return readout_; }
 
+    // The page section: the close gap asked for, in pixels, and the fill selected in the
+    // page's list (-1 for none). Selecting one shows its tone in the controls, which then
+    // change that fill; selectFill does so without a signal.
+    int closeGap() const;
+    // The scrape brush's width in millimetres.
+    double scrapeWidthMm() const;
+    int selectedFill() const;
+    void selectFill(int index);
+
   signals:
     // The user changed `control`; recipe() holds the new recipe.
     void recipeChanged(halvo::app::ToneControl control);
@@ -102,6 +113,12 @@ class TonePanel final : public QDockWidget {
     // The recipe buttons were clicked: save the recipe as a file, open one.
     void recipeSaveAsked();
     void recipeOpenAsked();
+    // The page section's buttons: open line art as the page, delete a fill, move one from
+    // `from` to `to` in the page's order; and the close gap changed.
+    void pageOpenAsked();
+    void fillDeleteAsked(int index);
+    void fillMoveAsked(int from, int to);
+    void closeGapChanged(int closeGap);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +135,10 @@ class TonePanel final : public QDockWidget {
     void showRulingUnit();
     void showContentPage(int index);
     static bool isPaper(int index);
+    QWidget* buildPageBox();
+    void wirePage();
+    void showPage();
+    void showFillTone(int index);
 
     ToneRecipe recipe_;
     bool showing_ = false;
@@ -145,6 +166,15 @@ class TonePanel final : public QDockWidget {
     QPushButton* recipeSave_ = nullptr;
     QPushButton* recipeOpen_ = nullptr;
     QLabel* readout_ = nullptr;
+    // The page section.
+    QPushButton* pageOpen_ = nullptr;
+    QSpinBox* closeGap_ = nullptr;
+    QDoubleSpinBox* scrapeWidth_ = nullptr;
+    QListWidget* fills_ = nullptr;
+    QPushButton* fillDelete_ = nullptr;
+    QPushButton* fillUp_ = nullptr;
+    QPushButton* fillDown_ = nullptr;
+    std::shared_ptr<const TonedPage> listedPage_;
 };
 
 }  // namespace halvo::app

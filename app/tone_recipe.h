@@ -15,6 +15,8 @@
 
 namespace halvo::app {
 
+struct TonedPage;
+
 // What the tone panel shows on the sheet.
 enum class ToneContent { Flat, Gradation, Halftone };
 
@@ -32,6 +34,9 @@ struct ToneRecipe {
     // The art file halftoned, and its darkness (null while no art is chosen).
     QString artPath;
     std::shared_ptr<const ArtDarkness> art;
+    // The page of line art shown and toned in place of a sheet (null: the sheet); the panel's
+    // tone is then the one the next fill takes, or the one of the fill selected.
+    std::shared_ptr<const TonedPage> page;
 };
 
 // The screened sheet the recipe draws, or the one-line reason why there is none (a screen or

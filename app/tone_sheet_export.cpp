@@ -50,14 +50,13 @@ std::variant<StripSource, QString> sourceFor(std::shared_ptr<const ScreenedSheet
     return source;
 }
 
-}  // namespace
-
-ToneExportJob* exportSheet(QWidget* parent, UserDialogs& dialogs,
-                           std::shared_ptr<const ScreenedSheet> sheet, bool tile) {
+// The file the user chooses for an export at dpi, or nullopt when the user cancelled or the
+// file is of no tone's kind (told through dialogs).
+std::optional<ExportTarget> chosenTarget(QWidget* parent, UserDialogs& dialogs, std::int32_t dpi) {
     const QList<FileFilter> filters = toneExportFilters();
     const std::optional<SaveChoice> chosen = dialogs.saveFile(parent, filters);
     if (!chosen) {
-        return nullptr;
+        return std::nullopt;
     }
     const FileFilter& filter =
         filters.at(std::clamp<qsizetype>(chosen->filter, 0, filters.size() - 1));
@@ -69,16 +68,54 @@ ToneExportJob* exportSheet(QWidget* parent, UserDialogs& dialogs,
             parent, ToneExportJob::tr(
                         "Cannot write \"%1\": tones are written as PNG, TIFF, PDF or SVG files.")
                         .arg(target.path));
-        return nullptr;
+        return std::nullopt;
     }
     target.kind = *kind;
-    target.dpi = static_cast<std::int32_t>(std::lround(sheet->dotScreen()->request().dpi));
+    target.dpi = dpi;
+    return target;
+}
+
+}  // namespace
+
+ToneExportJob* exportSheet(QWidget* parent, UserDialogs& dialogs,
+                           std::shared_ptr<const ScreenedSheet> sheet, bool tile) {
+    const std::optional<ExportTarget> target = chosenTarget(
+        parent, dialogs, static_cast<std::int32_t>(std::lround(sheet->dotScreen()->request().dpi)));
+    if (!target) {
+        return nullptr;
+    }
     auto source = sourceFor(std::move(sheet), tile);
     if (const auto* refusal = std::get_if<QString>(&source)) {
         dialogs.showMessage(parent, *refusal);
         return nullptr;
     }
-    auto* job = new ToneExportJob(std::get<StripSource>(std::move(source)), target, parent);
+    auto* job = new ToneExportJob(std::get<StripSource>(std::move(source)), *target, parent);
+    runWithProgress(parent, dialogs, job);
+    return job;
+}
+
+ToneExportJob* exportPage(QWidget* parent, UserDialogs& dialogs,
+                          std::shared_ptr<const BitPicture> page, std::int32_t dpi, bool tile) {
+    if (tile) {
+        dialogs.showMessage(parent, ToneExportJob::tr("The tile cannot be made: a page of line "
+                                                      "art has no repeat to tile."));
+        return nullptr;
+    }
+    const std::optional<ExportTarget> target = chosenTarget(parent, dialogs, dpi);
+    if (!target) {
+        return nullptr;
+    }
+    StripSource source;
+    source.width = page->width();
+    source.height = page->height();
+    source.draw = [page](BitPicture& strip, std::int64_t top) {
+        for (std::int32_t y = 0; y < strip.height(); ++y) {
+            const auto from = page->row(static_cast<std::int32_t>(top) + y);
+            std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(page->rowBytes()),
+                      strip.row(y).begin());
+        }
+    };
+    auto* job = new ToneExportJob(std::move(source), *target, parent);
     runWithProgress(parent, dialogs, job);
     return job;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/screened_sheet.h"
@@ -12,9 +13,11 @@
 #include "services.h"
 #include "tone_panel.h"
 #include "tone_recipe.h"
+#include "toned_page.h"
 
 class QAction;
 class QBoxLayout;
+class QRubberBand;
 class QToolButton;
 
 namespace halvo::app {
@@ -35,7 +38,10 @@ enum class Frame2Use {
 // the window's two, and Ctrl+T), draws each change of the panel into Frame2's view at once
 // (the part in sight first, the rest while the window is idle), reads the sheet out under the
 // panel, keeps each change as one step of the window's undo history, and saves the panel's
-// tone as a flat-sheet recipe file and opens one. While a tone is
+// tone as a flat-sheet recipe file and opens one. It also tones a page of line art: opened
+// from the panel, filled by the fill tool (F: a click fills an area, a drag a rectangle) and
+// scraped white by the scrape brush (E), its fills changed, deleted and reordered from the
+// panel's list, saved and opened as a page recipe. While a tone or page is
 // shown, Frame2's view shows the tone sheet at one bit a pixel in place of Frame2's picture;
 // a handler that reads Frame2 first makes the sheet Frame2's picture, one that redraws Frame2
 // drops it.
@@ -78,6 +84,23 @@ class ToneStudio final : public QObject {
     void takeArtFile(const QString& path);
 
     TonePanel* panel() const { return panel_; }
+
+    // Toning a page: opens the line art at path as the page (one step), showing why when it
+    // cannot; and fills the area about a pixel of the page shown with the panel's tone and
+    // close gap (one step), as the fill tool's click does. A pixel on a line or outside the
+    // page, or no page shown, fills nothing.
+    void openPageFile(const QString& path);
+    void fillAt(QPoint pixel);
+    // Fills the pixels of the page in rect (corners in either order, cut to the page) that
+    // are not line pixels, as a drag of the fill tool does (one step).
+    void fillRect(QRect rect);
+    // Scrapes the tones white along a stroke of the scrape brush through page pixels, the
+    // brush as wide as the panel's scrape width; lines stay as they are (one step).
+    void scrape(const std::vector<QPoint>& stroke);
+
+    QAction* FillTool = nullptr;
+    QAction* ScrapeTool = nullptr;
+    QToolButton* ToolButtonFill = nullptr;
     const LiveSheet& sheet() const { return live_; }
 
     QAction* ToneShow = nullptr;
@@ -103,6 +126,22 @@ class ToneStudio final : public QObject {
     void askForExport();
     void saveRecipe();
     void openRecipe();
+    void buildFillTool(QWidget& window, QWidget& strip, int buttonLeft);
+    void showPage(const TonedPage& page);
+    void showPageStep(const std::shared_ptr<const TonedPage>& page, int control);
+    bool showPageOutcome(const PageOutcome& made, int control);
+    bool changeSelectedFill(int control);
+    void deleteFill(int index);
+    void moveFill(int from, int to);
+    void changeCloseGap(int closeGap);
+    void savePageRecipe(const TonedPage& page);
+    bool openPageRecipe(io::RecipeReader& reader, const QJsonObject& json);
+    bool clickFills(QEvent* event);
+    QPoint pagePixelAt(QPointF position) const;
+    std::optional<QPoint> dragStart_;
+    std::vector<QPoint> stroke_;
+    bool scrapeEvent(QEvent* event);
+    QRubberBand* dragBand_ = nullptr;
 
     Parts parts_;
     QWidget& window_;

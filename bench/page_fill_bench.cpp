@@ -1,7 +1,8 @@
 // A B4 page at 1200 dpi (12142 x 17197) of line art with 50 point fills, with close gaps of 16
-// and 0, beside the flat tone of the whole sheet; the engine alone, the files left to
-// scripts/bench-print.sh. With --write DIR it writes that page as DIR/lines.png and its
-// recipes DIR/page-16.json and DIR/page-0.json for halvo-render, then stops. HALVO_THREADS
+// and 0, beside the flat tone of the whole sheet, and what the window's fill tool costs the
+// engine (the labelling of the areas, done once, and one fill over the page); the engine alone, the
+// files left to scripts/bench-print.sh. With --write DIR it writes that page as DIR/lines.png and
+// its recipes DIR/page-16.json and DIR/page-0.json for halvo-render, then stops. HALVO_THREADS
 // limits the workers as in halvo-render.
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,30 @@ void BM_FillPageB4(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t{kB4Width} * kB4Height);
 }
 BENCHMARK(BM_FillPageB4)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a click of the window's fill tool costs the engine: labelling the page's areas (done
+// once, when the page opens or the close gap changes) and one fill drawn over the page.
+void BM_LabelPageB4(benchmark::State& state) {
+    const auto closeGap = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        auto areas = halvo::PageAreas::label(b4Page().lines, closeGap);
+        benchmark::DoNotOptimize(areas.value().closeGap());
+    }
+}
+BENCHMARK(BM_LabelPageB4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AddFillB4(benchmark::State& state) {
+    const auto areas = halvo::PageAreas::label(b4Page().lines, 16).value();
+    const auto fills = pageFills();
+    halvo::BitPicture page = b4Page().lines;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto count = halvo::addFill(areas, page, fills[next % fills.size()], next);
+        benchmark::DoNotOptimize(count.value().blackPixels);
+        ++next;
+    }
+}
+BENCHMARK(BM_AddFillB4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FlatToneB4(benchmark::State& state) {
     const auto screen =

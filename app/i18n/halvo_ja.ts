@@ -148,6 +148,10 @@ From the command line, halvo-render draws them.</source>
         <source>The tile cannot be made: a gradation or art changes across the sheet, so it has no repeat to tile (a flat tone on the same screen tiles).</source>
         <translation>タイルを作れません: グラデーションや画像はシートの上で変わるので、繰り返しがありません(同じスクリーンの平網ならタイルにできます)。</translation>
     </message>
+    <message>
+        <source>The tile cannot be made: a page of line art has no repeat to tile.</source>
+        <translation>タイルを作れません: 線画のページには繰り返しがないため、タイルにできません。</translation>
+    </message>
 </context>
 <context>
     <name>halvo::app::TonePanel</name>
@@ -348,16 +352,102 @@ From the command line, halvo-render draws them.</source>
         <translation>レシピ (*.json)</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is a page of line art with fills: the tone panel opens only recipes of one tone over a sheet.</source>
-        <translation>「%1」は線画のページに塗りを指定したレシピです。トーンパネルで開けるのは、一枚のシートに一つのトーンを指定したレシピだけです。</translation>
-    </message>
-    <message>
         <source>Cannot open the recipe: %1</source>
         <translation>レシピを開けません: %1</translation>
     </message>
     <message>
         <source>Frame2 shows no tone.</source>
         <translation>Frame2 に網点はありません。</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>ページ</translation>
+    </message>
+    <message>
+        <source>Open page…</source>
+        <translation>ページを開く…</translation>
+    </message>
+    <message>
+        <source>Close gaps</source>
+        <translation>隙間閉じ</translation>
+    </message>
+    <message>
+        <source>Delete fill</source>
+        <translation>塗りを削除</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上へ</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下へ</translation>
+    </message>
+    <message>
+        <source>%1 % flat</source>
+        <translation>平網 %1 %</translation>
+    </message>
+    <message>
+        <source>%1 to %2 % gradation</source>
+        <translation>グラデーション %1〜%2 %</translation>
+    </message>
+    <message>
+        <source>art %1</source>
+        <translation>画像 %1</translation>
+    </message>
+    <message>
+        <source>at (%1, %2)</source>
+        <translation>(%1, %2) から</translation>
+    </message>
+    <message>
+        <source>over %1 x %2 px at (%3, %4)</source>
+        <translation>(%3, %4) の %1 x %2 px</translation>
+    </message>
+    <message>
+        <source>in mask %1</source>
+        <translation>マスク %1 の中</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>塗りつぶし</translation>
+    </message>
+    <message>
+        <source>Fill (F)</source>
+        <translation>塗りつぶし (F)</translation>
+    </message>
+    <message>
+        <source>Click inside an area of the page to fill it with the panel&apos;s tone</source>
+        <translation>ページの領域の中をクリックすると、パネルのトーンで塗ります</translation>
+    </message>
+    <message numerus="yes">
+        <source>Page %1 x %2 px at %3 dpi, %n fill(s)</source>
+        <translation>
+            <numerusform>ページ %1 x %2 px、%3 dpi、塗り %n 個</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot open the page: %1</source>
+        <translation>ページを開けません: %1</translation>
+    </message>
+    <message>
+        <source>The page has no fills yet: fill an area first.</source>
+        <translation>ページにまだ塗りがありません。先に領域を塗ってください。</translation>
+    </message>
+    <message>
+        <source>Scrape width</source>
+        <translation>削り幅</translation>
+    </message>
+    <message>
+        <source>a stroke of the scrape brush</source>
+        <translation>削りブラシの筆跡</translation>
+    </message>
+    <message>
+        <source>Scrape</source>
+        <translation>削り</translation>
+    </message>
+    <message>
+        <source>Drag over the page to scrape its tones white</source>
+        <translation>ページの上をドラッグすると、トーンを白く削ります</translation>
     </message>
 </context>
 <context>

@@ -337,13 +337,13 @@ Outcome<ScreenedSheet> drawnSheet(const SheetRecipe& recipe) {
                                recipe.tone.content);
 }
 
-QByteArray sheetRecipeJson(const SheetRecipe& recipe, const QString& path) {
-    const ToneRequest& tone = recipe.tone.request;
-    QJsonObject json;
-    json.insert("dpi", tone.dpi);
-    json.insert("sheet", QString::fromStdString(recipe.sheet));
+namespace {
+
+// Writes the keys of a tone into json, art relative to path's folder.
+void insertTone(const RecipeTone& recipe, const QString& path, QJsonObject& json) {
+    const ToneRequest& tone = recipe.request;
     const std::optional<double> lpcm =
-        recipe.tone.linesPerCm ? exactLpcm(tone.lpi) : std::optional<double>();
+        recipe.linesPerCm ? exactLpcm(tone.lpi) : std::optional<double>();
     if (lpcm) {
         json.insert("lpcm", *lpcm);
     } else {
@@ -352,7 +352,7 @@ QByteArray sheetRecipeJson(const SheetRecipe& recipe, const QString& path) {
     json.insert("angle", tone.angleDegrees);
     json.insert("shape", latin1(spotShapeName(tone.shape)));
     json.insert("snap", latin1(toneSnapName(tone.snap)));
-    if (const auto* gradation = std::get_if<GradationRequest>(&recipe.tone.content)) {
+    if (const auto* gradation = std::get_if<GradationRequest>(&recipe.content)) {
         QJsonObject ramp{{"from", gradation->fromPercent}, {"to", gradation->toPercent}};
         if (gradation->radial) {
             ramp.insert("radial", true);
@@ -360,14 +360,143 @@ QByteArray sheetRecipeJson(const SheetRecipe& recipe, const QString& path) {
             ramp.insert("direction", gradation->directionDegrees);
         }
         json.insert("gradation", ramp);
-    } else if (const auto* art = std::get_if<HalftoneArt>(&recipe.tone.content)) {
-        json.insert("art", QFileInfo(path).dir().relativeFilePath(recipe.tone.artPath));
+    } else if (const auto* art = std::get_if<HalftoneArt>(&recipe.content)) {
+        json.insert("art", QFileInfo(path).dir().relativeFilePath(recipe.artPath));
         json.insert("dot_gain", art->how.dotGainPoints);
         json.insert("keep_solid", art->how.keepSolidPercent);
     } else {
         json.insert("value", tone.valuePercent);
     }
+}
+
+QJsonArray wholeArray(std::initializer_list<std::int32_t> numbers) {
+    QJsonArray array;
+    for (const std::int32_t n : numbers) {
+        array.append(n);
+    }
+    return array;
+}
+
+}  // namespace
+
+QByteArray sheetRecipeJson(const SheetRecipe& recipe, const QString& path) {
+    QJsonObject json;
+    json.insert("dpi", recipe.tone.request.dpi);
+    json.insert("sheet", QString::fromStdString(recipe.sheet));
+    insertTone(recipe.tone, path, json);
     return QJsonDocument(json).toJson(QJsonDocument::Indented);
+}
+
+QByteArray pageRecipeJson(const RecipePage& page, const QString& path) {
+    const QDir folder = QFileInfo(path).dir();
+    QJsonObject json;
+    json.insert("lines", folder.relativeFilePath(page.linesPath));
+    json.insert("dpi", page.dpi);
+    json.insert("close_gap", page.closeGap);
+    QJsonArray fills;
+    for (const RecipeFill& fill : page.fills) {
+        QJsonObject one;
+        if (const auto* point = std::get_if<PagePoint>(&fill.place)) {
+            one.insert("at", wholeArray({point->x, point->y}));
+        } else if (const auto* rect = std::get_if<PageRect>(&fill.place)) {
+            one.insert("rect", wholeArray({rect->x, rect->y, rect->width, rect->height}));
+        } else {
+            one.insert("mask", folder.relativeFilePath(fill.maskPath));
+        }
+        insertTone(fill.tone, path, one);
+        fills.append(one);
+    }
+    json.insert("fills", fills);
+    return QJsonDocument(json).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+const QStringList kPageKeys{"lines", "dpi", "close_gap", "fills"};
+const QStringList kFillKeys{"at",    "mask", "rect",      "lpi", "lpcm",     "value",     "angle",
+                            "shape", "snap", "gradation", "art", "dot_gain", "keep_solid"};
+constexpr RecipeRange kCloseGapRange{0, kMaxCloseGap};
+
+// A list of `count` whole numbers at value, each of any size a page allows.
+std::vector<std::int32_t> wholeList(const RecipeReader& reader, const QJsonValue& value,
+                                    qsizetype count, const QString& name) {
+    const QJsonArray list = value.toArray();
+    const auto refuseList = [&] {
+        reader.refuse(
+            QStringLiteral("%1: must be a list of %2 whole numbers").arg(name).arg(count));
+    };
+    if (!value.isArray() || list.size() != count) {
+        refuseList();
+    }
+    std::vector<std::int32_t> numbers;
+    for (qsizetype i = 0; i < count; ++i) {
+        const double n = list[i].toDouble(0.5);
+        if (!list[i].isDouble() || n != std::floor(n) || std::abs(n) > kMaxSheetPixels) {
+            refuseList();
+        }
+        numbers.push_back(static_cast<std::int32_t>(n));
+    }
+    return numbers;
+}
+
+}  // namespace
+
+PageFill pageFillOf(const RecipeFill& fill) {
+    return {fill.place, ToneScreen::make(fill.tone.request).value(), fill.tone.content};
+}
+
+RecipePage RecipeReader::pageOf(const QJsonObject& recipe) {
+    refuseUnknownKeys(recipe, kPageKeys, QString());
+    if (!recipe.contains("lines")) {
+        refuse(QStringLiteral("no \"lines\" picture given"));
+    }
+    RecipePage page;
+    page.linesPath = fileValue(recipe, "lines", "lines");
+    LineArt lines = loadLines(page.linesPath, "lines");
+    page.lines = std::move(lines.bits);
+    const bool recorded = lines.dpi && *lines.dpi >= kMinDpi && *lines.dpi <= kMaxDpi;
+    page.dpi = static_cast<std::int32_t>(
+        whole(recipe, "dpi", "dpi", kDpiRange, recorded ? *lines.dpi : kToneDefaultDpi));
+    page.closeGap =
+        static_cast<std::int32_t>(whole(recipe, "close_gap", "close_gap", kCloseGapRange, 0));
+    const QJsonValue fills = recipe.value("fills");
+    if (!fills.isArray() || fills.toArray().isEmpty()) {
+        refuse(QStringLiteral("\"fills\" must be a list of at least one fill"));
+    }
+    const QJsonArray list = fills.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString where = QStringLiteral("fills[%1]").arg(i);
+        if (!list[i].isObject()) {
+            refuse(QStringLiteral("%1 must be an object").arg(where));
+        }
+        page.fills.push_back(fillOf(list[i].toObject(), where, page.dpi));
+    }
+    return page;
+}
+
+RecipeFill RecipeReader::fillOf(const QJsonObject& fill, const QString& where, std::int32_t dpi) {
+    refuseUnknownKeys(fill, kFillKeys, where);
+    const int places = static_cast<int>(fill.contains("at")) +
+                       static_cast<int>(fill.contains("mask")) +
+                       static_cast<int>(fill.contains("rect"));
+    if (places != 1) {
+        refuse(QStringLiteral("%1: give one of \"at\", \"mask\" and \"rect\"").arg(where));
+    }
+    RecipeFill read;
+    if (fill.contains("at")) {
+        const auto at = wholeList(*this, fill.value("at"), 2, keyName(where, "at"));
+        read.place = PagePoint{at[0], at[1]};
+    } else if (fill.contains("rect")) {
+        const auto rect = wholeList(*this, fill.value("rect"), 4, keyName(where, "rect"));
+        read.place = PageRect{rect[0], rect[1], rect[2], rect[3]};
+    } else {
+        const QString mask = keyName(where, "mask");
+        read.maskPath = fileValue(fill, "mask", mask);
+        LineArt bits = loadLines(read.maskPath, mask);
+        read.place = PageMask(std::make_shared<const BitPicture>(std::move(bits.bits)));
+    }
+    read.tone = toneOf(fill, where, dpi);
+    return read;
 }
 
 }  // namespace halvo::io

@@ -1,6 +1,6 @@
 // The tone panel's recipe files: what the panel saves, halvo-render draws to the very pixels the
 // window shows; opened in a fresh window it gives the panel back, as one step of the history;
-// a recipe that is refused, or a page of line art, is told and changes nothing.
+// a recipe that is refused is told and changes nothing.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -286,9 +286,9 @@ class WindowRecipeTest : public QObject {
         QTest::newRow("value out of range")
             << QByteArray(R"({"value": 130})")
             << QStringLiteral("レシピを開けません: %1: value: 130 is out of range (0 to 100)");
-        QTest::newRow("page of line art")
+        QTest::newRow("page whose lines are missing")
             << QByteArray(R"({"lines": "page.png", "fills": [{"at": [1, 1]}]})")
-            << QStringLiteral("「%1」は線画のページに塗りを指定したレシピです。");
+            << QStringLiteral("レシピを開けません: %1: lines: 「");
     }
     void aRecipeThatIsRefusedChangesNothing() {
         QFETCH(QByteArray, recipe);

@@ -451,9 +451,10 @@ class WindowTest : public QObject {
             }
         }
         withTooltips.sort();
-        // The tone panel's button follows the window's own two.
-        QCOMPARE(withTooltips, QStringList({"ToolButton18=Frame2を印刷", "ToolButton1=開く",
-                                            "ToolButtonTone=トーン"}));
+        // The tone panel's button and the fill tool's follow the window's own two.
+        QCOMPARE(withTooltips,
+                 QStringList({"ToolButton18=Frame2を印刷", "ToolButton1=開く",
+                              "ToolButtonFill=塗りつぶし (F)", "ToolButtonTone=トーン"}));
         QCOMPARE(window().toolTip(), QString());
     }
 

@@ -183,6 +183,42 @@ TEST(PageFills, MasksRectanglesAndLaterFillsOverEarlierOnes) {
     EXPECT_EQ(page.counts[2].areaPixels, 200);
 }
 
+// Fills added one at a time over the page drawn so far, on areas labelled once, make the same
+// page as all of them drawn together: each over the ones before, lines black, the rest white.
+TEST(PageFills, FillsAddedOneByOneOverThePageDrawTheWholePage) {
+    BitPicture lines = blankOf(200, 150);
+    drawBox(lines, 10, 10, 180, 130, 2);
+    fillRect(lines, 100, 0, 3, 150);
+    const std::vector<ToneScreen> screens{screenOf(40), screenOf(60, 0), screenOf(25, 30),
+                                          screenOf(70, 15)};
+    const std::vector<PageFill> fills{
+        {PagePoint{50, 50}, screens[0], {}},
+        {PagePoint{150, 50}, screens[1], {}},
+        {PageRect{90, 100, 40, 30}, screens[2], {}},
+        {PagePoint{30, 120}, screens[3], {}},
+    };
+    const std::vector<PixelTest> inside{within(12, 12, 88, 126), within(103, 12, 85, 126),
+                                        within(90, 100, 40, 30), within(12, 12, 88, 126)};
+    const auto areas = PageAreas::label(lines, 4);
+    ASSERT_TRUE(areas.ok()) << areas.error();
+    auto blank = fillPage(areas.value(), {});
+    ASSERT_TRUE(blank.ok()) << blank.error();
+    BitPicture page = std::move(blank).value().picture;
+    EXPECT_TRUE(page == lines);
+    for (std::size_t f = 0; f < fills.size(); ++f) {
+        const auto count = addFill(areas.value(), page, fills[f], f);
+        ASSERT_TRUE(count.ok()) << count.error();
+    }
+    const BitPicture expected = expectedPage(lines, screens, inside);
+    EXPECT_TRUE(page == expected) << firstDifference(page, expected);
+
+    const BitPicture before = page;
+    const auto refused = addFill(areas.value(), page, {PagePoint{101, 50}, screens[0], {}}, 4);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "fills[4]: at (101, 50) lies on a line pixel");
+    EXPECT_TRUE(page == before);
+}
+
 // A gradation of one value draws the flat tone's dots in place, wherever its area lies.
 TEST(PageFills, AGradationKeepsThePagesDots) {
     BitPicture lines = blankOf(160, 120);

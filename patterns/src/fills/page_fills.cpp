@@ -1,10 +1,12 @@
 #include "halvo/patterns/page_fills.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +16,15 @@
 #include "word_rows.h"
 
 namespace halvo {
+
+// The page's lines, as a picture and as words, and the areas they leave.
+struct PageAreas::Labels {
+    BitPicture lines;
+    fills::WordRows words;
+    fills::AreaMap map;
+    std::int32_t closeGap = 0;
+};
+
 namespace {
 
 using fills::AreaMap;
@@ -39,6 +50,9 @@ struct Box {
     std::int32_t bottom = 0;
 
     bool empty() const { return right <= left; }
+    PageRect rect() const {
+        return empty() ? PageRect{} : PageRect{left, top, right - left, bottom - top};
+    }
     void add(std::int32_t from, std::int32_t to, std::int32_t y) {
         left = std::min(left, from);
         right = std::max(right, to);
@@ -205,9 +219,11 @@ void measureAreas(const AreaMap& map, const WordRows& lines,
 }
 
 // The fills made ready, or the first one's problem.
+// firstIndex names the first fill in problems.
 Outcome<std::vector<ReadyFill>> readyFills(
     const std::vector<PageFill>& fills, const AreaMap& map, const WordRows& lines,
-    std::unordered_map<std::int32_t, std::vector<std::size_t>>& fillsOfArea) {
+    std::unordered_map<std::int32_t, std::vector<std::size_t>>& fillsOfArea,
+    std::size_t firstIndex = 0) {
     std::vector<ReadyFill> ready(fills.size());
     for (std::size_t f = 0; f < fills.size(); ++f) {
         ready[f].fill = &fills[f];
@@ -220,8 +236,8 @@ Outcome<std::vector<ReadyFill>> readyFills(
     for (std::size_t f = 0; f < fills.size(); ++f) {
         ReadyFill& one = ready[f];
         if (one.areaPixels == 0) {
-            return Outcome<std::vector<ReadyFill>>::failure(
-                fillProblem(f, "its area is empty (every pixel of it is a line pixel)"));
+            return Outcome<std::vector<ReadyFill>>::failure(fillProblem(
+                firstIndex + f, "its area is empty (every pixel of it is a line pixel)"));
         }
         if (std::holds_alternative<std::monostate>(fills[f].content)) {
             continue;
@@ -231,7 +247,8 @@ Outcome<std::vector<ReadyFill>> readyFills(
             fills[f].screen, static_cast<std::int32_t>(one.box.right - one.origin.x),
             static_cast<std::int32_t>(one.box.bottom - one.origin.y), fills[f].content);
         if (!sheet) {
-            return Outcome<std::vector<ReadyFill>>::failure(fillProblem(f, sheet.error()));
+            return Outcome<std::vector<ReadyFill>>::failure(
+                fillProblem(firstIndex + f, sheet.error()));
         }
         one.sheet = std::move(sheet).value();
     }
@@ -274,9 +291,26 @@ void areaRow(const ReadyFill& ready, const AreaMap& map, const WordRows& lines, 
     }
 }
 
-// Draws one fill over its area of out, its tone drawn once over its bounding box and laid in
-// bands of rows on every worker.
-void paintFill(const ReadyFill& ready, const AreaMap& map, const WordRows& lines, WordRows& out) {
+// One row of a fill being painted: the page row y's words [first, first + area.size()), and
+// the fill's area and tone over them.
+struct PaintedRow {
+    std::int64_t y = 0;
+    std::int64_t first = 0;
+    std::span<const std::uint64_t> area;
+    std::span<const std::uint64_t> tone;
+
+    // Lays the tone over the area of the row's words (words[0] is the row's word `first`).
+    void layOver(std::uint64_t* words) const {
+        for (std::size_t w = 0; w < area.size(); ++w) {
+            words[w] = (words[w] & ~area[w]) | (tone[w] & area[w]);
+        }
+    }
+};
+
+// Draws one fill over its area, its tone drawn once over its bounding box and laid in bands
+// of rows on every worker: lay(PaintedRow) puts each row of the box on the page.
+template <class Lay>
+void paintFill(const ReadyFill& ready, const AreaMap& map, const WordRows& lines, const Lay& lay) {
     const Box& box = ready.box;
     const std::int64_t first = box.left / kWordBits;
     const std::int64_t last = (box.right + kWordBits - 1) / kWordBits;
@@ -290,11 +324,7 @@ void paintFill(const ReadyFill& ready, const AreaMap& map, const WordRows& lines
             const std::int64_t y = box.top + i;
             areaRow(ready, map, lines, y, first, last, area.data());
             fills::loadRow(drawn.row(static_cast<std::int32_t>(i)), 0, count, tone.data());
-            std::uint64_t* row = out.row(y) + first;
-            for (std::int64_t w = 0; w < count; ++w) {
-                const std::uint64_t m = area[static_cast<std::size_t>(w)];
-                row[w] = (row[w] & ~m) | (tone[static_cast<std::size_t>(w)] & m);
-            }
+            lay(PaintedRow{y, first, area, tone});
         }
     });
 }
@@ -383,7 +413,8 @@ FilledPage paintPage(
     WordRows out = WordRows::blank(lines.width, lines.height);
     for (std::size_t f = 0; f < ready.size(); ++f) {
         if (!coveredLater(ready, f)) {
-            paintFill(ready[f], map, lines, out);
+            paintFill(ready[f], map, lines,
+                      [&out](const PaintedRow& row) { row.layOver(out.row(row.y) + row.first); });
         }
     }
     const std::vector<std::int64_t> black = blackOnPage(ready, map, lines, out, fillsOfArea);
@@ -393,7 +424,7 @@ FilledPage paintPage(
     }
     FilledPage page{std::move(blank).value(), std::vector<FillCount>(ready.size())};
     for (std::size_t f = 0; f < ready.size(); ++f) {
-        page.counts[f] = {ready[f].areaPixels, black[f]};
+        page.counts[f] = {ready[f].areaPixels, black[f], ready[f].box.rect()};
     }
     forEachBand(lines.height, kPaintRowsPerBand, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = begin; y < end; ++y) {
@@ -408,41 +439,110 @@ FilledPage paintPage(
     return page;
 }
 
-Outcome<FilledPage> fillChecked(const BitPicture& lines, std::int32_t closeGap,
-                                const std::vector<PageFill>& fills) {
-    const WordRows words = fills::wordsOf(lines);
-    const AreaMap map = fills::pageAreas(words, closeGap);
-    std::unordered_map<std::int32_t, std::vector<std::size_t>> fillsOfArea;
-    Outcome<std::vector<ReadyFill>> ready = readyFills(fills, map, words, fillsOfArea);
-    if (!ready) {
-        return Outcome<FilledPage>::failure(ready.error());
-    }
-    return paintPage(ready.value(), map, words, fillsOfArea);
+std::string outOfMemory(const BitPicture& lines) {
+    return "out of memory for the " + std::to_string(lines.width()) + " x " +
+           std::to_string(lines.height()) + " px page";
+}
+
+// Lays a fill made ready over the rows of page it covers, and counts its black pixels.
+FillCount addReady(const ReadyFill& ready, const PageAreas::Labels& labels, BitPicture& page) {
+    std::atomic<std::int64_t> black{0};
+    const std::int64_t words = labels.words.words;
+    paintFill(ready, labels.map, labels.words, [&](const PaintedRow& row) {
+        std::vector<std::uint64_t> whole(static_cast<std::size_t>(words));
+        const auto y = static_cast<std::int32_t>(row.y);
+        fills::loadRow(page.row(y), 0, words, whole.data());
+        row.layOver(whole.data() + row.first);
+        fills::storeRow(whole.data(), page.row(y), page.width());
+        std::int64_t counted = 0;
+        for (std::size_t w = 0; w < row.area.size(); ++w) {
+            counted += static_cast<std::int64_t>(blackIn(row.tone[w] & row.area[w]));
+        }
+        black += counted;
+    });
+    return {ready.areaPixels, black.load(), ready.box.rect()};
 }
 
 }  // namespace
 
-Outcome<FilledPage> fillPage(const BitPicture& lines, std::int32_t closeGap,
-                             const std::vector<PageFill>& fills) {
+Outcome<PageAreas> PageAreas::label(const BitPicture& lines, std::int32_t closeGap) {
     if (closeGap < 0 || closeGap > kMaxCloseGap) {
-        return Outcome<FilledPage>::failure("close_gap " + std::to_string(closeGap) +
-                                            " is out of range (0 to " +
-                                            std::to_string(kMaxCloseGap) + ")");
+        return Outcome<PageAreas>::failure("close_gap " + std::to_string(closeGap) +
+                                           " is out of range (0 to " +
+                                           std::to_string(kMaxCloseGap) + ")");
     }
     if (lines.empty()) {
-        return Outcome<FilledPage>::failure("the page has no pixels");
+        return Outcome<PageAreas>::failure("the page has no pixels");
     }
+    try {
+        auto labels = std::make_shared<Labels>();
+        labels->lines = lines;
+        labels->words = fills::wordsOf(lines);
+        labels->map = fills::pageAreas(labels->words, closeGap);
+        labels->closeGap = closeGap;
+        return PageAreas(std::move(labels));
+    } catch (const std::bad_alloc&) {
+        return Outcome<PageAreas>::failure(outOfMemory(lines));
+    }
+}
+
+const BitPicture& PageAreas::lines() const {
+    return labels_->lines;
+}
+
+std::int32_t PageAreas::closeGap() const {
+    return labels_->closeGap;
+}
+
+Outcome<FilledPage> fillPage(const PageAreas& areas, const std::vector<PageFill>& fills) {
+    const PageAreas::Labels& labels = areas.labels();
     for (std::size_t f = 0; f < fills.size(); ++f) {
-        if (auto problem = placeProblem(fills[f].place, lines)) {
+        if (auto problem = placeProblem(fills[f].place, labels.lines)) {
             return Outcome<FilledPage>::failure(fillProblem(f, *problem));
         }
     }
     try {
-        return fillChecked(lines, closeGap, fills);
+        std::unordered_map<std::int32_t, std::vector<std::size_t>> fillsOfArea;
+        Outcome<std::vector<ReadyFill>> ready =
+            readyFills(fills, labels.map, labels.words, fillsOfArea);
+        if (!ready) {
+            return Outcome<FilledPage>::failure(ready.error());
+        }
+        return paintPage(ready.value(), labels.map, labels.words, fillsOfArea);
     } catch (const std::bad_alloc&) {
-        return Outcome<FilledPage>::failure("out of memory for the " +
-                                            std::to_string(lines.width()) + " x " +
-                                            std::to_string(lines.height()) + " px page");
+        return Outcome<FilledPage>::failure(outOfMemory(labels.lines));
+    }
+}
+
+Outcome<FilledPage> fillPage(const BitPicture& lines, std::int32_t closeGap,
+                             const std::vector<PageFill>& fills) {
+    Outcome<PageAreas> areas = PageAreas::label(lines, closeGap);
+    if (!areas) {
+        return Outcome<FilledPage>::failure(areas.error());
+    }
+    return fillPage(areas.value(), fills);
+}
+
+Outcome<FillCount> addFill(const PageAreas& areas, BitPicture& page, const PageFill& fill,
+                           std::size_t index) {
+    const PageAreas::Labels& labels = areas.labels();
+    if (page.width() != labels.lines.width() || page.height() != labels.lines.height()) {
+        return Outcome<FillCount>::failure("the page drawn is not the size of its lines");
+    }
+    if (auto problem = placeProblem(fill.place, labels.lines)) {
+        return Outcome<FillCount>::failure(fillProblem(index, *problem));
+    }
+    try {
+        std::unordered_map<std::int32_t, std::vector<std::size_t>> fillsOfArea;
+        const std::vector<PageFill> one{fill};
+        Outcome<std::vector<ReadyFill>> ready =
+            readyFills(one, labels.map, labels.words, fillsOfArea, index);
+        if (!ready) {
+            return Outcome<FillCount>::failure(ready.error());
+        }
+        return addReady(ready.value().front(), labels, page);
+    } catch (const std::bad_alloc&) {
+        return Outcome<FillCount>::failure(outOfMemory(labels.lines));
     }
 }
 

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "halvo/io/line_art.h"
 #include "halvo/patterns/outcome.h"
+#include "halvo/patterns/page_fills.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/screened_sheet.h"
 
@@ -33,6 +35,30 @@ struct SheetRecipe {
     RecipeTone tone;
     std::string sheet;
 };
+
+// A fill of a page recipe: its place ("at", "rect", or "mask" read from maskPath) and its
+// tone, at the page's dpi.
+struct RecipeFill {
+    FillPlace place;
+    QString maskPath;  // the mask's file as the recipe resolves it; empty for a point or rect
+    RecipeTone tone;
+};
+
+// A recipe with "lines" or "fills": a page of line art with its fills:
+//   {"lines": FILE, "dpi": N, "close_gap": N, "fills": [FILL, ...]}
+// with FILE relative to the recipe, dpi kMinDpi to kMaxDpi (default: the picture's own, else
+// kToneDefaultDpi), close_gap 0 to kMaxCloseGap (default 0), and each FILL one of "at": [x, y],
+// "mask": FILE or "rect": [x, y, w, h], with a tone's keys as RecipeTone reads them.
+struct RecipePage {
+    BitPicture lines;
+    QString linesPath;  // the lines' file as the recipe resolves it
+    std::int32_t dpi = kToneDefaultDpi;
+    std::int32_t closeGap = 0;
+    std::vector<RecipeFill> fills;
+};
+
+// The fill fillPage draws for a fill of a recipe.
+PageFill pageFillOf(const RecipeFill& fill);
 
 // Why a recipe is refused: one line that starts with the recipe's name.
 struct RecipeRefusal {
@@ -62,6 +88,10 @@ class RecipeReader {
     // The tone an object at `where` gives at dpi (only its tone's keys are read); refuses as
     // sheetOf does, the screen's refusal after "where: ".
     RecipeTone toneOf(const QJsonObject& object, const QString& where, std::int32_t dpi);
+    // A page from the recipe's object, its pictures loaded: refuses an unknown key (named), a
+    // value of the wrong type or out of range, no "lines", no fills, a fill of no place or of
+    // two, and pictures that cannot be loaded.
+    RecipePage pageOf(const QJsonObject& recipe);
 
     [[noreturn]] void refuse(const QString& why) const;
     void refuseUnknownKeys(const QJsonObject& object, const QStringList& known,
@@ -89,6 +119,7 @@ class RecipeReader {
 
     GradationRequest gradationOf(const QJsonValue& value, const QString& where) const;
     SheetContent contentOf(const QJsonObject& object, const QString& where, QString& artPath);
+    RecipeFill fillOf(const QJsonObject& fill, const QString& where, std::int32_t dpi);
     ToneRequest requestOf(const QJsonObject& object, const QString& where, std::int32_t dpi) const;
 };
 
@@ -104,5 +135,10 @@ Outcome<ScreenedSheet> drawnSheet(const SheetRecipe& recipe);
 // reads back to the very same lines per inch, else as "lpi". The art's file is written
 // relative to path's folder.
 QByteArray sheetRecipeJson(const SheetRecipe& recipe, const QString& path);
+
+// The JSON text of the page recipe, to be saved at path, which RecipeReader::pageOf reads back
+// to the same page: the lines, masks and art named relative to path's folder, each fill's
+// tone as sheetRecipeJson writes a tone (without "dpi" and "sheet").
+QByteArray pageRecipeJson(const RecipePage& page, const QString& path);
 
 }  // namespace halvo::io

@@ -49,6 +49,7 @@ struct PageFill {
 struct FillCount {
     std::int64_t areaPixels = 0;
     std::int64_t blackPixels = 0;
+    PageRect bounds;  // the smallest rectangle holding the area
 };
 
 struct FilledPage {
@@ -68,5 +69,36 @@ struct FilledPage {
 // mask of another size, an area with no pixels, and when memory runs out.
 Outcome<FilledPage> fillPage(const BitPicture& lines, std::int32_t closeGap,
                              const std::vector<PageFill>& fills);
+
+// The areas of a page of line art with breaks up to a close gap closed, labelled once for any
+// number of fills drawn on it, as fillPage labels them. Copies share the labels; they never
+// change.
+class PageAreas {
+  public:
+    struct Labels;
+
+    // Refused, as fillPage refuses, for closeGap out of range, a page of no pixels, and when
+    // memory runs out.
+    static Outcome<PageAreas> label(const BitPicture& lines, std::int32_t closeGap);
+
+    const BitPicture& lines() const;
+    std::int32_t closeGap() const;
+    const Labels& labels() const { return *labels_; }
+
+  private:
+    explicit PageAreas(std::shared_ptr<const Labels> labels) : labels_(std::move(labels)) {}
+
+    std::shared_ptr<const Labels> labels_;
+};
+
+// fillPage on areas labelled before: the same picture, refused as fillPage refuses.
+Outcome<FilledPage> fillPage(const PageAreas& areas, const std::vector<PageFill>& fills);
+
+// Draws one fill more over `page`, a picture fillPage drew on these areas: page becomes what
+// fillPage draws with `fill` after the fills it was drawn with. Only the rows of the fill's
+// bounding box are touched. Refused as fillPage refuses a fill, the fill named "fills[index]",
+// with page left as it was; also for a page of another size than the areas'.
+Outcome<FillCount> addFill(const PageAreas& areas, BitPicture& page, const PageFill& fill,
+                           std::size_t index);
 
 }  // namespace halvo
