@@ -138,6 +138,10 @@ class Coupling {
     Coupling(std::int64_t k, double cellSide, double sigma) {
         const double variance = 2 * sigma * sigma;
         const double reach = 3 * std::sqrt(2 * variance);
+        const double scale = 1 / std::sqrt(variance);
+        for (std::size_t n = 0; n < scalePowers_.size(); ++n) {
+            scalePowers_[n] = std::pow(-scale, static_cast<int>(n));
+        }
         const auto copies =
             static_cast<std::int64_t>(std::ceil(reach / cellSide / static_cast<double>(k))) + 1;
         double strongest = 0;
@@ -174,6 +178,22 @@ class Coupling {
         if (!all.empty()) {
             self_ = all[0];
         }
+        for (std::size_t r = 0; r < kMoments; ++r) {
+            for (std::size_t c = 0; c < kMoments; ++c) {
+                selfTerms_.add({kOrders[r][0] + kOrders[c][0], kOrders[r][1] + kOrders[c][1]},
+                               self_.k[r * kMoments + c]);
+            }
+        }
+        // Each entry's K by columns, a column's rows side by side, for field().
+        fieldKernels_.assign(entries_.size() * kMoments * kLanes, 0.0);
+        for (std::size_t n = 0; n < entries_.size(); ++n) {
+            for (std::size_t c = 0; c < kMoments; ++c) {
+                for (std::size_t r = 0; r < kMoments; ++r) {
+                    fieldKernels_[(n * kMoments + c) * kLanes + r] =
+                        entries_[n].k[r * kMoments + c];
+                }
+            }
+        }
         // Which dot each entry reaches from each dot.
         neighbours_.resize(static_cast<std::size_t>(k * k) * entries_.size());
         for (std::int64_t j = 0; j < k; ++j) {
@@ -187,32 +207,40 @@ class Coupling {
         }
     }
 
-    // F_d for dot g (i + k j) of the super-cell, from the moments of every dot.
+    // F_d for dot g (i + k j) of the super-cell, from the moments of every dot. Each row r
+    // sums, entry after entry, K's row times the reached dot's moments, taken column after
+    // column; the rows are worked side by side.
     Moments field(std::size_t g, const std::vector<Moments>& moments) const {
-        Moments f{};
+        std::array<double, kLanes> f{};
         const std::int32_t* reached = neighbours_.data() + g * entries_.size();
-        for (std::size_t n = 0; n < entries_.size(); ++n) {
+        const double* kernel = fieldKernels_.data();
+        for (std::size_t n = 0; n < entries_.size(); ++n, kernel += kMoments * kLanes) {
             const Moments& m = moments[static_cast<std::size_t>(reached[n])];
-            const std::array<double, kMoments* kMoments>& k = entries_[n].k;
-            for (std::size_t r = 0; r < kMoments; ++r) {
-                f[r] += k[r * kMoments] * m[0] + k[r * kMoments + 1] * m[1] +
-                        k[r * kMoments + 2] * m[2] + k[r * kMoments + 3] * m[3] +
-                        k[r * kMoments + 4] * m[4];
+            std::array<double, kLanes> row{};
+            for (std::size_t r = 0; r < kLanes; ++r) {
+                row[r] = kernel[r] * m[0];
+            }
+            for (std::size_t c = 1; c < kMoments; ++c) {
+                for (std::size_t r = 0; r < kLanes; ++r) {
+                    row[r] += kernel[c * kLanes + r] * m[c];
+                }
+            }
+            for (std::size_t r = 0; r < kLanes; ++r) {
+                f[r] += row[r];
             }
         }
-        return f;
+        return {f[0], f[1], f[2], f[3], f[4]};
     }
 
     // 2 o^T f + o^T K(0) o for o the moments of one pixel at (x, y), plus the anchor's
     // 2 a (x s_x + y s_y) + a (x^2 + y^2), as a polynomial in x and y.
     Change change(const Moments& f, double anchor, double sx, double sy) const {
-        Change p;
+        // K(0)'s terms of the second and higher degrees come before f's (as they would, f's
+        // terms being added row after row with K(0)'s after them); those of the first degree
+        // are f's alone.
+        Change p = selfTerms_;
         for (std::size_t r = 0; r < kMoments; ++r) {
             p.add(kOrders[r], 2 * f[r]);
-            for (std::size_t c = 0; c < kMoments; ++c) {
-                p.add({kOrders[r][0] + kOrders[c][0], kOrders[r][1] + kOrders[c][1]},
-                      self_.k[r * kMoments + c]);
-            }
         }
         p.add({1, 0}, 2 * anchor * sx);
         p.add({0, 1}, 2 * anchor * sy);
@@ -253,7 +281,7 @@ class Coupling {
     }
 
     // Adds K for the displacement (x, y) to the entry.
-    static void add(Entry& entry, double x, double y, double variance) {
+    void add(Entry& entry, double x, double y, double variance) const {
         const double scale = 1 / std::sqrt(variance);
         const double h = std::exp(-(x * x + y * y) / (2 * variance));
         for (std::size_t r = 0; r < kMoments; ++r) {
@@ -261,17 +289,26 @@ class Coupling {
                 const int mx = kOrders[r][0] + kOrders[c][0];
                 const int my = kOrders[r][1] + kOrders[c][1];
                 const int orderOfN = kOrders[c][0] + kOrders[c][1];
-                const double derivative =
-                    h * std::pow(-scale, mx + my) * hermite(mx, x * scale) * hermite(my, y * scale);
+                const double derivative = h * scalePowers_[static_cast<std::size_t>(mx + my)] *
+                                          hermite(mx, x * scale) * hermite(my, y * scale);
                 entry.k[r * kMoments + c] += kCoefficients[r] * kCoefficients[c] *
                                              (orderOfN % 2 == 0 ? 1.0 : -1.0) * derivative;
             }
         }
     }
 
+    // Rows of a column of K side by side, padded to a whole number of vector lanes.
+    static constexpr std::size_t kLanes = 6;
+    // The highest order of K's derivatives: of a product of two second moments.
+    static constexpr std::size_t kHighestOrder = 4;
+
     std::vector<Entry> entries_;
+    std::vector<double> fieldKernels_;
     std::vector<std::int32_t> neighbours_;
     Entry self_{};
+    Change selfTerms_;
+    // (-1 / sqrt(variance))^n for the orders n of K's derivatives.
+    std::array<double, kHighestOrder + 1> scalePowers_{};
 };
 
 // The dots (or holes) growing through their sorted members: for each, the members not yet
@@ -361,35 +398,40 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     if (ahead.empty()) {
         return std::nullopt;
     }
-    const Moments& own = growth.moments[g];
-    const Change change = chooser.coupling.change(chooser.coupling.field(g, growth.moments),
-                                                  chooser.anchor, own[0], own[1]);
-    // A dot's pixel that touches no black one would stand alone: taken only when nothing else
-    // can be. (A hole's first pixels stand alone in the black by nature.)
-    const auto cost = [&](const Member& member) {
-        const int touching = neighboursTaken(chooser.neighbours, member.index, taken, side);
-        return std::pair{side == 1 && growth.count[g] > 0 && touching == 0,
-                         change.at(static_cast<double>(member.du) * chooser.toPixels,
-                                   static_cast<double>(member.dv) * chooser.toPixels) +
-                             chooser.compactness * (4 - 2 * touching)};
-    };
     const double perimeter =
         2 * std::sqrt(std::numbers::pi *
                       static_cast<double>(std::max<std::int64_t>(growth.count[g], 1)));
-    const std::size_t band = std::min(
+    std::size_t band = std::min(
         ahead.size(), static_cast<std::size_t>(std::ceil(chooser.tolerance * perimeter)) + 1);
     const double limit = groups.members[ahead[0]].front + chooser.frontTolerance;
-    std::size_t best = 0;
-    auto lowest = cost(groups.members[ahead[0]]);
     for (std::size_t m = 1; m < band; ++m) {
-        const Member& member = groups.members[ahead[m]];
-        if (member.front > limit) {
+        if (groups.members[ahead[m]].front > limit) {
+            band = m;
             break;
         }
-        const auto value = cost(member);
-        if (value < lowest) {
-            best = m;
-            lowest = value;
+    }
+    std::size_t best = 0;
+    // With one member to weigh, it is the one taken, whatever it adds.
+    if (band > 1) {
+        const Moments& own = growth.moments[g];
+        const Change change = chooser.coupling.change(chooser.coupling.field(g, growth.moments),
+                                                      chooser.anchor, own[0], own[1]);
+        // A dot's pixel that touches no black one would stand alone: taken only when nothing
+        // else can be. (A hole's first pixels stand alone in the black by nature.)
+        const auto cost = [&](const Member& member) {
+            const int touching = neighboursTaken(chooser.neighbours, member.index, taken, side);
+            return std::pair{side == 1 && growth.count[g] > 0 && touching == 0,
+                             change.at(static_cast<double>(member.du) * chooser.toPixels,
+                                       static_cast<double>(member.dv) * chooser.toPixels) +
+                                 chooser.compactness * (4 - 2 * touching)};
+        };
+        auto lowest = cost(groups.members[ahead[0]]);
+        for (std::size_t m = 1; m < band; ++m) {
+            const auto value = cost(groups.members[ahead[m]]);
+            if (value < lowest) {
+                best = m;
+                lowest = value;
+            }
         }
     }
     const Member& chosen = groups.members[ahead[best]];
