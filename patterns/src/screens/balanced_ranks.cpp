@@ -327,6 +327,11 @@ struct Growth {
     std::vector<std::uint8_t> memberTaken;
     std::vector<std::uint8_t> touching;
     std::vector<std::array<std::int32_t, 4>> neighbourPlaces;
+    // The offsets of the members weighed and what each adds, kept from take to take (points
+    // past those weighed hold earlier ones, worked out and never read).
+    Points xs{};
+    Points ys{};
+    Points changes{};
 };
 
 // What a group needs to choose its pixels: the coupling of moments, the pixels a unit of
@@ -407,15 +412,13 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
         const Moments& own = growth.moments[g];
         const Change change = chooser.coupling.change(chooser.coupling.field(g, growth.moments),
                                                       chooser.anchor, own[0], own[1]);
-        Points xs{};
-        Points ys{};
+        Points& changes = growth.changes;
         for (std::size_t m = 0; m < band; ++m) {
             const Member& member = groups.members[ahead[m]];
-            xs[m] = static_cast<double>(member.du) * chooser.toPixels;
-            ys[m] = static_cast<double>(member.dv) * chooser.toPixels;
+            growth.xs[m] = static_cast<double>(member.du) * chooser.toPixels;
+            growth.ys[m] = static_cast<double>(member.dv) * chooser.toPixels;
         }
-        Points changes{};
-        change.valuesAt(xs, ys, changes);
+        change.valuesAt(growth.xs, growth.ys, changes);
         // A dot's pixel that touches no black one would stand alone: taken only when nothing
         // else can be. (A hole's first pixels stand alone in the black by nature.)
         const auto cost = [&](std::size_t m) {
