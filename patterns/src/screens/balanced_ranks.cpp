@@ -266,8 +266,9 @@ class Coupling {
                 const int mx = kOrders[r][0] + kOrders[c][0];
                 const int my = kOrders[r][1] + kOrders[c][1];
                 const int orderOfN = kOrders[c][0] + kOrders[c][1];
-                const double derivative = h * scalePowers_[static_cast<std::size_t>(mx + my)] *
-                                          hermite(mx, x * scale) * hermite(my, y * scale);
+                const auto order = static_cast<std::size_t>(mx) + static_cast<std::size_t>(my);
+                const double derivative =
+                    h * scalePowers_[order] * hermite(mx, x * scale) * hermite(my, y * scale);
                 entry.k[r * kMoments + c] += kCoefficients[r] * kCoefficients[c] *
                                              (orderOfN % 2 == 0 ? 1.0 : -1.0) * derivative;
             }
