@@ -11,6 +11,7 @@
 
 #include "halvo/patterns/bit_picture.h"
 #include "halvo/patterns/screen.h"
+#include "screens/balanced_ranks.h"
 #ifdef HALVO_TONE_BENCH_IO
 #include <variant>
 
@@ -36,6 +37,43 @@ void BM_ToneScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ToneScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The super-cell a screen orders its ranks on, as ToneScreen hands it to balancedRanks: the
+// lattice's step (shift, rows) found among the shifts of the fundamental domain's width.
+halvo::screens::SuperCell superCellOf(const halvo::ToneScreen& screen) {
+    const auto [a, b] = screen.superCellSide();
+    const std::int64_t n = screen.pixelCount();
+    const std::int64_t repeat = screen.latticeRepeat();
+    const std::int64_t rows = n / repeat;
+    std::int64_t shift = 0;
+    while ((a * shift + b * rows) % n != 0 || (a * rows - b * shift) % n != 0) {
+        ++shift;
+    }
+    constexpr double kBlurMillimetres = 0.3;
+    return {a,    b,     screen.cellsPerSide(),  repeat,
+            rows, shift, screen.request().shape, kBlurMillimetres / 25.4 * screen.request().dpi};
+}
+
+// Ordering a super-cell's ranks alone, which a screen does once, the first time it draws: the
+// default tone's screen, B4's at 1200 dpi, and a finer one at 15 degrees.
+void BM_ToneOrdering(benchmark::State& state, halvo::ToneRequest request) {
+    const auto cell = superCellOf(halvo::ToneScreen::make(request).value());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(halvo::screens::balancedRanks(cell).data());
+    }
+    state.counters["pixels"] = static_cast<double>(cell.repeat * cell.rows);
+    state.counters["cells_per_side"] = static_cast<double>(cell.cellsPerSide);
+}
+BENCHMARK_CAPTURE(BM_ToneOrdering, default600, halvo::ToneRequest{})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ToneOrdering, b4At1200, kRequest)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ToneOrdering, fine1200,
+                  halvo::ToneRequest{85, 1200, 15, 30, halvo::SpotShape::Round})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ToneB4At1200(benchmark::State& state) {
     const auto screen = halvo::ToneScreen::make(kRequest).value();

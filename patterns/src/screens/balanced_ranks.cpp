@@ -11,6 +11,7 @@
 #include <tbb/parallel_for.h>
 
 #include "floor_division.h"
+#include "growth_kernels.h"
 #include "halvo/patterns/parallel_bands.h"
 #include "spot_shapes.h"
 
@@ -25,6 +26,7 @@ constexpr double kFrontTolerance = 0.75;
 constexpr double kFrontReach = 2;
 constexpr double kFrontReachOfCell = 0.2;
 constexpr std::size_t kMostWeighed = 24;
+static_assert(kMostWeighed <= kPolynomialPoints);
 // How much a dot's own centre of mass weighs beside the error seen through the blur (which
 // does not see the whole screen move), against the blur's own weight of a dot's offset.
 constexpr double kAnchor = 1;
@@ -91,11 +93,8 @@ Groups groupAndSort(std::vector<Member> members, const std::vector<std::int32_t>
     return groups;
 }
 
-// A dot's moments about its ideal centre, in pixels along the cell axes: the sums over its
-// pixels of x, y, x^2, x y and y^2 for offsets (x, y).
-constexpr std::size_t kMoments = 5;
-using Moments = std::array<double, kMoments>;
-
+// The moments of one pixel at offset (x, y) from a dot's ideal centre, in pixels along the cell
+// axes.
 Moments momentsOf(double x, double y) {
     return {x, y, x * x, x * y, y * y};
 }
@@ -108,21 +107,14 @@ class Change {
             coefficient;
     }
 
-    double at(double x, double y) const {
-        const std::array<double, kSide> xs{1, x, x * x, x * x * x, x * x * x * x};
-        const std::array<double, kSide> ys{1, y, y * y, y * y * y, y * y * y * y};
-        double sum = 0;
-        for (std::size_t i = 0; i < kSide; ++i) {
-            for (std::size_t j = 0; i + j < kSide; ++j) {
-                sum += terms_[i * kSide + j] * xs[i] * ys[j];
-            }
-        }
-        return sum;
+    // The polynomial's value at (xs[m], ys[m]) for every m, as PolynomialValues works it out.
+    void valuesAt(const Points& xs, const Points& ys, Points& values) const {
+        polynomialValues().chosen(terms_, xs, ys, values);
     }
 
   private:
-    static constexpr std::size_t kSide = 5;
-    std::array<double, kSide * kSide> terms_{};
+    static constexpr std::size_t kSide = kPolynomialSide;
+    Polynomial terms_{};
 };
 
 // How the moments of one dot show through the blur against another's. Through a blur G the
@@ -138,6 +130,10 @@ class Coupling {
     Coupling(std::int64_t k, double cellSide, double sigma) {
         const double variance = 2 * sigma * sigma;
         const double reach = 3 * std::sqrt(2 * variance);
+        const double scale = 1 / std::sqrt(variance);
+        for (std::size_t n = 0; n < scalePowers_.size(); ++n) {
+            scalePowers_[n] = std::pow(-scale, static_cast<int>(n));
+        }
         const auto copies =
             static_cast<std::int64_t>(std::ceil(reach / cellSide / static_cast<double>(k))) + 1;
         double strongest = 0;
@@ -174,6 +170,22 @@ class Coupling {
         if (!all.empty()) {
             self_ = all[0];
         }
+        for (std::size_t r = 0; r < kMoments; ++r) {
+            for (std::size_t c = 0; c < kMoments; ++c) {
+                selfTerms_.add({kOrders[r][0] + kOrders[c][0], kOrders[r][1] + kOrders[c][1]},
+                               self_.k[r * kMoments + c]);
+            }
+        }
+        // Each entry's K by columns, a column's rows side by side, for field().
+        fieldKernels_.assign(entries_.size() * kMoments * kFieldLanes, 0.0);
+        for (std::size_t n = 0; n < entries_.size(); ++n) {
+            for (std::size_t c = 0; c < kMoments; ++c) {
+                for (std::size_t r = 0; r < kMoments; ++r) {
+                    fieldKernels_[(n * kMoments + c) * kFieldLanes + r] =
+                        entries_[n].k[r * kMoments + c];
+                }
+            }
+        }
         // Which dot each entry reaches from each dot.
         neighbours_.resize(static_cast<std::size_t>(k * k) * entries_.size());
         for (std::int64_t j = 0; j < k; ++j) {
@@ -187,32 +199,25 @@ class Coupling {
         }
     }
 
-    // F_d for dot g (i + k j) of the super-cell, from the moments of every dot.
+    // F_d for dot g (i + k j) of the super-cell, from the moments of every dot. Each row r
+    // sums, entry after entry, K's row times the reached dot's moments, taken column after
+    // column; the rows are worked side by side.
     Moments field(std::size_t g, const std::vector<Moments>& moments) const {
         Moments f{};
-        const std::int32_t* reached = neighbours_.data() + g * entries_.size();
-        for (std::size_t n = 0; n < entries_.size(); ++n) {
-            const Moments& m = moments[static_cast<std::size_t>(reached[n])];
-            const std::array<double, kMoments* kMoments>& k = entries_[n].k;
-            for (std::size_t r = 0; r < kMoments; ++r) {
-                f[r] += k[r * kMoments] * m[0] + k[r * kMoments + 1] * m[1] +
-                        k[r * kMoments + 2] * m[2] + k[r * kMoments + 3] * m[3] +
-                        k[r * kMoments + 4] * m[4];
-            }
-        }
+        fieldSum_(fieldKernels_.data(), neighbours_.data() + g * entries_.size(), entries_.size(),
+                  moments.data(), f);
         return f;
     }
 
     // 2 o^T f + o^T K(0) o for o the moments of one pixel at (x, y), plus the anchor's
     // 2 a (x s_x + y s_y) + a (x^2 + y^2), as a polynomial in x and y.
     Change change(const Moments& f, double anchor, double sx, double sy) const {
-        Change p;
+        // K(0)'s terms of the second and higher degrees come before f's (as they would, f's
+        // terms being added row after row with K(0)'s after them); those of the first degree
+        // are f's alone.
+        Change p = selfTerms_;
         for (std::size_t r = 0; r < kMoments; ++r) {
             p.add(kOrders[r], 2 * f[r]);
-            for (std::size_t c = 0; c < kMoments; ++c) {
-                p.add({kOrders[r][0] + kOrders[c][0], kOrders[r][1] + kOrders[c][1]},
-                      self_.k[r * kMoments + c]);
-            }
         }
         p.add({1, 0}, 2 * anchor * sx);
         p.add({0, 1}, 2 * anchor * sy);
@@ -253,7 +258,7 @@ class Coupling {
     }
 
     // Adds K for the displacement (x, y) to the entry.
-    static void add(Entry& entry, double x, double y, double variance) {
+    void add(Entry& entry, double x, double y, double variance) const {
         const double scale = 1 / std::sqrt(variance);
         const double h = std::exp(-(x * x + y * y) / (2 * variance));
         for (std::size_t r = 0; r < kMoments; ++r) {
@@ -261,32 +266,73 @@ class Coupling {
                 const int mx = kOrders[r][0] + kOrders[c][0];
                 const int my = kOrders[r][1] + kOrders[c][1];
                 const int orderOfN = kOrders[c][0] + kOrders[c][1];
+                const auto order = static_cast<std::size_t>(mx) + static_cast<std::size_t>(my);
                 const double derivative =
-                    h * std::pow(-scale, mx + my) * hermite(mx, x * scale) * hermite(my, y * scale);
+                    h * scalePowers_[order] * hermite(mx, x * scale) * hermite(my, y * scale);
                 entry.k[r * kMoments + c] += kCoefficients[r] * kCoefficients[c] *
                                              (orderOfN % 2 == 0 ? 1.0 : -1.0) * derivative;
             }
         }
     }
 
+    // The highest order of K's derivatives: of a product of two second moments.
+    static constexpr std::size_t kHighestOrder = 4;
+
     std::vector<Entry> entries_;
+    std::vector<double> fieldKernels_;
+    FieldSum fieldSum_ = fieldSums().chosen;
     std::vector<std::int32_t> neighbours_;
     Entry self_{};
+    Change selfTerms_;
+    // (-1 / sqrt(variance))^n for the orders n of K's derivatives.
+    std::array<double, kHighestOrder + 1> scalePowers_{};
 };
 
 // The dots (or holes) growing through their sorted members: for each, the members not yet
 // taken that it may weigh next (kMostWeighed of them, in order), where the rest begin, how many
-// it took and their moments.
+// it took and their moments. And, by place among the members (a group's lie together in
+// memory): whether a member's pixel is taken, how many of its four neighbours the growing side
+// holds, and the places of its four neighbours (-1 for a pixel of no member); `taken` changes
+// only through the growth from here on.
 struct Growth {
-    explicit Growth(const Groups& groups)
+    Growth(const Groups& groups, const std::vector<std::array<std::int32_t, 4>>& neighbours,
+           const std::vector<std::uint8_t>& taken, std::uint8_t side)
         : ahead(groups.start.size() - 1),
           rest(groups.start.begin(), groups.start.end() - 1),
           count(groups.start.size() - 1, 0),
-          moments(groups.start.size() - 1) {}
+          moments(groups.start.size() - 1),
+          memberTaken(groups.members.size(), 0),
+          touching(groups.members.size(), 0),
+          neighbourPlaces(groups.members.size()) {
+        std::vector<std::int32_t> placeOf(neighbours.size(), -1);
+        for (std::size_t m = 0; m < groups.members.size(); ++m) {
+            placeOf[static_cast<std::size_t>(groups.members[m].index)] =
+                static_cast<std::int32_t>(m);
+        }
+        tbb::parallel_for(std::size_t{0}, groups.members.size(), [&](std::size_t m) {
+            const auto at = static_cast<std::size_t>(groups.members[m].index);
+            memberTaken[m] = taken[at] != 0 ? 1 : 0;
+            for (std::size_t d = 0; d < 4; ++d) {
+                const auto n = static_cast<std::size_t>(neighbours[at][d]);
+                neighbourPlaces[m][d] = placeOf[n];
+                if (taken[n] == side) {
+                    ++touching[m];
+                }
+            }
+        });
+    }
     std::vector<std::vector<std::size_t>> ahead;
     std::vector<std::size_t> rest;
     std::vector<std::int64_t> count;
     std::vector<Moments> moments;
+    std::vector<std::uint8_t> memberTaken;
+    std::vector<std::uint8_t> touching;
+    std::vector<std::array<std::int32_t, 4>> neighbourPlaces;
+    // The offsets of the members weighed and what each adds, kept from take to take (points
+    // past those weighed hold earlier ones, worked out and never read).
+    Points xs{};
+    Points ys{};
+    Points changes{};
 };
 
 // What a group needs to choose its pixels: the coupling of moments, the pixels a unit of
@@ -330,16 +376,6 @@ std::vector<std::array<std::int32_t, 4>> neighboursOf(const SuperCell& cell) {
     return neighbours;
 }
 
-// How many of the four neighbours of pixel `index` the same side has taken.
-int neighboursTaken(const std::vector<std::array<std::int32_t, 4>>& neighbours, std::int32_t index,
-                    const std::vector<std::uint8_t>& taken, std::uint8_t side) {
-    int count = 0;
-    for (const std::int32_t n : neighbours[static_cast<std::size_t>(index)]) {
-        count += taken[static_cast<std::size_t>(n)] == side ? 1 : 0;
-    }
-    return count;
-}
-
 // Takes the next pixel of group g: of the first members not taken, those whose front lies
 // within the tolerance of the first one's, and no more than a band of the tolerance's width
 // about a round dot of the group's size holds, the one that adds least to the blurred tone's
@@ -347,9 +383,7 @@ int neighboursTaken(const std::vector<std::array<std::int32_t, 4>>& neighbours, 
 std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const Chooser& chooser,
                                      Growth& growth, std::vector<std::uint8_t>& taken,
                                      std::uint8_t side) {
-    const auto isTaken = [&](std::size_t m) {
-        return taken[static_cast<std::size_t>(groups.members[m].index)] != 0;
-    };
+    const auto isTaken = [&](std::size_t m) { return growth.memberTaken[m] != 0; };
     std::vector<std::size_t>& ahead = growth.ahead[g];
     std::erase_if(ahead, isTaken);
     while (ahead.size() < kMostWeighed && growth.rest[g] < groups.start[g + 1]) {
@@ -361,39 +395,56 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
     if (ahead.empty()) {
         return std::nullopt;
     }
-    const Moments& own = growth.moments[g];
-    const Change change = chooser.coupling.change(chooser.coupling.field(g, growth.moments),
-                                                  chooser.anchor, own[0], own[1]);
-    // A dot's pixel that touches no black one would stand alone: taken only when nothing else
-    // can be. (A hole's first pixels stand alone in the black by nature.)
-    const auto cost = [&](const Member& member) {
-        const int touching = neighboursTaken(chooser.neighbours, member.index, taken, side);
-        return std::pair{side == 1 && growth.count[g] > 0 && touching == 0,
-                         change.at(static_cast<double>(member.du) * chooser.toPixels,
-                                   static_cast<double>(member.dv) * chooser.toPixels) +
-                             chooser.compactness * (4 - 2 * touching)};
-    };
     const double perimeter =
         2 * std::sqrt(std::numbers::pi *
                       static_cast<double>(std::max<std::int64_t>(growth.count[g], 1)));
-    const std::size_t band = std::min(
+    std::size_t band = std::min(
         ahead.size(), static_cast<std::size_t>(std::ceil(chooser.tolerance * perimeter)) + 1);
     const double limit = groups.members[ahead[0]].front + chooser.frontTolerance;
-    std::size_t best = 0;
-    auto lowest = cost(groups.members[ahead[0]]);
     for (std::size_t m = 1; m < band; ++m) {
-        const Member& member = groups.members[ahead[m]];
-        if (member.front > limit) {
+        if (groups.members[ahead[m]].front > limit) {
+            band = m;
             break;
         }
-        const auto value = cost(member);
-        if (value < lowest) {
-            best = m;
-            lowest = value;
+    }
+    std::size_t best = 0;
+    // With one member to weigh, it is the one taken, whatever it adds.
+    if (band > 1) {
+        const Moments& own = growth.moments[g];
+        const Change change = chooser.coupling.change(chooser.coupling.field(g, growth.moments),
+                                                      chooser.anchor, own[0], own[1]);
+        Points& changes = growth.changes;
+        for (std::size_t m = 0; m < band; ++m) {
+            const Member& member = groups.members[ahead[m]];
+            growth.xs[m] = static_cast<double>(member.du) * chooser.toPixels;
+            growth.ys[m] = static_cast<double>(member.dv) * chooser.toPixels;
+        }
+        change.valuesAt(growth.xs, growth.ys, changes);
+        // A dot's pixel that touches no black one would stand alone: taken only when nothing
+        // else can be. (A hole's first pixels stand alone in the black by nature.)
+        const auto cost = [&](std::size_t m) {
+            const int touching = growth.touching[ahead[m]];
+            return std::pair{side == 1 && growth.count[g] > 0 && touching == 0,
+                             changes[m] + chooser.compactness * (4 - 2 * touching)};
+        };
+        auto lowest = cost(0);
+        for (std::size_t m = 1; m < band; ++m) {
+            const auto value = cost(m);
+            if (value < lowest) {
+                best = m;
+                lowest = value;
+            }
         }
     }
     const Member& chosen = groups.members[ahead[best]];
     taken[static_cast<std::size_t>(chosen.index)] = side;
+    growth.memberTaken[ahead[best]] = 1;
+    // Each pixel is its neighbours' neighbour as often as they are its own.
+    for (const std::int32_t place : growth.neighbourPlaces[ahead[best]]) {
+        if (place >= 0) {
+            ++growth.touching[static_cast<std::size_t>(place)];
+        }
+    }
     ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(best));
     ++growth.count[g];
     const Moments o = momentsOf(static_cast<double>(chosen.du) * chooser.toPixels,
@@ -411,7 +462,7 @@ std::int64_t dealLevels(const Groups& groups, const std::vector<std::int32_t>& o
                         const Chooser& chooser, std::vector<std::uint8_t>& taken, std::uint8_t side,
                         std::int64_t first, std::int64_t step, std::int64_t levels,
                         std::vector<std::int32_t>& ranks) {
-    Growth growth(groups);
+    Growth growth(groups, chooser.neighbours, taken, side);
     const std::size_t count = order.size();
     std::size_t next = 0;
     std::int64_t dealt = 0;
