@@ -341,7 +341,8 @@ void TonePanel::readControls(ToneControl changed) {
     }
     recipe_.content = static_cast<ToneContent>(content_->currentIndex());
     recipe_.gradation = {from_->value(), to_->value(), direction_->value(), radial_->isChecked()};
-    recipe_.halftone = {dotGain_->value(), keepSolid_->value()};
+    recipe_.halftone.dotGainPoints = dotGain_->value();
+    recipe_.halftone.keepSolidPercent = keepSolid_->value();
 }
 
 void TonePanel::showRulingUnit() {

@@ -168,11 +168,11 @@ TEST_F(HalvoRenderScreenedTest, FilesAreTheEnginesSheetsForEachSetting) {
         {{"halftone", "--art", path("art.png"), "--dot-gain", "9.5", "--keep-solid", "12"},
          300,
          200,
-         HalftoneArt{darkness, {9.5, 12}}},
+         HalftoneArt{darkness, {9.5, 12, {}, {}}}},
         {{"halftone", "--art", path("art.png"), "--keep-solid", "3"},
          120,
          90,
-         HalftoneArt{darkness, {0, 3}}},
+         HalftoneArt{darkness, {0, 3, {}, {}}}},
     };
     for (const Case& c : cases) {
         QStringList arguments =

@@ -191,7 +191,8 @@ TEST(RenderOptions, GoodArgumentsGiveTheirSettings) {
              o.frame2 = OutputFile{"h.png", io::FileKind::Png};
              o.dpi = kToneDefaultDpi;
              o.tile = true;
-             o.halftone = {12, 25};
+             o.halftone.dotGainPoints = 12;
+             o.halftone.keepSolidPercent = 25;
              o.art = QStringLiteral("a.png");
              madeScreen(o);
          }},

@@ -176,6 +176,43 @@ std::optional<std::string> gradationProblem(const GradationRequest& request) {
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string> artPlacementProblem(const ArtPlacement& place) {
+    const bool named = std::any_of(kArtFits.begin(), kArtFits.end(), [&](const ArtFitEntry& entry) {
+        return entry.fit == place.fit;
+    });
+    if (!named) {
+        return "the art's placement must be fit, fill or stretch";
+    }
+    if (!kArtOffsetSetting.contains(place.offsetXMm) ||
+        !kArtOffsetSetting.contains(place.offsetYMm)) {
+        return "the art's offset must be " + rangeText(kArtOffsetSetting) + " mm";
+    }
+    if (!kArtScaleSetting.contains(place.scale)) {
+        return "the art's scale must be " + rangeText(kArtScaleSetting);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> artLevelsProblem(const ArtLevels& levels) {
+    if (!kBlackPointSetting.contains(levels.blackPoint)) {
+        return "the levels' black point must be " + rangeText(kBlackPointSetting);
+    }
+    if (!kWhitePointSetting.contains(levels.whitePoint)) {
+        return "the levels' white point must be " + rangeText(kWhitePointSetting);
+    }
+    if (levels.blackPoint >= levels.whitePoint) {
+        return "the levels' black point must lie below the white point";
+    }
+    if (!kGammaSetting.contains(levels.gamma)) {
+        return "the levels' gamma must be " + rangeText(kGammaSetting);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> halftoneProblem(const HalftoneRequest& request) {
     if (!kDotGainSetting.contains(request.dotGainPoints)) {
         return "the dot gain must be " + rangeText(kDotGainSetting) + " points";
@@ -183,7 +220,10 @@ std::optional<std::string> halftoneProblem(const HalftoneRequest& request) {
     if (!kKeepSolidSetting.contains(request.keepSolidPercent)) {
         return "the solid share kept must be " + rangeText(kKeepSolidSetting) + " %";
     }
-    return std::nullopt;
+    if (auto why = artPlacementProblem(request.place)) {
+        return why;
+    }
+    return artLevelsProblem(request.levels);
 }
 
 struct ScreenedSheet::State {
@@ -195,6 +235,8 @@ struct ScreenedSheet::State {
     std::optional<screens::DotTable> rampCounts;  // the ramp's counts, where dots are few
     std::optional<screens::DotTable> dots;        // a halftone's counts
     std::optional<screens::ArtStretch> solid;     // a halftone's kept solids
+    std::shared_ptr<const ArtDarkness> levelled;  // a halftone's art after the levels
+    screens::ArtFrame frame;                      // and where it lies
     double solidBelow = 0;                        // darkness under this stays white
     double solidAbove = 0;                        // and over this black
 
@@ -278,8 +320,18 @@ Outcome<ScreenedSheet> ScreenedSheet::make(ToneScreen screen, std::int32_t sheet
             return Outcome<ScreenedSheet>::failure("the art holds no picture");
         }
     }
-    auto state = std::make_unique<State>(State{
-        std::move(screen), sheetWidth, sheetHeight, std::move(content), {}, {}, {}, {}, 0, 0});
+    auto state = std::make_unique<State>(State{std::move(screen),
+                                               sheetWidth,
+                                               sheetHeight,
+                                               std::move(content),
+                                               {},
+                                               {},
+                                               {},
+                                               {},
+                                               0,
+                                               0,
+                                               {},
+                                               {}});
     if (const auto* gradation = std::get_if<GradationRequest>(&state->content)) {
         state->ramp.emplace(*gradation, sheetWidth, sheetHeight);
         const double cell = state->screen.cellSide();
@@ -293,11 +345,15 @@ Outcome<ScreenedSheet> ScreenedSheet::make(ToneScreen screen, std::int32_t sheet
         }
     }
     if (const auto* halftone = std::get_if<HalftoneArt>(&state->content)) {
+        state->levelled = screens::levelledArt(halftone->art, halftone->how.levels);
+        state->frame =
+            screens::artFrameOn(halftone->how.place, halftone->art->width, halftone->art->height,
+                                sheetWidth, sheetHeight, state->screen.request().dpi);
         state->dots.emplace(screens::halftoneCounts(state->screen, sheetWidth, sheetHeight,
-                                                    *halftone->art, halftone->how));
+                                                    *state->levelled, state->frame, halftone->how));
         const double keep = halftone->how.keepSolidPercent;
         if (keep > 0) {
-            state->solid.emplace(halftone->art, sheetWidth, sheetHeight);
+            state->solid.emplace(state->levelled, state->frame, sheetWidth, sheetHeight);
             state->solidBelow = keep / 100 * 65535;
             state->solidAbove = (100 - keep) / 100 * 65535;
         }
@@ -332,7 +388,8 @@ double ScreenedSheet::askedPercent() const {
         return screens::meanOfRamp(*sheet.ramp, sheet.width, sheet.height);
     }
     if (const auto* halftone = std::get_if<HalftoneArt>(&sheet.content)) {
-        return screens::meanOfArt(*halftone->art, halftone->how.dotGainPoints);
+        return screens::meanOfArt(*sheet.levelled, sheet.frame, sheet.width, sheet.height,
+                                  halftone->how.dotGainPoints);
     }
     return sheet.screen.request().valuePercent;
 }

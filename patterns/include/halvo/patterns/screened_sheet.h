@@ -36,6 +36,23 @@ struct ArtDarkness {
     std::vector<std::uint16_t> darkness;  // width x height, rows from the top
 };
 
+// Where the art lies on the sheet: its placement, then moved and scaled.
+struct ArtPlacement {
+    ArtFit fit = kArtFits[0].fit;
+    double offsetXMm = kArtOffsetSetting.start;  // within kArtOffsetSetting
+    double offsetYMm = kArtOffsetSetting.start;
+    double scale = kArtScaleSetting.start;  // within kArtScaleSetting
+    friend bool operator==(const ArtPlacement&, const ArtPlacement&) = default;
+};
+
+// The levels taken to the art's grey (see kBlackPointSetting).
+struct ArtLevels {
+    double blackPoint = kBlackPointSetting.start;
+    double whitePoint = kWhitePointSetting.start;
+    double gamma = kGammaSetting.start;
+    friend bool operator==(const ArtLevels&, const ArtLevels&) = default;
+};
+
 // How art becomes dots.
 struct HalftoneRequest {
     // Points taken off at 50 % so that a print gaining this much comes out as the art; within
@@ -44,10 +61,13 @@ struct HalftoneRequest {
     // Art darker than 100 - keepSolidPercent stays black, lighter than keepSolidPercent stays
     // white, pixel for pixel; 0 (off) within kKeepSolidSetting.
     double keepSolidPercent = kKeepSolidSetting.start;
+    ArtPlacement place;
+    ArtLevels levels;
     friend bool operator==(const HalftoneRequest&, const HalftoneRequest&) = default;
 };
 
-// The one-line reason a halftone is refused (a setting out of range), or nullopt.
+// The one-line reason a halftone is refused (a setting out of range, not finite, or a black
+// point not below the white point), or nullopt.
 std::optional<std::string> halftoneProblem(const HalftoneRequest& request);
 
 // Art and how it becomes dots; the art is shared, never changed.
@@ -62,7 +82,8 @@ using SheetContent = std::variant<std::monostate, GradationRequest, HalftoneArt>
 // A snapped screen laid over a whole sheet with what it shows. All three kinds share the
 // screen's dots: a flat tone, a gradation and a halftone at one ruling and angle line up dot
 // for dot. Each dot takes its value at its centre (flat: the screen's value; gradation: the
-// ramp there; art: the mean darkness of the art spread over the sheet, over the dot's cell).
+// ramp there; art: the mean darkness, after the levels, of the art laid on the sheet as its
+// placement says, over the dot's cell, the paper beyond the art white).
 class ScreenedSheet {
   public:
     // Refused, with a one-line reason, for a sheet side below 1 or over kMaxSheetPixels pixels
@@ -79,7 +100,8 @@ class ScreenedSheet {
     bool isFlat() const;
 
     // The mean tone value in percent that the content asks for over the sheet: the screen's
-    // value, the ramp's mean, or the art's mean darkness after the dot gain.
+    // value, the ramp's mean, or the mean darkness after the levels and the dot gain of the art
+    // on the sheet (its pixels whose centres lie on it), the paper beyond it white.
     double askedPercent() const;
 
     // Draws the part of the sheet whose top-left pixel is (left, top) into picture (its own
