@@ -262,10 +262,11 @@ class WindowRecipeTest : public QObject {
         spin("toneAngleSpin").setValue(20);
         QCOMPARE(panel().recipe().sheet, std::string("300x250px"));
         QCOMPARE(shownSheet().width(), 300);
-        QCOMPARE(stack().count(), 3);
+        // The panel opened, the recipe, the value and the angle.
+        QCOMPARE(stack().count(), 4);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(stack().index(), 1);
+        QCOMPARE(stack().index(), 2);
         QCOMPARE(panel().recipe().tone.valuePercent, 35.0);
         QCOMPARE(panel().recipe().tone.angleDegrees, 15.0);
         QCOMPARE(differingPixels(shownSheet(), drawn), 0);
@@ -306,7 +307,7 @@ class WindowRecipeTest : public QObject {
             qPrintable(fixture_->dialogs->log.at(1)));
         QVERIFY(sameSettings(panel().recipe(), before));
         QCOMPARE(spin("toneValueSpin").value(), 40.0);
-        QCOMPARE(stack().count(), 1);
+        QCOMPARE(stack().count(), 2);  // the panel opened and the value
         QVERIFY(shownSheet() == shown);
     }
 };

@@ -129,8 +129,9 @@ TEST_F(HalvoRenderScreenedTest, ToneGradationAndHalftoneLineUpDotForDot) {
     EXPECT_TRUE(samePicture(
         tone, run({"gradation", "--from", value, "--to", value, "--sheet", "211x157px"}, "g.png")));
     const Picture wideTone = run({"tone", "--value", value, "--sheet", "640x300px"}, "tw.png");
-    EXPECT_TRUE(samePicture(
-        wideTone, run({"halftone", "--art", path("grey.png"), "--sheet", "640x300px"}, "hw.png")));
+    EXPECT_TRUE(samePicture(wideTone, run({"halftone", "--art", path("grey.png"), "--art-fit",
+                                           "stretch", "--sheet", "640x300px"},
+                                          "hw.png")));
 }
 
 // Every option reaches the engine: the files are the engine's sheets for the same settings.

@@ -19,8 +19,10 @@ constexpr io::RecipeRange kDpiRange{io::kMinDpi, io::kMaxDpi};
 constexpr io::RecipeRange kCloseGapRange{0, kMaxCloseGap};
 
 const QStringList kPageKeys{"lines", "dpi", "close_gap", "fills"};
-const QStringList kFillKeys{"at",    "mask", "rect",      "lpi", "lpcm",     "value",     "angle",
-                            "shape", "snap", "gradation", "art", "dot_gain", "keep_solid"};
+const QStringList kFillKeys =
+    QStringList{"at",    "mask", "rect",      "lpi", "lpcm",     "value",     "angle",
+                "shape", "snap", "gradation", "art", "dot_gain", "keep_solid"} +
+    io::kArtPlacementKeys;
 
 // The name of a key of the fill at `where` ("fills[2].at").
 QString keyName(const QString& where, const char* key) {

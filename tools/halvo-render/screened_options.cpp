@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "art_options.h"
 #include "decimal_options.h"
 
 namespace halvo::render {
@@ -30,11 +31,12 @@ void addScreenedOptions(QList<QCommandLineOption>& options) {
         kArt,
         QStringLiteral("%1: the picture (BMP, PNG, JPEG, GIF, PBM, PGM, PPM, "
                        "TIFF; grey, colour, palette or 1-bit, 8 or 16 bits; damaged "
-                       "files refused) whose darkness the dots follow, stretched "
-                       "to the --sheet or giving Frame2 its size.")
+                       "files refused) whose darkness the dots follow, laid on "
+                       "the --sheet as --art-fit says or giving Frame2 its size.")
             .arg(actionNamesOf(kHalftoneUse)),
         QStringLiteral("FILE"));
     addDecimalOptions(options, kHalftoneUse);
+    addArtOptions(options);
 }
 
 std::optional<UsageError> readScreenedOptions(const QCommandLineParser& parser,
@@ -50,7 +52,7 @@ std::optional<UsageError> readScreenedOptions(const QCommandLineParser& parser,
     if (holdsScreened(options, ScreenedKind::Halftone) && !options.art) {
         return UsageError{QStringLiteral("halftone: no --art picture given to follow")};
     }
-    return std::nullopt;
+    return readArtOptions(parser, options);
 }
 
 }  // namespace halvo::render

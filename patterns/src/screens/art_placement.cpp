@@ -3,7 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ascii_case.h"
 #include "halvo/patterns/parallel_bands.h"
+
+namespace halvo {
+
+std::optional<ArtFit> artFitNamed(std::string_view name) {
+    const std::string lower = screens::lowerCase(name);
+    const auto* found = std::find_if(kArtFits.begin(), kArtFits.end(),
+                                     [&](const ArtFitEntry& entry) { return entry.name == lower; });
+    return found == kArtFits.end() ? std::nullopt : std::optional<ArtFit>(found->fit);
+}
+
+std::string_view artFitName(ArtFit fit) {
+    const auto* found = std::find_if(kArtFits.begin(), kArtFits.end(),
+                                     [&](const ArtFitEntry& entry) { return entry.fit == fit; });
+    return found == kArtFits.end() ? std::string_view() : found->name;
+}
+
+}  // namespace halvo
 
 namespace halvo::screens {
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct ArtPlacement {
     double scale = kArtScaleSetting.start;  // within kArtScaleSetting
     friend bool operator==(const ArtPlacement&, const ArtPlacement&) = default;
 };
+
+// The placement of kArtFits named `name` in any case ("fit", "FILL"), or nullopt.
+std::optional<ArtFit> artFitNamed(std::string_view name);
+// The name of a placement in kArtFits; empty for a value that is none of them.
+std::string_view artFitName(ArtFit fit);
 
 // The levels taken to the art's grey (see kBlackPointSetting).
 struct ArtLevels {
