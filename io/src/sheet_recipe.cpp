@@ -323,12 +323,14 @@ SheetContent RecipeReader::contentOf(const QJsonObject& object, const QString& w
         return gradationOf(object.value("gradation"), keyName(where, "gradation"));
     }
     if (!object.contains("art")) {
+        // At the top, where is empty and the reason stands alone.
+        const QString at = where.isEmpty() ? QString() : where + QStringLiteral(": ");
         if (object.contains("dot_gain") || object.contains("keep_solid")) {
-            refuse(QStringLiteral("%1: \"dot_gain\" and \"keep_solid\" need \"art\"").arg(where));
+            refuse(QStringLiteral("%1\"dot_gain\" and \"keep_solid\" need \"art\"").arg(at));
         }
         for (const QString& key : kArtPlacementKeys) {
             if (object.contains(key)) {
-                refuse(QStringLiteral("%1: \"%2\" needs \"art\"").arg(where, key));
+                refuse(QStringLiteral("%1\"%2\" needs \"art\"").arg(at, key));
             }
         }
         return std::monostate{};

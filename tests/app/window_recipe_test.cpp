@@ -37,7 +37,7 @@ using halvo::app::testing::WindowFixture;
 namespace {
 
 // How a test sets the panel before saving.
-enum class Setting { FlatInLinesPerCm, Gradation, Art };
+enum class Setting { FlatInLinesPerCm, Gradation, Art, PlacedArt };
 
 // The one-bit picture in the file at path; empty when it cannot be read.
 halvo::BitPicture bitsOf(const QString& path) {
@@ -147,6 +147,17 @@ class WindowRecipeTest : public QObject {
                 control<QPushButton>("toneArt").click();
                 spin("toneDotGainSpin").setValue(8);
                 break;
+            case Setting::PlacedArt:
+                fixture_->dialogs->openAnswers = {rampArt()};
+                control<QPushButton>("toneArt").click();
+                control<QComboBox>("toneArtFit").setCurrentIndex(1);  // fill
+                spin("toneArtOffsetXSpin").setValue(-12.5);
+                spin("toneArtOffsetYSpin").setValue(20);
+                spin("toneArtScaleSpin").setValue(0.75);
+                spin("toneBlackPointSpin").setValue(30);
+                spin("toneWhitePointSpin").setValue(220);
+                spin("toneGammaSpin").setValue(1.8);
+                break;
         }
     }
 
@@ -164,6 +175,7 @@ class WindowRecipeTest : public QObject {
             << Setting::FlatInLinesPerCm;
         QTest::newRow("gradation") << Setting::Gradation;
         QTest::newRow("art in a folder of its own") << Setting::Art;
+        QTest::newRow("art filling the sheet, moved, scaled and levelled") << Setting::PlacedArt;
     }
     void aSavedRecipeIsDrawnByHalvoRenderAndOpenedAgain() {
         QFETCH(Setting, setting);
@@ -180,6 +192,11 @@ class WindowRecipeTest : public QObject {
         QVERIFY(QFileInfo::exists(recipe));
         if (setting == Setting::Art) {
             QVERIFY(halvo::app::testing::contents(recipe).contains("\"art\": \"art/ramp.png\""));
+        }
+        if (setting == Setting::PlacedArt) {
+            const QByteArray text = halvo::app::testing::contents(recipe);
+            QVERIFY2(text.contains("\"art_fit\": \"fill\"") && text.contains("\"art_scale\": 0.75"),
+                     text.constData());
         }
 
         QProcess render;

@@ -4,6 +4,7 @@
 // one control as one step; the window's handlers see the tone as Frame2's picture.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -457,6 +458,43 @@ class WindowToneTest : public QObject {
         QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(angle.value(), 35.0);
         QVERIFY(window().Image2->sheet() != nullptr);
+    }
+
+    // A control that changes nothing of what the sheet shows is disabled: the tone value but
+    // for a flat tone, the seamless tile but for a flat tone, the art's settings until there
+    // is art.
+    void controlsThatDoNothingForTheSheetAreDisabled() {
+        openPanel();
+        const std::array artControls{"toneDotGain",    "toneKeepSolid",  "toneArtFit",
+                                     "toneArtOffsetX", "toneArtOffsetY", "toneArtScale",
+                                     "toneBlackPoint", "toneWhitePoint", "toneGamma"};
+        const auto artEnabled = [&] {
+            int enabled = 0;
+            for (const char* name : artControls) {
+                enabled += control<QWidget>(name).isEnabled() ? 1 : 0;
+            }
+            return enabled;
+        };
+        QVERIFY(spin("toneValueSpin").isEnabled());
+        QVERIFY(control<QCheckBox>("toneExportTile").isEnabled());
+        QComboBox& content = control<QComboBox>("toneContent");
+        content.setCurrentIndex(1);
+        QVERIFY(!spin("toneValueSpin").isEnabled());
+        QVERIFY(!control<QCheckBox>("toneExportTile").isEnabled());
+        content.setCurrentIndex(2);
+        QVERIFY(!spin("toneValueSpin").isEnabled());
+        QCOMPARE(artEnabled(), 0);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("grey.png"));
+        QImage grey(40, 30, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QVERIFY(grey.save(file));
+        fixture_->dialogs->openAnswers = {file};
+        control<QPushButton>("toneArt").click();
+        QCOMPARE(artEnabled(), static_cast<int>(artControls.size()));
+        content.setCurrentIndex(0);
+        QVERIFY(spin("toneValueSpin").isEnabled());
+        QVERIFY(control<QCheckBox>("toneExportTile").isEnabled());
     }
 
     void artOpenedOrDroppedIsTurnedIntoDots() {
