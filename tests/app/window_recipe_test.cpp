@@ -214,6 +214,15 @@ class WindowRecipeTest : public QObject {
         QVERIFY(panel().isVisible());
         QVERIFY(sameSettings(panel().recipe(), saved));
         QCOMPARE(spin("toneRulingSpin").value(), saved.linesPerCm ? 21.3 : saved.tone.lpi);
+        if (setting == Setting::PlacedArt) {
+            QCOMPARE(control<QComboBox>("toneArtFit").currentIndex(), 1);
+            QCOMPARE(spin("toneArtOffsetXSpin").value(), -12.5);
+            QCOMPARE(spin("toneArtOffsetYSpin").value(), 20.0);
+            QCOMPARE(spin("toneArtScaleSpin").value(), 0.75);
+            QCOMPARE(spin("toneBlackPointSpin").value(), 30.0);
+            QCOMPARE(spin("toneWhitePointSpin").value(), 220.0);
+            QCOMPARE(spin("toneGammaSpin").value(), 1.8);
+        }
         QCOMPARE(stack().count(), 1);
         QCOMPARE(differingPixels(shownSheet(), shown), 0);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);

@@ -141,6 +141,25 @@ TEST(ArtPlacement, FitFillAndStretchLayTheArtWhereTheGeometrySays) {
     }
 }
 
+// Art grown onto the sheet (each art pixel four sheet pixels, read bilinear between their
+// centres) ends where its frame does: all black art fitted to the sheet is black over its
+// 16 x 16 frame from x 24, white beyond.
+TEST(ArtPlacement, GrownArtEndsAtItsFrame) {
+    const auto black = std::make_shared<const ArtDarkness>(
+        ArtDarkness{4, 4, std::vector<std::uint16_t>(16, 65535)});
+    const ToneScreen screen = screenAt(20, kDpi);
+    HalftoneRequest how;
+    how.keepSolidPercent = 25;
+    const BitPicture sheet = halftoned(screen, 64, 16, black, how);
+    BitPicture expected = BitPicture::blank(64, 16).value();
+    for (std::int32_t y = 0; y < 16; ++y) {
+        for (std::int32_t x = 24; x < 40; ++x) {
+            expected.setBlack(x, y, true);
+        }
+    }
+    EXPECT_TRUE(testing::sameBits(sheet, expected, "grown-art"));
+}
+
 // The mean tone the sheet asks for counts the paper beyond the art as white: fit covers a
 // quarter of the sheet, with five eighths of it black.
 TEST(ArtPlacement, TheAskedToneCountsThePaperBeyondTheArtWhite) {
