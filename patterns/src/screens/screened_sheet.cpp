@@ -235,10 +235,10 @@ struct ScreenedSheet::State {
     std::optional<screens::DotTable> rampCounts;  // the ramp's counts, where dots are few
     std::optional<screens::DotTable> dots;        // a halftone's counts
     std::optional<screens::ArtStretch> solid;     // a halftone's kept solids
-    std::shared_ptr<const ArtDarkness> levelled;  // a halftone's art after the levels
-    screens::ArtFrame frame;                      // and where it lies
     double solidBelow = 0;                        // darkness under this stays white
     double solidAbove = 0;                        // and over this black
+    std::shared_ptr<const ArtDarkness> levelled;  // a halftone's art after the levels
+    screens::ArtFrame frame;                      // and where it lies
 
     bool isFlat() const { return std::holds_alternative<std::monostate>(content); }
     void drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
