@@ -365,8 +365,8 @@ void TonePanel::wireArtPlacement() {
 }
 
 // The placement and levels from their controls; a black point moved to the white point or
-// past it pushes the white point on, and a white point the black point back.
-void TonePanel::readArtPlacement() {
+// past it pushes the white point on, and a white point moved so the black point back.
+void TonePanel::readArtPlacement(ToneControl changed) {
     ArtPlacement& place = recipe_.halftone.place;
     place.fit = kArtFits.at(static_cast<std::size_t>(std::max(artFit_->currentIndex(), 0))).fit;
     place.offsetXMm = artOffsetX_->value();
@@ -376,13 +376,15 @@ void TonePanel::readArtPlacement() {
     levels.blackPoint = blackPoint_->value();
     levels.whitePoint = whitePoint_->value();
     levels.gamma = gamma_->value();
-    if (levels.blackPoint >= levels.whitePoint) {
-        if (blackPoint_->value() >= kWhitePointSetting.maximum) {
-            levels.blackPoint = levels.whitePoint - 1;
-        } else {
-            levels.whitePoint = std::min(levels.blackPoint + 1, kWhitePointSetting.maximum);
-            levels.blackPoint = levels.whitePoint - 1;
-        }
+    if (levels.blackPoint < levels.whitePoint) {
+        return;
+    }
+    if (changed == ToneControl::WhitePoint) {
+        levels.blackPoint = std::max(levels.whitePoint - 1, kBlackPointSetting.minimum);
+        levels.whitePoint = levels.blackPoint + 1;
+    } else {
+        levels.whitePoint = std::min(levels.blackPoint + 1, kWhitePointSetting.maximum);
+        levels.blackPoint = levels.whitePoint - 1;
     }
 }
 
@@ -448,7 +450,7 @@ void TonePanel::readControls(ToneControl changed) {
     recipe_.gradation = {from_->value(), to_->value(), direction_->value(), radial_->isChecked()};
     recipe_.halftone.dotGainPoints = dotGain_->value();
     recipe_.halftone.keepSolidPercent = keepSolid_->value();
-    readArtPlacement();
+    readArtPlacement(changed);
 }
 
 void TonePanel::showRulingUnit() {

@@ -126,7 +126,7 @@ class TonePanel final : public QDockWidget {
     void buildArtPlacement(QFormLayout& form, QWidget* page);
     void wire();
     void wireArtPlacement();
-    void readArtPlacement();
+    void readArtPlacement(ToneControl changed);
     void showArtPlacement(const HalftoneRequest& how);
     void enableForContent();
     void change(ToneControl control);

@@ -497,6 +497,21 @@ class WindowToneTest : public QObject {
         QVERIFY(control<QCheckBox>("toneExportTile").isEnabled());
     }
 
+    // The black point stays below the white point: moved onto it, it pushes the white point
+    // on; the white point moved onto the black point pushes it back.
+    void theLevelsKeepTheBlackPointBelowTheWhite() {
+        openPanel();
+        spin("toneWhitePointSpin").setValue(200);
+        spin("toneBlackPointSpin").setValue(230);
+        QCOMPARE(panel().recipe().halftone.levels.blackPoint, 230.0);
+        QCOMPARE(panel().recipe().halftone.levels.whitePoint, 231.0);
+        QCOMPARE(spin("toneWhitePointSpin").value(), 231.0);
+        spin("toneWhitePointSpin").setValue(100);
+        QCOMPARE(panel().recipe().halftone.levels.blackPoint, 99.0);
+        QCOMPARE(spin("toneBlackPointSpin").value(), 99.0);
+        QCOMPARE(panel().recipe().halftone.levels.whitePoint, 100.0);
+    }
+
     void artOpenedOrDroppedIsTurnedIntoDots() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("grey.png"));
