@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -286,7 +287,45 @@ QWidget* TonePanel::buildHalftonePage() {
     keepSolid_ = settingField("toneKeepSolid", kKeepSolidSetting, page);
     keepSolid_->spinBox()->setSuffix(QStringLiteral(" %"));
     form->addRow(tr("Keep solid and white"), keepSolid_);
+    buildArtPlacement(*form, page);
     return page;
+}
+
+// The art's placement on the sheet (kArtFits, in the engine's order), its offset and scale,
+// and the levels of its grey.
+void TonePanel::buildArtPlacement(QFormLayout& form, QWidget* page) {
+    artFit_ = new QComboBox;
+    artFit_->setObjectName(QStringLiteral("toneArtFit"));
+    for (const ArtFitEntry& entry : kArtFits) {
+        switch (entry.fit) {
+            case ArtFit::Fit:
+                artFit_->addItem(tr("Fit (the whole picture)"));
+                break;
+            case ArtFit::Fill:
+                artFit_->addItem(tr("Fill (cropped)"));
+                break;
+            case ArtFit::Stretch:
+                artFit_->addItem(tr("Free (stretched to the sheet)"));
+                break;
+        }
+    }
+    form.addRow(tr("Placement"), artFit_);
+    artOffsetX_ = settingField("toneArtOffsetX", kArtOffsetSetting, page);
+    artOffsetX_->spinBox()->setSuffix(QStringLiteral(" mm"));
+    form.addRow(tr("Move right"), artOffsetX_);
+    artOffsetY_ = settingField("toneArtOffsetY", kArtOffsetSetting, page);
+    artOffsetY_->spinBox()->setSuffix(QStringLiteral(" mm"));
+    form.addRow(tr("Move down"), artOffsetY_);
+    artScale_ = new SliderField("toneArtScale", kArtScaleSetting.minimum, kArtScaleSetting.maximum,
+                                2, page);
+    artScale_->spinBox()->setSuffix(QStringLiteral(" ×"));
+    form.addRow(tr("Scale"), artScale_);
+    blackPoint_ = settingField("toneBlackPoint", kBlackPointSetting, page);
+    form.addRow(tr("Black point"), blackPoint_);
+    whitePoint_ = settingField("toneWhitePoint", kWhitePointSetting, page);
+    form.addRow(tr("White point"), whitePoint_);
+    gamma_ = new SliderField("toneGamma", kGammaSetting.minimum, kGammaSetting.maximum, 2, page);
+    form.addRow(tr("Gamma"), gamma_);
 }
 
 void TonePanel::wire() {
@@ -312,6 +351,73 @@ void TonePanel::wire() {
     connect(export_, &QPushButton::clicked, this, &TonePanel::exportAsked);
     connect(recipeSave_, &QPushButton::clicked, this, &TonePanel::recipeSaveAsked);
     connect(recipeOpen_, &QPushButton::clicked, this, &TonePanel::recipeOpenAsked);
+    wireArtPlacement();
+}
+
+void TonePanel::wireArtPlacement() {
+    const std::array<std::pair<SliderField*, ToneControl>, 6> fields{
+        std::pair{artOffsetX_, ToneControl::ArtOffsetX},
+        std::pair{artOffsetY_, ToneControl::ArtOffsetY},
+        std::pair{artScale_, ToneControl::ArtScale},
+        std::pair{blackPoint_, ToneControl::BlackPoint},
+        std::pair{whitePoint_, ToneControl::WhitePoint},
+        std::pair{gamma_, ToneControl::Gamma}};
+    for (const auto& [field, control] : fields) {
+        connect(field, &SliderField::valueChanged, this, [this, c = control] { change(c); });
+    }
+    connect(artFit_, &QComboBox::currentIndexChanged, this,
+            [this] { change(ToneControl::ArtFit); });
+}
+
+// The placement and levels from their controls; a black point moved to the white point or
+// past it pushes the white point on, and a white point moved so the black point back.
+void TonePanel::readArtPlacement(ToneControl changed) {
+    ArtPlacement& place = recipe_.halftone.place;
+    place.fit = kArtFits.at(static_cast<std::size_t>(std::max(artFit_->currentIndex(), 0))).fit;
+    place.offsetXMm = artOffsetX_->value();
+    place.offsetYMm = artOffsetY_->value();
+    place.scale = artScale_->value();
+    ArtLevels& levels = recipe_.halftone.levels;
+    levels.blackPoint = blackPoint_->value();
+    levels.whitePoint = whitePoint_->value();
+    levels.gamma = gamma_->value();
+    if (levels.blackPoint < levels.whitePoint) {
+        return;
+    }
+    if (changed == ToneControl::WhitePoint) {
+        levels.blackPoint = std::max(levels.whitePoint - 1, kBlackPointSetting.minimum);
+        levels.whitePoint = levels.blackPoint + 1;
+    } else {
+        levels.whitePoint = std::min(levels.blackPoint + 1, kWhitePointSetting.maximum);
+        levels.blackPoint = levels.whitePoint - 1;
+    }
+}
+
+void TonePanel::showArtPlacement(const HalftoneRequest& how) {
+    for (std::size_t i = 0; i < kArtFits.size(); ++i) {
+        if (kArtFits.at(i).fit == how.place.fit) {
+            artFit_->setCurrentIndex(static_cast<int>(i));
+        }
+    }
+    artOffsetX_->showValue(how.place.offsetXMm);
+    artOffsetY_->showValue(how.place.offsetYMm);
+    artScale_->showValue(how.place.scale);
+    blackPoint_->showValue(how.levels.blackPoint);
+    whitePoint_->showValue(how.levels.whitePoint);
+    gamma_->showValue(how.levels.gamma);
+}
+
+// Only the controls that change what the sheet shows are enabled: the tone value for a flat
+// tone, the art's settings once there is art, the seamless tile for a flat tone.
+void TonePanel::enableForContent() {
+    value_->setEnabled(recipe_.content == ToneContent::Flat);
+    tile_->setEnabled(recipe_.content == ToneContent::Flat);
+    const bool art = recipe_.art != nullptr;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{dotGain_, keepSolid_, artFit_, artOffsetX_, artOffsetY_,
+                                         artScale_, blackPoint_, whitePoint_, gamma_}) {
+        control->setEnabled(art);
+    }
 }
 
 void TonePanel::change(ToneControl control) {
@@ -320,7 +426,8 @@ void TonePanel::change(ToneControl control) {
     }
     readControls(control);
     if (control == ToneControl::RulingUnit || control == ToneControl::Content ||
-        control == ToneControl::Sheet || control == ToneControl::Radial) {
+        control == ToneControl::Sheet || control == ToneControl::Radial ||
+        control == ToneControl::BlackPoint || control == ToneControl::WhitePoint) {
         showRecipe(recipe_);
     }
     emit recipeChanged(control);
@@ -346,7 +453,9 @@ void TonePanel::readControls(ToneControl changed) {
     }
     recipe_.content = static_cast<ToneContent>(content_->currentIndex());
     recipe_.gradation = {from_->value(), to_->value(), direction_->value(), radial_->isChecked()};
-    recipe_.halftone = {dotGain_->value(), keepSolid_->value()};
+    recipe_.halftone.dotGainPoints = dotGain_->value();
+    recipe_.halftone.keepSolidPercent = keepSolid_->value();
+    readArtPlacement(changed);
 }
 
 void TonePanel::showRulingUnit() {
@@ -402,9 +511,11 @@ void TonePanel::showRecipe(const ToneRecipe& recipe) {
     radial_->setChecked(recipe.gradation.radial);
     dotGain_->showValue(recipe.halftone.dotGainPoints);
     keepSolid_->showValue(recipe.halftone.keepSolidPercent);
+    showArtPlacement(recipe.halftone);
     if (!recipe.artPath.isEmpty()) {
         artName_->setText(QFileInfo(recipe.artPath).fileName());
     }
+    enableForContent();
     showPage();
     showing_ = false;
 }

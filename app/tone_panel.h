@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
@@ -37,6 +38,14 @@ enum class ToneControl {
     DotGain,
     KeepSolid,
     Recipe,  // a recipe file opened: every control at once
+    ArtFit,
+    ArtOffsetX,
+    ArtOffsetY,
+    ArtScale,
+    BlackPoint,
+    WhitePoint,
+    Gamma,
+    Opened,  // the panel opened: its tone shown
 };
 
 // A number set by a slider and a spin box side by side, the two kept together; `decimals`
@@ -66,10 +75,12 @@ class SliderField final : public QWidget {
 // The tone panel: a dock of its own, right of the frames, that sets a tone recipe: ruling (lpi
 // or lines/cm), tone value, angle, shape, how the cells meet the pixel grid, sheet and dpi, and
 // what the sheet shows (a flat tone, a gradation from / to along a direction or radial, or art
-// turned into dots), with halvo-render's defaults and ranges. Below them a readout of the sheet
-// drawn, the export button and the buttons that save the recipe as a file and open one. Its page
-// section opens line art as the page, sets the close gap and the scrape brush's width, and lists
-// the page's fills. The panel only edits the recipe; the window draws it.
+// turned into dots, laid on the sheet fitted, filling it or stretched, moved, scaled and its
+// grey levelled), with halvo-render's defaults and ranges; controls that do nothing for what
+// the sheet shows are disabled. Below them a readout of the sheet drawn, the export button and
+// the buttons that save the recipe as a file and open one. Its page section opens line art as
+// the page, sets the close gap and the scrape brush's width, and lists the page's fills. The
+// panel only edits the recipe; the window draws it.
 class TonePanel final : public QDockWidget {
     Q_OBJECT
 
@@ -129,7 +140,12 @@ class TonePanel final : public QDockWidget {
     QWidget* buildContentBox();
     QWidget* buildGradationPage();
     QWidget* buildHalftonePage();
+    void buildArtPlacement(QFormLayout& form, QWidget* page);
     void wire();
+    void wireArtPlacement();
+    void readArtPlacement(ToneControl changed);
+    void showArtPlacement(const HalftoneRequest& how);
+    void enableForContent();
     void change(ToneControl control);
     void readControls(ToneControl changed);
     void showRulingUnit();
@@ -161,6 +177,13 @@ class TonePanel final : public QDockWidget {
     QLabel* artName_ = nullptr;
     SliderField* dotGain_ = nullptr;
     SliderField* keepSolid_ = nullptr;
+    QComboBox* artFit_ = nullptr;
+    SliderField* artOffsetX_ = nullptr;
+    SliderField* artOffsetY_ = nullptr;
+    SliderField* artScale_ = nullptr;
+    SliderField* blackPoint_ = nullptr;
+    SliderField* whitePoint_ = nullptr;
+    SliderField* gamma_ = nullptr;
     QCheckBox* tile_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* recipeSave_ = nullptr;

@@ -146,6 +146,7 @@ void ToneStudio::buildToggle(QWidget& window, QWidget& strip, int buttonLeft) {
         panel_->setVisible(open);
         if (open) {
             panel_->focusValue();
+            showOpenedTone();
         }
     });
     connect(panel_, &QDockWidget::visibilityChanged, this, [this](bool) {
@@ -176,10 +177,18 @@ void ToneStudio::changeTone(ToneControl control) {
     if (history_ != nullptr) {
         // Each picture taken and recipe opened is a step of its own; moves of one control in a
         // row are one.
-        const bool own = control == ToneControl::Art || control == ToneControl::Recipe;
+        const bool own = control == ToneControl::Art || control == ToneControl::Recipe ||
+                         control == ToneControl::Opened;
         history_->recordTone(own ? -1 : static_cast<int>(control), change);
     } else {
         change();
+    }
+}
+
+// The panel opened shows its tone at once, as a step of the history, unless one is shown.
+void ToneStudio::showOpenedTone() {
+    if (!tone_) {
+        changeTone(ToneControl::Opened);
     }
 }
 

@@ -35,16 +35,16 @@ enum class Frame2Use {
 };
 
 // The tone panel at work in the window: it opens and closes the panel (a tool button after
-// the window's two, and Ctrl+T), draws each change of the panel into Frame2's view at once
-// (the part in sight first, the rest while the window is idle), reads the sheet out under the
-// panel, keeps each change as one step of the window's undo history, and saves the panel's
-// tone as a flat-sheet recipe file and opens one. It also tones a page of line art: opened
-// from the panel, filled by the fill tool (F: a click fills an area, a drag a rectangle) and
-// scraped white by the scrape brush (E), its fills changed, deleted and reordered from the
-// panel's list, saved and opened as a page recipe. While a tone or page is
-// shown, Frame2's view shows the tone sheet at one bit a pixel in place of Frame2's picture;
-// a handler that reads Frame2 first makes the sheet Frame2's picture, one that redraws Frame2
-// drops it.
+// the window's two, and Ctrl+T; opened, it shows its tone at once), draws each change of the
+// panel into Frame2's view at once (the part in sight first, the rest while the window is
+// idle), reads the sheet out under the panel, keeps each change as one step of the window's
+// undo history, and saves the panel's tone as a flat-sheet recipe file and opens one. It also
+// tones a page of line art: opened from the panel, filled by the fill tool (F: a click fills
+// an area, a drag a rectangle) and scraped white by the scrape brush (E), its fills changed,
+// deleted and reordered from the panel's list, saved and opened as a page recipe. While a tone
+// or page is shown, Frame2's view shows the tone sheet at one bit a pixel in place of Frame2's
+// picture; a handler that reads Frame2 first makes the sheet Frame2's picture, one that
+// redraws Frame2 drops it.
 class ToneStudio final : public QObject {
     Q_OBJECT
 
@@ -118,6 +118,7 @@ class ToneStudio final : public QObject {
   private:
     void buildToggle(QWidget& window, QWidget& strip, int buttonLeft);
     void changeTone(ToneControl control);
+    void showOpenedTone();
     bool draw(const std::shared_ptr<const ToneRecipe>& tone);
     void showNoTone();
     void handSheetToFrame2();

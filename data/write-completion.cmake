@@ -1,5 +1,6 @@
 # Writes halvo-render's bash completion from the lists the program prints with --completion
-# (its actions, options, shapes, sheets, snaps, output extensions, tapers and halftone's screens), so that they cannot
+# (its actions, options, shapes, sheets, snaps, output extensions, tapers, halftone's screens and
+# art placements), so that they cannot
 # drift from the program. Run as: cmake -DRENDER=path -DTEMPLATE=in -DOUTPUT=out -P
 # write-completion.cmake
 execute_process(COMMAND ${RENDER} --completion OUTPUT_VARIABLE lists RESULT_VARIABLE status)
@@ -8,7 +9,7 @@ if(NOT status EQUAL 0)
 endif()
 
 # Each line is "kind: word word ...".
-foreach(kind actions options value-options shapes sheets snaps outputs tapers screens)
+foreach(kind actions options value-options shapes sheets snaps outputs tapers screens fits)
     string(REGEX MATCH "(^|\n)${kind}: ([^\n]*)" line "${lists}")
     if(NOT CMAKE_MATCH_2)
         message(FATAL_ERROR "no ${kind} in the --completion of ${RENDER}")

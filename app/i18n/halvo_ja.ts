@@ -449,6 +449,46 @@ From the command line, halvo-render draws them.</source>
         <source>Drag over the page to scrape its tones white</source>
         <translation>ページの上をドラッグすると、トーンを白く削ります</translation>
     </message>
+    <message>
+        <source>Fit (the whole picture)</source>
+        <translation>全体を収める</translation>
+    </message>
+    <message>
+        <source>Fill (cropped)</source>
+        <translation>用紙を埋める (はみ出しを切る)</translation>
+    </message>
+    <message>
+        <source>Free (stretched to the sheet)</source>
+        <translation>自由 (用紙に合わせて伸ばす)</translation>
+    </message>
+    <message>
+        <source>Placement</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>Move right</source>
+        <translation>右へ移動</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>下へ移動</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>拡大率</translation>
+    </message>
+    <message>
+        <source>Black point</source>
+        <translation>黒点</translation>
+    </message>
+    <message>
+        <source>White point</source>
+        <translation>白点</translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation>ガンマ</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Files</name>

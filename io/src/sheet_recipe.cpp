@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,10 @@ constexpr RecipeRange kDpiRange{kMinDpi, kMaxDpi};
 
 const QStringList kGradationKeys{"from", "to", "direction", "radial"};
 // A recipe without lines and fills is a flat sheet, its tone's keys at the top.
-const QStringList kSheetKeys{"dpi",   "sheet", "lpi",       "lpcm", "value",    "angle",
-                             "shape", "snap",  "gradation", "art",  "dot_gain", "keep_solid"};
+const QStringList kSheetKeys =
+    QStringList{"dpi",   "sheet", "lpi",       "lpcm", "value",    "angle",
+                "shape", "snap",  "gradation", "art",  "dot_gain", "keep_solid"} +
+    kArtPlacementKeys;
 
 std::mutex& pictureLoading() {
     static std::mutex lock;
@@ -200,6 +203,66 @@ LineArt RecipeReader::loadLines(const QString& file, const QString& name) {
     return std::get<LineArt>(std::move(loaded));
 }
 
+namespace {
+
+QString fitList() {
+    QStringList names;
+    for (const ArtFitEntry& entry : kArtFits) {
+        names << latin1(entry.name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// The numbers of the array at key, each within its setting, or the settings' starts when the
+// key is absent; `name` names the key in messages, an element as "name[1]".
+template <std::size_t N>
+std::array<double, N> numbersAt(const RecipeReader& reader, const QJsonObject& object,
+                                const QString& key, const QString& name,
+                                const std::array<DecimalSetting, N>& settings) {
+    std::array<double, N> numbers{};
+    for (std::size_t n = 0; n < N; ++n) {
+        numbers[n] = settings[n].start;
+    }
+    if (!object.contains(key)) {
+        return numbers;
+    }
+    const QJsonValue value = object.value(key);
+    if (!value.isArray() || value.toArray().size() != static_cast<qsizetype>(N)) {
+        reader.refuse(QStringLiteral("%1: must be an array of %2 numbers").arg(name).arg(N));
+    }
+    const QJsonArray array = value.toArray();
+    for (std::size_t n = 0; n < N; ++n) {
+        const QJsonObject element{{key, array.at(static_cast<qsizetype>(n))}};
+        numbers[n] = reader.number(element, key, QStringLiteral("%1[%2]").arg(name).arg(n),
+                                   rangeOf(settings[n]), settings[n].start);
+    }
+    return numbers;
+}
+
+// The art's placement and levels an object with "art" gives.
+void readArtPlacement(const RecipeReader& reader, const QJsonObject& object, const QString& where,
+                      HalftoneRequest& how) {
+    how.place.fit = named(reader, object, "art_fit", keyName(where, "art_fit"), artFitNamed,
+                          fitList(), how.place.fit);
+    const auto offset = numbersAt<2>(reader, object, "art_offset", keyName(where, "art_offset"),
+                                     {kArtOffsetSetting, kArtOffsetSetting});
+    how.place.offsetXMm = offset[0];
+    how.place.offsetYMm = offset[1];
+    how.place.scale = reader.number(object, "art_scale", keyName(where, "art_scale"),
+                                    rangeOf(kArtScaleSetting), kArtScaleSetting.start);
+    const auto levels = numbersAt<3>(reader, object, "levels", keyName(where, "levels"),
+                                     {kBlackPointSetting, kWhitePointSetting, kGammaSetting});
+    how.levels = {levels[0], levels[1], levels[2]};
+    if (how.levels.blackPoint >= how.levels.whitePoint) {
+        reader.refuse(QStringLiteral("%1: the black point %2 must lie below the white point %3")
+                          .arg(keyName(where, "levels"))
+                          .arg(how.levels.blackPoint)
+                          .arg(how.levels.whitePoint));
+    }
+}
+
+}  // namespace
+
 ToneRequest RecipeReader::requestOf(const QJsonObject& object, const QString& where,
                                     std::int32_t dpi) const {
     ToneRequest request;
@@ -260,8 +323,15 @@ SheetContent RecipeReader::contentOf(const QJsonObject& object, const QString& w
         return gradationOf(object.value("gradation"), keyName(where, "gradation"));
     }
     if (!object.contains("art")) {
+        // At the top, where is empty and the reason stands alone.
+        const QString at = where.isEmpty() ? QString() : where + QStringLiteral(": ");
         if (object.contains("dot_gain") || object.contains("keep_solid")) {
-            refuse(QStringLiteral("%1: \"dot_gain\" and \"keep_solid\" need \"art\"").arg(where));
+            refuse(QStringLiteral("%1\"dot_gain\" and \"keep_solid\" need \"art\"").arg(at));
+        }
+        for (const QString& key : kArtPlacementKeys) {
+            if (object.contains(key)) {
+                refuse(QStringLiteral("%1\"%2\" needs \"art\"").arg(at, key));
+            }
         }
         return std::monostate{};
     }
@@ -277,6 +347,7 @@ SheetContent RecipeReader::contentOf(const QJsonObject& object, const QString& w
     how.dotGainPoints = number(object, "dot_gain", keyName(where, "dot_gain"), kDotGainPoints, 0);
     how.keepSolidPercent =
         number(object, "keep_solid", keyName(where, "keep_solid"), kKeepSolidPercent, 0);
+    readArtPlacement(*this, object, where, how);
     return HalftoneArt{
         std::make_shared<const ArtDarkness>(std::get<ArtDarkness>(std::move(loaded))), how};
 }
@@ -364,6 +435,12 @@ void insertTone(const RecipeTone& recipe, const QString& path, QJsonObject& json
         json.insert("art", QFileInfo(path).dir().relativeFilePath(recipe.artPath));
         json.insert("dot_gain", art->how.dotGainPoints);
         json.insert("keep_solid", art->how.keepSolidPercent);
+        const ArtPlacement& place = art->how.place;
+        json.insert("art_fit", latin1(artFitName(place.fit)));
+        json.insert("art_offset", QJsonArray{place.offsetXMm, place.offsetYMm});
+        json.insert("art_scale", place.scale);
+        const ArtLevels& levels = art->how.levels;
+        json.insert("levels", QJsonArray{levels.blackPoint, levels.whitePoint, levels.gamma});
     } else {
         json.insert("value", tone.valuePercent);
     }
@@ -413,8 +490,10 @@ QByteArray pageRecipeJson(const RecipePage& page, const QString& path) {
 namespace {
 
 const QStringList kPageKeys{"lines", "dpi", "close_gap", "fills"};
-const QStringList kFillKeys{"at",    "mask", "rect",      "lpi", "lpcm",     "value",     "angle",
-                            "shape", "snap", "gradation", "art", "dot_gain", "keep_solid"};
+const QStringList kFillKeys =
+    QStringList{"at",    "mask", "rect",      "lpi", "lpcm",     "value",     "angle",
+                "shape", "snap", "gradation", "art", "dot_gain", "keep_solid"} +
+    kArtPlacementKeys;
 constexpr RecipeRange kCloseGapRange{0, kMaxCloseGap};
 
 // A list of `count` whole numbers at value, each of any size a page allows.

@@ -37,7 +37,7 @@ using halvo::app::testing::WindowFixture;
 namespace {
 
 // How a test sets the panel before saving.
-enum class Setting { FlatInLinesPerCm, Gradation, Art };
+enum class Setting { FlatInLinesPerCm, Gradation, Art, PlacedArt };
 
 // The one-bit picture in the file at path; empty when it cannot be read.
 halvo::BitPicture bitsOf(const QString& path) {
@@ -147,6 +147,17 @@ class WindowRecipeTest : public QObject {
                 control<QPushButton>("toneArt").click();
                 spin("toneDotGainSpin").setValue(8);
                 break;
+            case Setting::PlacedArt:
+                fixture_->dialogs->openAnswers = {rampArt()};
+                control<QPushButton>("toneArt").click();
+                control<QComboBox>("toneArtFit").setCurrentIndex(1);  // fill
+                spin("toneArtOffsetXSpin").setValue(-12.5);
+                spin("toneArtOffsetYSpin").setValue(20);
+                spin("toneArtScaleSpin").setValue(0.75);
+                spin("toneBlackPointSpin").setValue(30);
+                spin("toneWhitePointSpin").setValue(220);
+                spin("toneGammaSpin").setValue(1.8);
+                break;
         }
     }
 
@@ -164,6 +175,7 @@ class WindowRecipeTest : public QObject {
             << Setting::FlatInLinesPerCm;
         QTest::newRow("gradation") << Setting::Gradation;
         QTest::newRow("art in a folder of its own") << Setting::Art;
+        QTest::newRow("art filling the sheet, moved, scaled and levelled") << Setting::PlacedArt;
     }
     void aSavedRecipeIsDrawnByHalvoRenderAndOpenedAgain() {
         QFETCH(Setting, setting);
@@ -181,6 +193,11 @@ class WindowRecipeTest : public QObject {
         if (setting == Setting::Art) {
             QVERIFY(halvo::app::testing::contents(recipe).contains("\"art\": \"art/ramp.png\""));
         }
+        if (setting == Setting::PlacedArt) {
+            const QByteArray text = halvo::app::testing::contents(recipe);
+            QVERIFY2(text.contains("\"art_fit\": \"fill\"") && text.contains("\"art_scale\": 0.75"),
+                     text.constData());
+        }
 
         QProcess render;
         render.start(QStringLiteral(HALVO_RENDER_PATH),
@@ -197,6 +214,15 @@ class WindowRecipeTest : public QObject {
         QVERIFY(panel().isVisible());
         QVERIFY(sameSettings(panel().recipe(), saved));
         QCOMPARE(spin("toneRulingSpin").value(), saved.linesPerCm ? 21.3 : saved.tone.lpi);
+        if (setting == Setting::PlacedArt) {
+            QCOMPARE(control<QComboBox>("toneArtFit").currentIndex(), 1);
+            QCOMPARE(spin("toneArtOffsetXSpin").value(), -12.5);
+            QCOMPARE(spin("toneArtOffsetYSpin").value(), 20.0);
+            QCOMPARE(spin("toneArtScaleSpin").value(), 0.75);
+            QCOMPARE(spin("toneBlackPointSpin").value(), 30.0);
+            QCOMPARE(spin("toneWhitePointSpin").value(), 220.0);
+            QCOMPARE(spin("toneGammaSpin").value(), 1.8);
+        }
         QCOMPARE(stack().count(), 1);
         QCOMPARE(differingPixels(shownSheet(), shown), 0);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
@@ -262,10 +288,11 @@ class WindowRecipeTest : public QObject {
         spin("toneAngleSpin").setValue(20);
         QCOMPARE(panel().recipe().sheet, std::string("300x250px"));
         QCOMPARE(shownSheet().width(), 300);
-        QCOMPARE(stack().count(), 3);
+        // The panel opened, the recipe, the value and the angle.
+        QCOMPARE(stack().count(), 4);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(stack().index(), 1);
+        QCOMPARE(stack().index(), 2);
         QCOMPARE(panel().recipe().tone.valuePercent, 35.0);
         QCOMPARE(panel().recipe().tone.angleDegrees, 15.0);
         QCOMPARE(differingPixels(shownSheet(), drawn), 0);
@@ -306,7 +333,7 @@ class WindowRecipeTest : public QObject {
             qPrintable(fixture_->dialogs->log.at(1)));
         QVERIFY(sameSettings(panel().recipe(), before));
         QCOMPARE(spin("toneValueSpin").value(), 40.0);
-        QCOMPARE(stack().count(), 1);
+        QCOMPARE(stack().count(), 2);  // the panel opened and the value
         QVERIFY(shownSheet() == shown);
     }
 };

@@ -4,6 +4,7 @@
 // one control as one step; the window's handlers see the tone as Frame2's picture.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -139,11 +140,17 @@ class WindowToneTest : public QObject {
         QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(!panel().isVisible());
         QVERIFY(!button.isChecked());
-        // Opening it draws nothing: Frame2 is as it was.
+        // Opening it shows its tone at once, as one step of the history; undone, Frame2 is
+        // as it was. Opened again while the tone is shown, nothing more is drawn.
+        QCOMPARE(stack().count(), 1);
+        QVERIFY(studio().sheet().bits() != nullptr);
+        QVERIFY(shownSheet() == sheetOf(panel().recipe()));
+        QVERIFY(std::abs(halvo::blackPercent(shownSheet()) - halvo::kValueSetting.start) < 0.5);
         openPanel();
+        QCOMPARE(stack().count(), 1);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!window().frame2().hasPicture());
-        QVERIFY(studio().sheet().bits() == nullptr);
-        QCOMPARE(stack().count(), 0);
+        QVERIFY(window().Image2->sheet() == nullptr);
     }
 
     // Each number field offers its engine setting's range and starts at its default; the shapes
@@ -343,7 +350,8 @@ class WindowToneTest : public QObject {
         QCOMPARE(panel().recipe().tone.valuePercent, 30.0);
         spin("toneAngleSpin").setValue(10);
         spin("toneAngleSpin").setValue(20);
-        QCOMPARE(stack().count(), 3);
+        // The panel opened, the drag and the angle.
+        QCOMPARE(stack().count(), 4);
         const halvo::BitPicture thirtyAt20 = shownSheet();
 
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
@@ -352,6 +360,9 @@ class WindowToneTest : public QObject {
         QVERIFY(shownSheet() == sheetOf(panel().recipe()));
         QVERIFY(std::abs(halvo::blackPercent(shownSheet()) - 30) < 0.5);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(spin("toneValueSpin").value(), 20.0);
+        QVERIFY(shownSheet() == sheetOf(panel().recipe()));
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(window().Image2->sheet() == nullptr);
         QVERIFY(*window().frame2().pictureIfAny() == dots);
         QCOMPARE(window().Image2->shownImage().convertToFormat(QImage::Format_RGB32),
@@ -359,12 +370,13 @@ class WindowToneTest : public QObject {
 
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(spin("toneAngleSpin").value(), 20.0);
         QVERIFY(shownSheet() == thirtyAt20);
         // After an undo, the same control starts a step of its own.
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         spin("toneAngleSpin").setValue(30);
-        QCOMPARE(stack().count(), 3);
+        QCOMPARE(stack().count(), 4);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(spin("toneAngleSpin").value(), 45.0);
     }
@@ -410,7 +422,7 @@ class WindowToneTest : public QObject {
         QCOMPARE(snap.currentData().toString(), QStringLiteral("exact"));
         snap.setCurrentIndex(snap.findData(QStringLiteral("identical")));
         QCOMPARE(panel().recipe().tone.snap, halvo::ToneSnap::Identical);
-        QCOMPARE(stack().count(), 2);
+        QCOMPARE(stack().count(), 3);  // the panel opened, the value and the snap
         const halvo::BitPicture& alike = shownSheet();
         QVERIFY(alike == sheetOf(panel().recipe()));
         QVERIFY(!(alike == exact));
@@ -435,14 +447,69 @@ class WindowToneTest : public QObject {
         QDoubleSpinBox& angle = spin("toneAngleSpin");
         angle.setFocus();
         angle.setValue(30);
-        QCOMPARE(stack().count(), 1);
+        QCOMPARE(stack().count(), 2);  // the panel opened and the angle
         angle.setValue(35);
         QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(stack().index(), 0);
+        QCOMPARE(stack().index(), 1);
+        QCOMPARE(panel().recipe().tone.angleDegrees, halvo::kAngleSetting.start);
+        QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(window().Image2->sheet() == nullptr);
+        QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&angle, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(angle.value(), 35.0);
         QVERIFY(window().Image2->sheet() != nullptr);
+    }
+
+    // A control that changes nothing of what the sheet shows is disabled: the tone value but
+    // for a flat tone, the seamless tile but for a flat tone, the art's settings until there
+    // is art.
+    void controlsThatDoNothingForTheSheetAreDisabled() {
+        openPanel();
+        const std::array artControls{"toneDotGain",    "toneKeepSolid",  "toneArtFit",
+                                     "toneArtOffsetX", "toneArtOffsetY", "toneArtScale",
+                                     "toneBlackPoint", "toneWhitePoint", "toneGamma"};
+        const auto artEnabled = [&] {
+            int enabled = 0;
+            for (const char* name : artControls) {
+                enabled += control<QWidget>(name).isEnabled() ? 1 : 0;
+            }
+            return enabled;
+        };
+        QVERIFY(spin("toneValueSpin").isEnabled());
+        QVERIFY(control<QCheckBox>("toneExportTile").isEnabled());
+        QComboBox& content = control<QComboBox>("toneContent");
+        content.setCurrentIndex(1);
+        QVERIFY(!spin("toneValueSpin").isEnabled());
+        QVERIFY(!control<QCheckBox>("toneExportTile").isEnabled());
+        content.setCurrentIndex(2);
+        QVERIFY(!spin("toneValueSpin").isEnabled());
+        QCOMPARE(artEnabled(), 0);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("grey.png"));
+        QImage grey(40, 30, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QVERIFY(grey.save(file));
+        fixture_->dialogs->openAnswers = {file};
+        control<QPushButton>("toneArt").click();
+        QCOMPARE(artEnabled(), static_cast<int>(artControls.size()));
+        content.setCurrentIndex(0);
+        QVERIFY(spin("toneValueSpin").isEnabled());
+        QVERIFY(control<QCheckBox>("toneExportTile").isEnabled());
+    }
+
+    // The black point stays below the white point: moved onto it, it pushes the white point
+    // on; the white point moved onto the black point pushes it back.
+    void theLevelsKeepTheBlackPointBelowTheWhite() {
+        openPanel();
+        spin("toneWhitePointSpin").setValue(200);
+        spin("toneBlackPointSpin").setValue(230);
+        QCOMPARE(panel().recipe().halftone.levels.blackPoint, 230.0);
+        QCOMPARE(panel().recipe().halftone.levels.whitePoint, 231.0);
+        QCOMPARE(spin("toneWhitePointSpin").value(), 231.0);
+        spin("toneWhitePointSpin").setValue(100);
+        QCOMPARE(panel().recipe().halftone.levels.blackPoint, 99.0);
+        QCOMPARE(spin("toneBlackPointSpin").value(), 99.0);
+        QCOMPARE(panel().recipe().halftone.levels.whitePoint, 100.0);
     }
 
     void artOpenedOrDroppedIsTurnedIntoDots() {
@@ -452,6 +519,9 @@ class WindowToneTest : public QObject {
         grey.fill(qRgb(191, 191, 191));  // a quarter dark
         QVERIFY(grey.save(file));
         openPanel();
+        // The picture stretched to the square sheet, so that its darkness covers it all.
+        control<QComboBox>("toneContent").setCurrentIndex(2);
+        control<QComboBox>("toneArtFit").setCurrentIndex(2);
         fixture_->dialogs->openAnswers = {file};
         control<QPushButton>("toneArt").click();
         QCOMPARE(panel().recipe().content, halvo::app::ToneContent::Halftone);
@@ -471,7 +541,7 @@ class WindowToneTest : public QObject {
         QCoreApplication::sendEvent(&window(), &drop);
         QCOMPARE(panel().recipe().artPath, darker);
         QVERIFY(std::abs(halvo::blackPercent(shownSheet()) - 74.9) < 1.5);
-        QCOMPARE(stack().count(), 2);
+        QCOMPARE(stack().count(), 3);  // the panel opened and the two pictures
     }
 
     // Art is read at 16 bits as halvo-render's halftone reads it: a 16-bit grey ramp, whose

@@ -58,8 +58,13 @@ std::shared_ptr<const ArtDarkness> artOf(std::int32_t width, std::int32_t height
     return art;
 }
 
-HalftoneArt halftone(std::shared_ptr<const ArtDarkness> art, double gain = 0, double keep = 0) {
-    return HalftoneArt{std::move(art), HalftoneRequest{gain, keep}};
+HalftoneArt halftone(std::shared_ptr<const ArtDarkness> art, double gain = 0, double keep = 0,
+                     ArtFit fit = ArtFit::Fit) {
+    HalftoneRequest how;
+    how.dotGainPoints = gain;
+    how.keepSolidPercent = keep;
+    how.place.fit = fit;
+    return HalftoneArt{std::move(art), how};
 }
 
 // The black share in percent of the pixels for which take(x, y) holds.
@@ -167,7 +172,8 @@ TEST(ScreenedSheet, GradationFromAValueToItselfAndFlatArtAreTheToneDotForDot) {
         const auto grey = artOf(257, 190, [&](std::int32_t, std::int32_t) { return darkness; });
         EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, halftone(grey))) == tone);
         const auto smallGrey = artOf(31, 17, [&](std::int32_t, std::int32_t) { return darkness; });
-        EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, halftone(smallGrey))) == tone)
+        EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, halftone(smallGrey, 0, 0, ArtFit::Stretch))) ==
+                    tone)
             << "stretched art";
         EXPECT_TRUE(drawn(sheetOf(screen, 257, 190, GradationRequest{value, value, 33, false})) ==
                     tone);
@@ -198,7 +204,8 @@ TEST(ScreenedSheet, OneValueOnStripsIsTheToneDotForDot) {
         ASSERT_TRUE(holdsBothColours(tone));
         EXPECT_TRUE(drawn(sheetOf(screen, size.width, size.height,
                                   GradationRequest{value, value, 33, false})) == tone);
-        EXPECT_TRUE(drawn(sheetOf(screen, size.width, size.height, halftone(grey, 0, 5))) == tone)
+        EXPECT_TRUE(drawn(sheetOf(screen, size.width, size.height,
+                                  halftone(grey, 0, 5, ArtFit::Stretch))) == tone)
             << "flat art, solids kept";
     }
 }
@@ -456,7 +463,7 @@ TEST(ScreenedSheet, EachDotHoldsTheBlackPixelsItsRanksAndItsOwnValueGive) {
         // Rows of dots all but along the sheet's edges.
         {60, 2, SpotShape::Round, kExact, halftone(art)},
         {60, 15, SpotShape::Round, kExact, halftone(art, 12)},
-        {53, -60, SpotShape::Diamond, kExact, halftone(smallArt, 5)},
+        {53, -60, SpotShape::Diamond, kExact, halftone(smallArt, 5, 0, ArtFit::Stretch)},
         {171, 20, SpotShape::Round, kExact, halftone(art)},
         {60, 45, SpotShape::Round, kAlike, halftone(art)},
         {60, 45, SpotShape::Round, kExact, halftone(art, 0, 10)},
@@ -532,7 +539,10 @@ TEST(ScreenedSheet, BadContentAndSheetSizesAreRefused) {
         EXPECT_FALSE(sheet.error().empty());
     }
     EXPECT_FALSE(gradationProblem({0, 100, 90, false}).has_value());
-    EXPECT_FALSE(halftoneProblem({30, 25}).has_value());
+    HalftoneRequest highest;
+    highest.dotGainPoints = 30;
+    highest.keepSolidPercent = 25;
+    EXPECT_FALSE(halftoneProblem(highest).has_value());
 }
 
 TEST(ScreenedSheet, GradationsAndHalftonesAreTheSameForAnyNumberOfWorkers) {

@@ -37,6 +37,7 @@ expect "the shapes" "diamond euclidean line round sand square " --shape ""
 expect "the halftone's screens" "diffusion threshold " --screen ""
 expect "the snaps" "exact identical " --snap ""
 expect "the tapers" "both end start " --taper ""
+expect "the art's placements" "fill fit " --art-fit f
 expect "nothing after an effect's number" "" --speed-angle ""
 expect "the sheets" "b4 b4-landscape b5 b5-landscape " --sheet b
 expect "the writable files" "a.png b.tif c.tiff d.TIFF " --frame2 ""

@@ -163,7 +163,8 @@ TEST_F(HalvoRenderRecipeTest, RefusesABadRecipeWithOneLine) {
          "r.json:3:28: unterminated object"},
         {R"({"lines": "lines.png", "fills": [{"at": [20, 40], "colour": 3}]})",
          "r.json: unknown key 'colour' in fills[0] (choose from at, mask, rect, lpi, lpcm, value, "
-         "angle, shape, snap, gradation, art, dot_gain, keep_solid)"},
+         "angle, shape, snap, gradation, art, dot_gain, keep_solid, art_fit, art_offset, "
+         "art_scale, levels)"},
         {R"({"lines": "lines.png", "page": 1, "fills": [{"at": [20, 40]}]})",
          "r.json: unknown key 'page' (choose from lines, dpi, close_gap, fills)"},
         {R"({"lines": "lines.png", "fills": [{"at": [120, 40]}]})",

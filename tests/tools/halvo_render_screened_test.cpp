@@ -129,8 +129,9 @@ TEST_F(HalvoRenderScreenedTest, ToneGradationAndHalftoneLineUpDotForDot) {
     EXPECT_TRUE(samePicture(
         tone, run({"gradation", "--from", value, "--to", value, "--sheet", "211x157px"}, "g.png")));
     const Picture wideTone = run({"tone", "--value", value, "--sheet", "640x300px"}, "tw.png");
-    EXPECT_TRUE(samePicture(
-        wideTone, run({"halftone", "--art", path("grey.png"), "--sheet", "640x300px"}, "hw.png")));
+    EXPECT_TRUE(samePicture(wideTone, run({"halftone", "--art", path("grey.png"), "--art-fit",
+                                           "stretch", "--sheet", "640x300px"},
+                                          "hw.png")));
 }
 
 // Every option reaches the engine: the files are the engine's sheets for the same settings.
@@ -168,11 +169,11 @@ TEST_F(HalvoRenderScreenedTest, FilesAreTheEnginesSheetsForEachSetting) {
         {{"halftone", "--art", path("art.png"), "--dot-gain", "9.5", "--keep-solid", "12"},
          300,
          200,
-         HalftoneArt{darkness, {9.5, 12}}},
+         HalftoneArt{darkness, {9.5, 12, {}, {}, {}}}},
         {{"halftone", "--art", path("art.png"), "--keep-solid", "3"},
          120,
          90,
-         HalftoneArt{darkness, {0, 3}}},
+         HalftoneArt{darkness, {0, 3, {}, {}, {}}}},
     };
     for (const Case& c : cases) {
         QStringList arguments =

@@ -195,7 +195,8 @@ TEST(RenderOptions, GoodArgumentsGiveTheirSettings) {
              o.frame2 = OutputFile{"h.png", io::FileKind::Png};
              o.dpi = kToneDefaultDpi;
              o.tile = true;
-             o.halftone = {12, 25};
+             o.halftone.dotGainPoints = 12;
+             o.halftone.keepSolidPercent = 25;
              o.art = QStringLiteral("a.png");
              madeScreen(o);
          }},
@@ -214,7 +215,7 @@ TEST(RenderOptions, GoodArgumentsGiveTheirSettings) {
              o.actions = {ToneAction{ScreenedKind::Halftone}};
              o.report = true;
              o.dpi = kToneDefaultDpi;
-             o.halftone = {0, 5, HalftoneMethod::Diffusion};
+             o.halftone = {0, 5, HalftoneMethod::Diffusion, {}, {}};
              o.art = QStringLiteral("a.png");
              madeScreen(o);
          }},

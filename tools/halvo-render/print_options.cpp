@@ -54,7 +54,8 @@ std::optional<UsageError> readSand(const QCommandLineParser& parser, RenderOptio
         }
     }
     const SandRequest request{static_cast<std::uint64_t>(options.seed.value_or(0)),
-                              options.sandGrain, options.toneRequest.valuePercent};
+                              options.sandGrain, options.toneRequest.valuePercent,
+                              static_cast<double>(*options.dpi)};
     const Outcome<SandScreen> screen = SandScreen::make(request);
     if (!screen) {
         return UsageError{QStringLiteral("tone: %1").arg(QString::fromStdString(screen.error()))};

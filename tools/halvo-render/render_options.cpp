@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "art_options.h"
 #include "decimal_options.h"
 #include "effect_options.h"
 #include "halvo/io/file_names.h"
@@ -436,10 +437,11 @@ QString completionLists() {
     return QStringLiteral(
                "actions: %1\noptions: %2\nvalue-options: %3\nshapes: %4\n"
                "sheets: %5\nsnaps: %6\noutputs: %7\ntapers: %8\nscreens: %9\n")
-        .arg(actions.join(space), options.join(space), valued.join(space), shapeNames().join(space),
-             sheetNames().join(space), snapNames().join(space),
-             io::writableExtensions().join(space), taperNames().join(space),
-             halftoneMethodNames().join(space));
+               .arg(actions.join(space), options.join(space), valued.join(space),
+                    shapeNames().join(space), sheetNames().join(space), snapNames().join(space),
+                    io::writableExtensions().join(space), taperNames().join(space),
+                    halftoneMethodNames().join(space)) +
+           QStringLiteral("fits: %1\n").arg(artFitNames().join(space));
 }
 
 // One warning for each option given that none of the run's actions uses.
@@ -455,6 +457,9 @@ QStringList unusedOptionWarnings(const QCommandLineParser& parser, const RenderO
         scoped.emplace_back(QString::fromLatin1(name), uses);
     }
     for (auto& option : effectOptionUses()) {
+        scoped.push_back(std::move(option));
+    }
+    for (auto& option : artOptionUses()) {
         scoped.push_back(std::move(option));
     }
     const ActionUses run = usesOf(options.actions);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "art_options.h"
 #include "decimal_options.h"
 #include "print_options.h"
 
@@ -71,8 +72,8 @@ void addScreenedOptions(QList<QCommandLineOption>& options) {
         kArt,
         QStringLiteral("%1: the picture (BMP, PNG, JPEG, GIF, PBM, PGM, PPM, "
                        "TIFF; grey, colour, palette or 1-bit, 8 or 16 bits; damaged "
-                       "files refused) whose darkness the dots follow, stretched "
-                       "to the --sheet or giving Frame2 its size.")
+                       "files refused) whose darkness the dots follow, laid on "
+                       "the --sheet as --art-fit says or giving Frame2 its size.")
             .arg(actionNamesOf(kHalftoneUse)),
         QStringLiteral("FILE"));
     options.emplace_back(
@@ -86,6 +87,7 @@ void addScreenedOptions(QList<QCommandLineOption>& options) {
                  latin1(kHalftoneMethods.front().name)),
         QStringLiteral("S"));
     addDecimalOptions(options, kHalftoneUse);
+    addArtOptions(options);
 }
 
 std::optional<UsageError> readScreenedOptions(const QCommandLineParser& parser,
@@ -101,7 +103,10 @@ std::optional<UsageError> readScreenedOptions(const QCommandLineParser& parser,
     if (holdsScreened(options, ScreenedKind::Halftone) && !options.art) {
         return UsageError{QStringLiteral("halftone: no --art picture given to follow")};
     }
-    return readMethod(parser, options);
+    if (auto problem = readMethod(parser, options)) {
+        return problem;
+    }
+    return readArtOptions(parser, options);
 }
 
 }  // namespace halvo::render

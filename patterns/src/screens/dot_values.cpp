@@ -67,10 +67,26 @@ double meanOfRamp(const GradationRamp& ramp, std::int32_t width, std::int32_t he
     return sum / (kSamples * kSamples);
 }
 
-double meanOfArt(const ArtDarkness& art, double gainPoints) {
+double meanOfArt(const ArtDarkness& art, const ArtFrame& frame, std::int32_t width,
+                 std::int32_t height, double gainPoints) {
+    // The art's pixels [first, end) along a side whose centres lie within the sheet's side.
+    const auto onSheet = [](double from, double length, std::int32_t artSide,
+                            std::int32_t sheetSide) {
+        const double step = length / artSide;
+        const auto at = [&](double place) {
+            return std::clamp<std::int64_t>(
+                static_cast<std::int64_t>(std::ceil((place - from) / step - 0.5)), 0, artSide);
+        };
+        return std::array<std::int64_t, 2>{at(0), at(sheetSide)};
+    };
+    const auto [firstX, endX] = onSheet(frame.left, frame.width, art.width, width);
+    const auto [firstY, endY] = onSheet(frame.top, frame.height, art.height, height);
     std::vector<std::uint64_t> histogram(65536, 0);
-    for (const std::uint16_t darkness : art.darkness) {
-        ++histogram[darkness];
+    for (std::int64_t y = firstY; y < endY; ++y) {
+        const std::uint16_t* row = art.darkness.data() + y * art.width;
+        for (std::int64_t x = firstX; x < endX; ++x) {
+            ++histogram[row[x]];
+        }
     }
     double sum = 0;
     for (std::size_t level = 0; level < histogram.size(); ++level) {
@@ -79,7 +95,18 @@ double meanOfArt(const ArtDarkness& art, double gainPoints) {
                    lessDotGain(static_cast<double>(level) / kFullDarkness, gainPoints);
         }
     }
-    return art.darkness.empty() ? 0 : 100 * sum / static_cast<double>(art.darkness.size());
+    const auto count = static_cast<double>((endX - firstX) * (endY - firstY));
+    if (count == 0) {
+        return 0;
+    }
+    // The share of the sheet the art covers; the rest is white paper.
+    const auto covered = [](double from, double length, std::int32_t sheetSide) {
+        return std::max(0.0, std::min<double>(sheetSide, from + length) - std::max(0.0, from));
+    };
+    const double share = covered(frame.left, frame.width, width) *
+                         covered(frame.top, frame.height, height) /
+                         (static_cast<double>(width) * height);
+    return 100 * sum / count * share;
 }
 
 namespace {
@@ -183,11 +210,13 @@ DotTable::DotTable(const ToneScreen& screen, std::int32_t width, std::int32_t he
         });
 }
 
-ArtSums::ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t sheetHeight)
+ArtSums::ArtSums(const ArtDarkness& art, const ArtFrame& frame)
     : width_(art.width),
       height_(art.height),
-      toArtX_(static_cast<double>(art.width) / sheetWidth),
-      toArtY_(static_cast<double>(art.height) / sheetHeight),
+      left_(frame.left),
+      top_(frame.top),
+      toArtX_(art.width / frame.width),
+      toArtY_(art.height / frame.height),
       // NOLINTNEXTLINE(modernize-avoid-c-arrays): a buffer the bands write once, not cleared
       sums_(std::make_unique_for_overwrite<std::uint64_t[]>(
           static_cast<std::size_t>((width_ + 1) * (height_ + 1)))) {
@@ -238,10 +267,10 @@ double ArtSums::sumTo(double artX, double artY) const {
 }
 
 double ArtSums::meanOver(double x0, double y0, double x1, double y1) const {
-    const double ax0 = x0 * toArtX_;
-    const double ax1 = x1 * toArtX_;
-    const double ay0 = y0 * toArtY_;
-    const double ay1 = y1 * toArtY_;
+    const double ax0 = (x0 - left_) * toArtX_;
+    const double ax1 = (x1 - left_) * toArtX_;
+    const double ay0 = (y0 - top_) * toArtY_;
+    const double ay1 = (y1 - top_) * toArtY_;
     const double sum = sumTo(ax1, ay1) - sumTo(ax0, ay1) - sumTo(ax1, ay0) + sumTo(ax0, ay0);
     const double mean = std::clamp(sum / ((ax1 - ax0) * (ay1 - ay0)), 0.0, kFullDarkness);
     const double level = std::round(mean);
@@ -257,8 +286,8 @@ double lessDotGain(double value, double gainPoints) {
 }
 
 DotTable halftoneCounts(const ToneScreen& screen, std::int32_t width, std::int32_t height,
-                        const ArtDarkness& art, const HalftoneRequest& how) {
-    const ArtSums sums(art, width, height);
+                        const ArtDarkness& art, const ArtFrame& frame, const HalftoneRequest& how) {
+    const ArtSums sums(art, frame);
     const double half = std::max(screen.cellSide() / 2, 0.5);
     const auto w = static_cast<double>(width);
     const auto h = static_cast<double>(height);
@@ -276,56 +305,73 @@ DotTable halftoneCounts(const ToneScreen& screen, std::int32_t width, std::int32
             }};
 }
 
-ArtStretch::Taps ArtStretch::tapsFor(std::int32_t artSide, std::int32_t sheetSide) {
+ArtStretch::Taps ArtStretch::tapsFor(std::int32_t artSide, double from, double length,
+                                     std::int32_t sheetSide) {
     Taps taps;
     taps.first.reserve(static_cast<std::size_t>(sheetSide));
     taps.start.reserve(static_cast<std::size_t>(sheetSide) + 1);
-    const double scale = static_cast<double>(artSide) / sheetSide;
+    const double scale = artSide / length;
     for (std::int32_t o = 0; o < sheetSide; ++o) {
         taps.start.push_back(static_cast<std::int32_t>(taps.weights.size()));
-        if (artSide > sheetSide) {
+        const double place = o - from;
+        if (scale > 1) {
             // Area average: every art pixel the sheet pixel covers, by how much it covers.
-            const double from = o * scale;
-            const double to = (o + 1) * scale;
-            const auto first = static_cast<std::int32_t>(std::floor(from));
-            const auto last = std::min(static_cast<std::int32_t>(std::ceil(to)) - 1, artSide - 1);
-            taps.first.push_back(first);
-            for (std::int32_t s = first; s <= last; ++s) {
-                const double cover = std::min<double>(to, s + 1) - std::max<double>(from, s);
+            const double begin = std::max(place * scale, 0.0);
+            const double end = std::min((place + 1) * scale, static_cast<double>(artSide));
+            const auto first = static_cast<std::int32_t>(std::floor(std::min(begin, end)));
+            const auto last = std::min(static_cast<std::int32_t>(std::ceil(end)) - 1, artSide - 1);
+            taps.first.push_back(std::min(first, artSide - 1));
+            for (std::int32_t s = first; s <= last && begin < end; ++s) {
+                const double cover = std::min<double>(end, s + 1) - std::max<double>(begin, s);
                 taps.weights.push_back(cover / scale);
             }
-        } else {
-            // Bilinear between the art pixels' centres, held at the edges.
-            const double at = std::clamp((o + 0.5) * scale - 0.5, 0.0, artSide - 1.0);
-            const auto first = std::min(static_cast<std::int32_t>(at), artSide - 1);
-            const double part = at - first;
-            taps.first.push_back(first);
-            taps.weights.push_back(1 - part);
-            if (part > 0) {
-                taps.weights.push_back(part);
-            }
+            continue;
+        }
+        // Bilinear between the art pixels' centres, held at the edges.
+        const double centre = (place + 0.5) * scale;
+        const double at = std::clamp(centre - 0.5, 0.0, artSide - 1.0);
+        const auto first = std::min(static_cast<std::int32_t>(at), artSide - 1);
+        taps.first.push_back(first);
+        if (centre < 0 || centre >= artSide) {
+            continue;
+        }
+        const double part = at - first;
+        taps.weights.push_back(1 - part);
+        if (part > 0) {
+            taps.weights.push_back(part);
         }
     }
     taps.start.push_back(static_cast<std::int32_t>(taps.weights.size()));
     return taps;
 }
 
-ArtStretch::ArtStretch(std::shared_ptr<const ArtDarkness> art, std::int32_t sheetWidth,
-                       std::int32_t sheetHeight)
+ArtStretch::ArtStretch(std::shared_ptr<const ArtDarkness> art, const ArtFrame& frame,
+                       std::int32_t sheetWidth, std::int32_t sheetHeight)
     : art_(std::move(art)),
-      across_(tapsFor(art_->width, sheetWidth)),
-      down_(tapsFor(art_->height, sheetHeight)) {}
+      across_(tapsFor(art_->width, frame.left, frame.width, sheetWidth)),
+      down_(tapsFor(art_->height, frame.top, frame.height, sheetHeight)) {}
 
 void ArtStretch::row(std::int64_t x0, std::int64_t y, std::int64_t count,
                      std::vector<double>& scratch, double* out) const {
+    std::fill_n(out, count, 0.0);
+    // The pixels [from, to) that lie on the art: their taps' firsts rise along the row.
+    auto from = static_cast<std::size_t>(x0);
+    auto to = static_cast<std::size_t>(x0 + count);
+    while (from < to && across_.countAt(from) == 0) {
+        ++from;
+    }
+    while (to > from && across_.countAt(to - 1) == 0) {
+        --to;
+    }
+    const auto yy = static_cast<std::size_t>(y);
+    if (from == to || down_.countAt(yy) == 0) {
+        return;
+    }
     // The art's rows blended down to row y over the columns the pixels read, then across.
-    const auto last = static_cast<std::size_t>(x0 + count - 1);
-    const std::int32_t fromColumn = across_.first[static_cast<std::size_t>(x0)];
-    const std::int32_t toColumn =
-        across_.first[last] + (across_.start[last + 1] - across_.start[last]) - 1;
+    const std::int32_t fromColumn = across_.first[from];
+    const std::int32_t toColumn = across_.first[to - 1] + across_.countAt(to - 1) - 1;
     scratch.assign(static_cast<std::size_t>(toColumn) - static_cast<std::size_t>(fromColumn) + 1,
                    0.0);
-    const auto yy = static_cast<std::size_t>(y);
     for (std::int32_t t = down_.start[yy]; t < down_.start[yy + 1]; ++t) {
         const double weight = down_.weights[static_cast<std::size_t>(t)];
         const std::int64_t artRow = down_.first[yy] + (t - down_.start[yy]);
@@ -334,15 +380,14 @@ void ArtStretch::row(std::int64_t x0, std::int64_t y, std::int64_t count,
             scratch[static_cast<std::size_t>(c - fromColumn)] += weight * in[c];
         }
     }
-    for (std::int64_t n = 0; n < count; ++n) {
-        const auto x = static_cast<std::size_t>(x0 + n);
+    for (std::size_t x = from; x < to; ++x) {
         double value = 0;
         for (std::int32_t t = across_.start[x]; t < across_.start[x + 1]; ++t) {
             value += across_.weights[static_cast<std::size_t>(t)] *
                      scratch[static_cast<std::size_t>(across_.first[x] + (t - across_.start[x]) -
                                                       fromColumn)];
         }
-        out[n] = value;
+        out[x - static_cast<std::size_t>(x0)] = value;
     }
 }
 

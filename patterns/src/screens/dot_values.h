@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "art_placement.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/screened_sheet.h"
 
-// How each dot of a screened sheet finds its value, and the art's darkness stretched to the
-// sheet pixel for pixel.
+// How each dot of a screened sheet finds its value, and the art's darkness laid on the sheet
+// pixel for pixel.
 namespace halvo::screens {
 
 // Black pixels of a super-cell for a tone value in percent: round(value / 100 x N), as the
@@ -36,8 +37,10 @@ class GradationRamp {
 // The mean of the ramp over a width x height sheet, in percent, sampled on a fine grid.
 double meanOfRamp(const GradationRamp& ramp, std::int32_t width, std::int32_t height);
 
-// The mean darkness of the art in percent after the dot gain.
-double meanOfArt(const ArtDarkness& art, double gainPoints);
+// The mean darkness in percent after the dot gain of the art laid at frame on a width x height
+// sheet: its pixels whose centres lie on the sheet, the rest of the sheet white.
+double meanOfArt(const ArtDarkness& art, const ArtFrame& frame, std::int32_t width,
+                 std::int32_t height, double gainPoints);
 
 // A value for every dot whose cell holds a pixel of a width x height sheet: the dots of each
 // lattice row j from a first i to a last.
@@ -63,14 +66,15 @@ class DotTable {
     std::vector<std::uint32_t> values_;
 };
 
-// The mean darkness of art over boxes of a width x height sheet it is stretched over, through
-// a table of sums over the art.
+// The mean darkness of art laid at frame over boxes of the sheet, through a table of sums over
+// the art.
 class ArtSums {
   public:
-    ArtSums(const ArtDarkness& art, std::int32_t sheetWidth, std::int32_t sheetHeight);
+    ArtSums(const ArtDarkness& art, const ArtFrame& frame);
 
-    // The mean darkness (0 to 65535) over the box [x0, x1] x [y0, y1] of the sheet (within it,
-    // not empty); a constant art gives its darkness exactly.
+    // The mean darkness (0 to 65535) over the box [x0, x1] x [y0, y1] of the sheet (not
+    // empty), the paper beyond the art white; a constant art covering the box gives its
+    // darkness exactly.
     double meanOver(double x0, double y0, double x1, double y1) const;
 
   private:
@@ -78,6 +82,8 @@ class ArtSums {
 
     std::int64_t width_;
     std::int64_t height_;
+    double left_;
+    double top_;
     double toArtX_;
     double toArtY_;
     // (width + 1) x (height + 1), row 0 and column 0 all 0; written by the bands, never
@@ -85,21 +91,24 @@ class ArtSums {
     std::unique_ptr<std::uint64_t[]> sums_;  // NOLINT(modernize-avoid-c-arrays)
 };
 
-// The value in percent of each dot of a halftone: the mean darkness over its cell (a box of
-// the cell's side about its centre, within the sheet), then the dot gain taken off.
+// The value in percent of each dot of a halftone of art laid at frame: the mean darkness over
+// its cell (a box of the cell's side about its centre, within the sheet), then the dot gain
+// taken off.
 DotTable halftoneCounts(const ToneScreen& screen, std::int32_t width, std::int32_t height,
-                        const ArtDarkness& art, const HalftoneRequest& how);
+                        const ArtDarkness& art, const ArtFrame& frame, const HalftoneRequest& how);
 
 // The curve that takes gain points off at 50 % and nothing at 0 and 100 %: value^g with
 // 0.5^g = 0.5 - gain / 100. value and the result are shares from 0 to 1.
 double lessDotGain(double value, double gainPoints);
 
-// The art stretched to the sheet one pixel at a time: area average along an axis where the
-// art is larger, bilinear where it is smaller or the same (where it is the art's own pixel).
+// The art laid at frame on the sheet one pixel at a time: area average along an axis where the
+// art is larger than its frame, bilinear where it is smaller or the same (where it is the art's
+// own pixel); white where a pixel's centre (bilinear) or its whole area (area average) lies off
+// the art.
 class ArtStretch {
   public:
-    ArtStretch(std::shared_ptr<const ArtDarkness> art, std::int32_t sheetWidth,
-               std::int32_t sheetHeight);
+    ArtStretch(std::shared_ptr<const ArtDarkness> art, const ArtFrame& frame,
+               std::int32_t sheetWidth, std::int32_t sheetHeight);
 
     // The darkness (0 to 65535) of sheet pixels [x0, x0 + count) of row y into out.
     void row(std::int64_t x0, std::int64_t y, std::int64_t count, std::vector<double>& scratch,
@@ -109,9 +118,12 @@ class ArtStretch {
     struct Taps {
         std::vector<std::int32_t> first;  // per sheet pixel: the first art pixel
         std::vector<std::int32_t> start;  // and where its weights begin, count = next - start
-        std::vector<double> weights;
+        std::vector<double> weights;      // (none for a pixel off the art)
+
+        std::int32_t countAt(std::size_t pixel) const { return start[pixel + 1] - start[pixel]; }
     };
-    static Taps tapsFor(std::int32_t artSide, std::int32_t sheetSide);
+    // The taps of sheetSide pixels over artSide art pixels laid from `from` for `length`.
+    static Taps tapsFor(std::int32_t artSide, double from, double length, std::int32_t sheetSide);
 
     std::shared_ptr<const ArtDarkness> art_;
     Taps across_;

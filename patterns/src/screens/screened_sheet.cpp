@@ -179,6 +179,43 @@ std::optional<std::string> gradationProblem(const GradationRequest& request) {
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string> artPlacementProblem(const ArtPlacement& place) {
+    const bool named = std::any_of(kArtFits.begin(), kArtFits.end(), [&](const ArtFitEntry& entry) {
+        return entry.fit == place.fit;
+    });
+    if (!named) {
+        return "the art's placement must be fit, fill or stretch";
+    }
+    if (!kArtOffsetSetting.contains(place.offsetXMm) ||
+        !kArtOffsetSetting.contains(place.offsetYMm)) {
+        return "the art's offset must be " + rangeText(kArtOffsetSetting) + " mm";
+    }
+    if (!kArtScaleSetting.contains(place.scale)) {
+        return "the art's scale must be " + rangeText(kArtScaleSetting);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> artLevelsProblem(const ArtLevels& levels) {
+    if (!kBlackPointSetting.contains(levels.blackPoint)) {
+        return "the levels' black point must be " + rangeText(kBlackPointSetting);
+    }
+    if (!kWhitePointSetting.contains(levels.whitePoint)) {
+        return "the levels' white point must be " + rangeText(kWhitePointSetting);
+    }
+    if (levels.blackPoint >= levels.whitePoint) {
+        return "the levels' black point must lie below the white point";
+    }
+    if (!kGammaSetting.contains(levels.gamma)) {
+        return "the levels' gamma must be " + rangeText(kGammaSetting);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> halftoneProblem(const HalftoneRequest& request) {
     if (!kDotGainSetting.contains(request.dotGainPoints)) {
         return "the dot gain must be " + rangeText(kDotGainSetting) + " points";
@@ -186,7 +223,10 @@ std::optional<std::string> halftoneProblem(const HalftoneRequest& request) {
     if (!kKeepSolidSetting.contains(request.keepSolidPercent)) {
         return "the solid share kept must be " + rangeText(kKeepSolidSetting) + " %";
     }
-    return std::nullopt;
+    if (auto why = artPlacementProblem(request.place)) {
+        return why;
+    }
+    return artLevelsProblem(request.levels);
 }
 
 std::optional<HalftoneMethod> halftoneMethodNamed(std::string_view name) {
@@ -218,6 +258,8 @@ struct ScreenedSheet::State {
     bool keepsSolids = false;
     double solidBelow = 0;  // darkness under this stays white
     double solidAbove = 0;  // and over this black
+    std::shared_ptr<const ArtDarkness> levelled;  // a halftone's art after the levels
+    screens::ArtFrame frame;                      // and where it lies
 
     bool isFlat() const { return std::holds_alternative<std::monostate>(content); }
     void drawRow(std::uint8_t* row, std::int64_t at, std::int64_t x, std::int64_t y,
@@ -374,12 +416,17 @@ void ScreenedSheet::prepareHalftone(State& state, const HalftoneArt& halftone) {
     const bool diffused = halftone.how.method == HalftoneMethod::Diffusion;
     const ToneScreen* dotScreen = std::get_if<ToneScreen>(&state.screen);
     state.gainPoints = halftone.how.dotGainPoints;
+    state.levelled = screens::levelledArt(halftone.art, halftone.how.levels);
+    const double dpi =
+        std::visit([](const auto& screen) { return screen.request().dpi; }, state.screen);
+    state.frame = screens::artFrameOn(halftone.how.place, halftone.art->width,
+                                      halftone.art->height, state.width, state.height, dpi);
     if (dotScreen != nullptr && !diffused) {
         state.dots.emplace(screens::halftoneCounts(*dotScreen, state.width, state.height,
-                                                   *halftone.art, halftone.how));
+                                                   *state.levelled, state.frame, halftone.how));
     }
     if (keep > 0 || dotScreen == nullptr || diffused) {
-        state.stretched.emplace(halftone.art, state.width, state.height);
+        state.stretched.emplace(state.levelled, state.frame, state.width, state.height);
     }
     if (diffused) {
         state.diffused =
@@ -468,7 +515,8 @@ double ScreenedSheet::askedPercent() const {
         return screens::meanOfRamp(*sheet.ramp, sheet.width, sheet.height);
     }
     if (const auto* halftone = std::get_if<HalftoneArt>(&sheet.content)) {
-        return screens::meanOfArt(*halftone->art, halftone->how.dotGainPoints);
+        return screens::meanOfArt(*sheet.levelled, sheet.frame, sheet.width, sheet.height,
+                                  halftone->how.dotGainPoints);
     }
     return std::visit([](const auto& screen) { return screen.request().valuePercent; },
                       sheet.screen);

@@ -20,7 +20,7 @@ namespace halvo::io {
 // A tone as a recipe gives it, at the top of a flat sheet or in a page's fill: `tone`'s
 // options ("lpi" or "lpcm", "value", "angle", "shape", "snap") of the same defaults and ranges,
 // and at most one of "gradation": {"from", "to", "direction" or "radial"} and "art": FILE (with
-// "dot_gain" and "keep_solid"), which take the place of "value".
+// "dot_gain", "keep_solid" and the keys of kArtPlacementKeys), which take the place of "value".
 struct RecipeTone {
     ToneRequest request;
     bool linesPerCm = false;  // the ruling was given as "lpcm"
@@ -59,6 +59,11 @@ struct RecipePage {
 
 // The fill fillPage draws for a fill of a recipe.
 PageFill pageFillOf(const RecipeFill& fill);
+
+// The keys that lay a tone's art on its sheet and set its levels, each of halvo-render's
+// option of that name and range: "art_fit" ("fit", "fill" or "stretch"), "art_offset" ([X, Y]
+// in mm), "art_scale" (a number) and "levels" ([B, W, G]).
+inline const QStringList kArtPlacementKeys{"art_fit", "art_offset", "art_scale", "levels"};
 
 // Why a recipe is refused: one line that starts with the recipe's name.
 struct RecipeRefusal {

@@ -32,6 +32,7 @@ struct SandRequest {
     std::uint64_t seed = 0;
     std::int32_t grain = kSandGrainRange.start;
     double valuePercent = kValueSetting.start;
+    double dpi = kToneDefaultDpi;  // the sheet's, for what is given in mm (art laid on it)
     friend bool operator==(const SandRequest&, const SandRequest&) = default;
 };
 

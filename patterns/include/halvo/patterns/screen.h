@@ -70,9 +70,6 @@ inline constexpr std::int64_t kMaxSuperCellPixels = std::int64_t{1} << 23;
 // The longest side of a tile.
 inline constexpr std::int32_t kMaxTileSide = 8192;
 
-// The resolution a tone is drawn at when none is asked for.
-inline constexpr std::int32_t kToneDefaultDpi = 600;
-
 // What a tone is asked to be: ruling in lines per inch (within kLpiSetting), the resolution in
 // dots per inch, the angle in degrees counter-clockwise from the horizontal as seen on the page
 // (any value), the black share in percent (within kValueSetting), the dots' shape and how the

@@ -56,6 +56,28 @@ inline constexpr std::array kHalftoneMethods{
 };
 std::optional<HalftoneMethod> halftoneMethodNamed(std::string_view name);
 
+// Where the art lies on the sheet: its placement, then moved and scaled.
+struct ArtPlacement {
+    ArtFit fit = kArtFits[0].fit;
+    double offsetXMm = kArtOffsetSetting.start;  // within kArtOffsetSetting
+    double offsetYMm = kArtOffsetSetting.start;
+    double scale = kArtScaleSetting.start;  // within kArtScaleSetting
+    friend bool operator==(const ArtPlacement&, const ArtPlacement&) = default;
+};
+
+// The placement of kArtFits named `name` in any case ("fit", "FILL"), or nullopt.
+std::optional<ArtFit> artFitNamed(std::string_view name);
+// The name of a placement in kArtFits; empty for a value that is none of them.
+std::string_view artFitName(ArtFit fit);
+
+// The levels taken to the art's grey (see kBlackPointSetting).
+struct ArtLevels {
+    double blackPoint = kBlackPointSetting.start;
+    double whitePoint = kWhitePointSetting.start;
+    double gamma = kGammaSetting.start;
+    friend bool operator==(const ArtLevels&, const ArtLevels&) = default;
+};
+
 // How art becomes dots.
 struct HalftoneRequest {
     // Points taken off at 50 % so that a print gaining this much comes out as the art; within
@@ -65,10 +87,13 @@ struct HalftoneRequest {
     // white, pixel for pixel; 0 (off) within kKeepSolidSetting.
     double keepSolidPercent = kKeepSolidSetting.start;
     HalftoneMethod method = HalftoneMethod::Threshold;
+    ArtPlacement place;
+    ArtLevels levels;
     friend bool operator==(const HalftoneRequest&, const HalftoneRequest&) = default;
 };
 
-// The one-line reason a halftone is refused (a setting out of range), or nullopt.
+// The one-line reason a halftone is refused (a setting out of range, not finite, or a black
+// point not below the white point), or nullopt.
 std::optional<std::string> halftoneProblem(const HalftoneRequest& request);
 
 // Art and how it becomes dots; the art is shared, never changed.
@@ -83,11 +108,12 @@ using SheetContent = std::variant<std::monostate, GradationRequest, HalftoneArt>
 // A screen laid over a whole sheet with what it shows. All three kinds share the screen's
 // thresholds: a flat tone, a gradation and a halftone on one screen line up pixel for pixel.
 // On a dot screen each dot takes its value at its centre (flat: the screen's value; gradation:
-// the ramp there; art: the mean darkness of the art spread over the sheet, over the dot's
-// cell). On a sand screen each grain cell takes its value at its centre (flat: the screen's
-// value; gradation: the ramp there; art: the art stretched to the sheet at the cell's centre
-// pixel) and is black where the array's rank lies below that share of the array's cells. A
-// halftone by error diffusion ignores the screen.
+// the ramp there; art: the mean darkness, after the levels, of the art laid on the sheet as its
+// placement says, over the dot's cell, the paper beyond the art white). On a sand screen each
+// grain cell takes its value at its centre (flat: the screen's value; gradation: the ramp
+// there; art: the levelled art as laid on the sheet, at the cell's centre pixel) and is black
+// where the array's rank lies below that share of the array's cells. A halftone by error
+// diffusion ignores the screen and diffuses the levelled art as laid on the sheet.
 class ScreenedSheet {
   public:
     // Refused, with a one-line reason, for a sheet side below 1 or over kMaxSheetPixels pixels
@@ -106,7 +132,8 @@ class ScreenedSheet {
     bool isFlat() const;
 
     // The mean tone value in percent that the content asks for over the sheet: the screen's
-    // value, the ramp's mean, or the art's mean darkness after the dot gain.
+    // value, the ramp's mean, or the mean darkness after the levels and the dot gain of the art
+    // on the sheet (its pixels whose centres lie on it), the paper beyond it white.
     double askedPercent() const;
 
     // Draws the part of the sheet whose top-left pixel is (left, top) into picture (its own
