@@ -50,6 +50,9 @@ constexpr double kMeetingBelow = 0.035;
 constexpr double kMeetingAbove = 0.25;
 constexpr double kFieldReach = 3;
 constexpr double kNeighbourWeight = 0.1;
+// Only where the blur spans fewer pixels than this (600 dpi and coarser) do the pixel steps of
+// the fronts show where dots meet; finer sheets keep the dealt order, which is even there.
+constexpr double kWidestBlurReordered = 10;
 
 // A pixel as a member of one dot, or of one hole: its spot key, and where the front stands
 // when it reaches it (both negated for holes, which grow from the highest key down), its offset
@@ -690,9 +693,11 @@ void evenTheMeeting(std::vector<std::int32_t>& ranks, const SuperCell& cell,
         if (state[at] != kBand || top.version != version[at]) {
             continue;
         }
-        // The field only grows: an entry whose score rose goes back at its new score.
-        if (const double now = score(top.index); now > top.score) {
-            heap.push_back({now, top.index, top.version});
+        // The field only grows, so every entry's score is at most its pixel's: an entry whose
+        // score rose past the next one's goes back at its new score.
+        if (const Entry now{score(top.index), top.index, top.version};
+            now.score > top.score && !heap.empty() && later(now, heap.front())) {
+            heap.push_back(now);
             std::push_heap(heap.begin(), heap.end(), later);
             continue;
         }
@@ -820,11 +825,14 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
     }
     dealLevels(groupAndSort(std::move(white), whiteOf, groupCount), order, chooser, taken, 2,
                pixels - 1, -1, pixels - black, ranks);
-    const auto share = [&](double fraction) {
-        return static_cast<std::int64_t>(std::llround(fraction * static_cast<double>(pixels)));
-    };
-    evenTheMeeting(ranks, cell, neighbours, std::max<std::int64_t>(black - share(kMeetingBelow), 0),
-                   std::min(black + share(kMeetingAbove), pixels));
+    if (cell.blurSigma < kWidestBlurReordered) {
+        const auto share = [&](double fraction) {
+            return static_cast<std::int64_t>(std::llround(fraction * static_cast<double>(pixels)));
+        };
+        evenTheMeeting(ranks, cell, neighbours,
+                       std::max<std::int64_t>(black - share(kMeetingBelow), 0),
+                       std::min(black + share(kMeetingAbove), pixels));
+    }
     return ranks;
 }
 
