@@ -240,8 +240,8 @@ TEST(BalancedScreen, EveryDotIsCompactAndCentredOnItsPlace) {
 }
 
 // Seen through a blur of 0.3 mm, a flat tone keeps within a fraction of a point of its value,
-// where its dots meet its holes too, and round, square and diamond dots up to 40 % are all the same
-// size to within a pixel.
+// where its dots meet its holes too (every shape, and lines past where they join), and round,
+// square and diamond dots up to 40 % are all the same size to within a pixel.
 TEST(BalancedScreen, TheLocalToneHardlySwingsAndTheDotsAreAlike) {
     struct EvenCase {
         double dpi;
@@ -257,7 +257,10 @@ TEST(BalancedScreen, TheLocalToneHardlySwingsAndTheDotsAreAlike) {
         {600, 60, 45, 80, SpotShape::Square, 0.75},  {600, 60, 75, 90, SpotShape::Euclidean, 0.75},
         {600, 85, 15, 70, SpotShape::Line, 0.75},    {1200, 60, 45, 20, SpotShape::Round, 0.4},
         {1200, 85, 15, 85, SpotShape::Square, 0.4},  {600, 60, 45, 51, SpotShape::Round, 0.75},
-        {600, 85, 0, 50, SpotShape::Round, 0.75},
+        {600, 85, 0, 50, SpotShape::Round, 0.75},    {600, 85, 0, 51, SpotShape::Round, 0.75},
+        {600, 85, 0, 51, SpotShape::Diamond, 0.75},  {600, 60, 75, 51, SpotShape::Euclidean, 0.75},
+        {600, 85, 15, 51, SpotShape::Square, 0.75},  {600, 85, 0, 50, SpotShape::Line, 0.75},
+        {600, 60, 45, 51, SpotShape::Line, 0.75},    {600, 85, 0, 60, SpotShape::Line, 0.75},
     };
     for (const EvenCase& c : cases) {
         const ToneScreen screen = screenFor(c.dpi, c.lpi, c.angle, c.value, c.shape);

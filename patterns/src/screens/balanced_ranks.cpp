@@ -43,6 +43,18 @@ constexpr double kBandEnergy = 0.4;
 constexpr double kEqualEnergy = 1e-9;
 constexpr std::size_t kScramble = 40503;
 constexpr std::size_t kScrambleModulus = 65536;
+// Where dots meet their holes, the levels from kMeetingBelow of them below the meeting (above the
+// levels whose dots must hold the same count within one) to kMeetingAbove above it (below the
+// levels whose holes must) are ordered by the blurred tone itself. The blur's kernel reaches
+// kFieldReach sigma; each black neighbour of a pixel weighs kNeighbourWeight of the kernel's
+// peak in its favour, enough to choose among pixels the blur sees alike.
+constexpr double kMeetingBelow = 0.035;
+constexpr double kMeetingAbove = 0.25;
+constexpr double kFieldReach = 3;
+constexpr double kNeighbourWeight = 0.1;
+// Only where the blur spans fewer pixels than this (600 dpi and coarser) do the pixel steps of
+// the fronts show where dots meet; finer sheets keep the dealt order, which is even there.
+constexpr double kWidestBlurReordered = 10;
 
 // A pixel as a member of one dot, or of one hole: its spot key, and where the front stands
 // when it reaches it (both negated for holes, which grow from the highest key down), its offset
@@ -594,6 +606,161 @@ void shareWhite(std::vector<Member>& holes, std::vector<std::int32_t>& holeOf,
     }
 }
 
+// The black of the super-cell's torus seen through a Gaussian blur, kept as pixels turn black.
+// The kernel reaches kFieldReach sigma each way (1 at its centre); every copy of it on the
+// torus counts, so a small super-cell sees its own pixels again through its wrap.
+class BlurredField {
+  public:
+    BlurredField(const SuperCell& cell, double sigma)
+        : repeat_(cell.repeat),
+          rows_(cell.rows),
+          shift_(cell.shift),
+          reach_(static_cast<std::int64_t>(std::ceil(kFieldReach * sigma))),
+          field_(static_cast<std::size_t>(cell.repeat * cell.rows), 0) {
+        for (std::int64_t d = -reach_; d <= reach_; ++d) {
+            weights_.push_back(std::exp(-static_cast<double>(d * d) / (2 * sigma * sigma)));
+        }
+    }
+
+    // Sets the field to the blur of the pixels whose `state` (by index) is `black`.
+    void fill(const std::vector<std::uint8_t>& state, std::uint8_t black) {
+        std::vector<double> across(field_.size(), 0);
+        forEachBand(rows_, 4, [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t y = begin; y < end; ++y) {
+                for (std::int64_t x = 0; x < repeat_; ++x) {
+                    if (state[static_cast<std::size_t>(y * repeat_ + x)] != black) {
+                        continue;
+                    }
+                    std::int64_t column = floorMod(x - reach_, repeat_);
+                    for (const double weight : weights_) {
+                        across[static_cast<std::size_t>(y * repeat_ + column)] += weight;
+                        column = column + 1 == repeat_ ? 0 : column + 1;
+                    }
+                }
+            }
+        });
+        forEachBand(rows_, 4, [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t y = begin; y < end; ++y) {
+                for (std::int64_t x = 0; x < repeat_; ++x) {
+                    double sum = 0;
+                    for (std::int64_t d = -reach_; d <= reach_; ++d) {
+                        sum += weights_[static_cast<std::size_t>(d + reach_)] *
+                               across[static_cast<std::size_t>(indexOf(x, y + d))];
+                    }
+                    field_[static_cast<std::size_t>(y * repeat_ + x)] = sum;
+                }
+            }
+        });
+    }
+
+    // Adds the kernel about pixel `index`.
+    void add(std::int32_t index) {
+        const std::int64_t x = index % repeat_;
+        const std::int64_t y = index / repeat_;
+        for (std::int64_t d = -reach_; d <= reach_; ++d) {
+            const std::int64_t start = indexOf(x - reach_, y + d);
+            const std::int64_t rowStart = start - start % repeat_;
+            std::int64_t column = start - rowStart;
+            const double across = weights_[static_cast<std::size_t>(d + reach_)];
+            for (const double weight : weights_) {
+                field_[static_cast<std::size_t>(rowStart + column)] += across * weight;
+                column = column + 1 == repeat_ ? 0 : column + 1;
+            }
+        }
+    }
+
+    double at(std::int32_t index) const { return field_[static_cast<std::size_t>(index)]; }
+
+  private:
+    // The index of the pixel at column x, row y of the sheet, both of any size.
+    std::int64_t indexOf(std::int64_t x, std::int64_t y) const {
+        const std::int64_t turns = floorDiv(y, rows_);
+        return (y - turns * rows_) * repeat_ + floorMod(x + turns * shift_, repeat_);
+    }
+
+    std::int64_t repeat_;
+    std::int64_t rows_;
+    std::int64_t shift_;
+    std::int64_t reach_;
+    std::vector<double> weights_;
+    std::vector<double> field_;
+};
+
+// Orders again the pixels ranked first to last - 1, those about where the dots meet their
+// holes, by the tone the eye sees: each next level turns black, of the band's pixels still
+// white that touch a black one, the one where the blurred black less what its black neighbours
+// weigh is lowest (ties to the lower index); only when none touches a black one may any start
+// anew. So the levels where dots join and holes part stay even to the eye, however the spot
+// function's fronts fall on the pixels. The levels below first and from last up keep their
+// pixels; the result depends only on the ranks and the super-cell.
+void evenTheMeeting(std::vector<std::int32_t>& ranks, const SuperCell& cell,
+                    const std::vector<std::array<std::int32_t, 4>>& neighbours, std::int64_t first,
+                    std::int64_t last) {
+    constexpr std::uint8_t kWhite = 0;
+    constexpr std::uint8_t kBlack = 1;
+    constexpr std::uint8_t kBand = 2;
+    std::vector<std::uint8_t> state(ranks.size(), kWhite);
+    for (std::size_t at = 0; at < ranks.size(); ++at) {
+        state[at] = ranks[at] < first ? kBlack : (ranks[at] < last ? kBand : kWhite);
+    }
+    BlurredField field(cell, cell.blurSigma);
+    field.fill(state, kBlack);
+    struct Entry {
+        double score;
+        std::int32_t index;
+        std::uint32_t version;
+    };
+    const auto later = [](const Entry& p, const Entry& q) {
+        return p.score != q.score ? p.score > q.score : p.index > q.index;
+    };
+    std::vector<Entry> heap;
+    // Only an entry of a pixel's latest version counts: its black neighbours change its score.
+    std::vector<std::uint32_t> version(ranks.size(), 0);
+    const auto score = [&](std::int32_t index) {
+        return field.at(index) -
+               kNeighbourWeight * neighboursTaken(neighbours, index, state, kBlack);
+    };
+    const auto offer = [&](std::int32_t index, bool alone) {
+        const auto at = static_cast<std::size_t>(index);
+        if (state[at] == kBand &&
+            (alone || neighboursTaken(neighbours, index, state, kBlack) > 0)) {
+            heap.push_back({score(index), index, ++version[at]});
+            std::push_heap(heap.begin(), heap.end(), later);
+        }
+    };
+    for (std::size_t at = 0; at < ranks.size(); ++at) {
+        offer(static_cast<std::int32_t>(at), false);
+    }
+    for (std::int64_t level = first; level < last;) {
+        if (heap.empty()) {
+            for (std::size_t at = 0; at < ranks.size(); ++at) {
+                offer(static_cast<std::int32_t>(at), true);
+            }
+        }
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Entry top = heap.back();
+        heap.pop_back();
+        const auto at = static_cast<std::size_t>(top.index);
+        if (state[at] != kBand || top.version != version[at]) {
+            continue;
+        }
+        // The field only grows, so every entry's score is at most its pixel's: an entry whose
+        // score rose past the next one's goes back at its new score.
+        if (const Entry now{score(top.index), top.index, top.version};
+            now.score > top.score && !heap.empty() && later(now, heap.front())) {
+            heap.push_back(now);
+            std::push_heap(heap.begin(), heap.end(), later);
+            continue;
+        }
+        state[at] = kBlack;
+        ranks[at] = static_cast<std::int32_t>(level++);
+        field.add(top.index);
+        for (const std::int32_t n : neighbours[at]) {
+            offer(n, false);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide) {
@@ -709,6 +876,14 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
     }
     dealLevels(groupAndSort(std::move(white), whiteOf, groupCount), order, chooser, taken, 2,
                pixels - 1, -1, pixels - black, ranks);
+    if (cell.blurSigma < kWidestBlurReordered) {
+        const auto share = [&](double fraction) {
+            return static_cast<std::int64_t>(std::llround(fraction * static_cast<double>(pixels)));
+        };
+        evenTheMeeting(ranks, cell, neighbours,
+                       std::max<std::int64_t>(black - share(kMeetingBelow), 0),
+                       std::min(black + share(kMeetingAbove), pixels));
+    }
     return ranks;
 }
 

@@ -44,8 +44,11 @@ std::vector<std::int32_t> dispersedOrder(std::int32_t cellsPerSide);
 // the error the eye sees through its blur, from the first and second moments of every dot about
 // its ideal centre, to its own centre of mass and to the edges it leaves open (a dot's pixel
 // never stands alone): dots stay compact (rings taken opposite pixels together) and
-// neighbouring dots neither drift apart nor differ in shape. The result depends only on the
-// super-cell.
+// neighbouring dots neither drift apart nor differ in shape. Where the blur spans few pixels,
+// the levels from a little below the meeting to a quarter of the levels above it are then
+// ordered again by the blurred tone itself (each next pixel, touching the black, where the
+// blurred black is lowest), the levels outside that band keeping their pixels. The result
+// depends only on the super-cell.
 std::vector<std::int32_t> balancedRanks(const SuperCell& cell);
 
 }  // namespace halvo::screens
