@@ -606,6 +606,16 @@ void shareWhite(std::vector<Member>& holes, std::vector<std::int32_t>& holeOf,
     }
 }
 
+// How many of the four neighbours of pixel `index` the same side has taken.
+int neighboursTaken(const std::vector<std::array<std::int32_t, 4>>& neighbours, std::int32_t index,
+                    const std::vector<std::uint8_t>& taken, std::uint8_t side) {
+    int count = 0;
+    for (const std::int32_t n : neighbours[static_cast<std::size_t>(index)]) {
+        count += taken[static_cast<std::size_t>(n)] == side ? 1 : 0;
+    }
+    return count;
+}
+
 // The black of the super-cell's torus seen through a Gaussian blur, kept as pixels turn black.
 // The kernel reaches kFieldReach sigma each way (1 at its centre); every copy of it on the
 // torus counts, so a small super-cell sees its own pixels again through its wrap.
