@@ -315,7 +315,14 @@ TEST(RenderOptions, BadArgumentsAreRefusedWithTheirLine) {
          "tone: a screen of 51 lpi at 100 dpi has cells under 2 pixels wide (the highest ruling "
          "at 100 dpi is 50 lpi)"},
         {{"tone", "--shape", "oval", "--report"},
-         "--shape: unknown shape 'oval' (choose from round, euclidean, square, diamond, line)"},
+         "--shape: unknown shape 'oval' (choose from round, euclidean, square, diamond, line, "
+         "cross, wave)"},
+        {{"tone", "--shape", "wave", "--wave-length", "0.4", "--report"},
+         "--wave-length: 0.4 is out of range (0.5 to 50)"},
+        {{"tone", "--shape", "wave", "--wave-height", "-1", "--report"},
+         "--wave-height: -1 is out of range (0 to 10)"},
+        {{"tone", "--shape", "wave", "--wave-height", "1mm", "--report"},
+         "--wave-height: '1mm' is not a number"},
         {{"tone", "--snap", "tight", "--report"},
          "--snap: unknown snap 'tight' (choose from exact, identical)"},
         {{"--sheet", "a9", "simple", "--report"},
@@ -389,7 +396,7 @@ TEST(RenderOptions, CompletionListsEveryWordOfThePrograms) {
     EXPECT_FALSE(lines.value(1).contains("--completion"));
     EXPECT_TRUE(lines.value(2).startsWith("value-options: --size1 "));
     EXPECT_FALSE(lines.value(2).contains("--tile"));
-    EXPECT_EQ(lines.value(3), "shapes: round euclidean square diamond line");
+    EXPECT_EQ(lines.value(3), "shapes: round euclidean square diamond line cross wave");
     EXPECT_EQ(lines.value(4),
               "sheets: a3 a4 a5 b4 b5 letter legal tabloid a3-landscape a4-landscape "
               "a5-landscape b4-landscape b5-landscape letter-landscape legal-landscape "
