@@ -332,6 +332,14 @@ From the command line, halvo-render draws them.</source>
         <source>Cannot open the recipe: %1</source>
         <translation>レシピを開けません: %1</translation>
     </message>
+    <message>
+        <source>Cross</source>
+        <translation>クロス線</translation>
+    </message>
+    <message>
+        <source>Wave</source>
+        <translation>波線</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Files</name>
@@ -619,6 +627,10 @@ From the command line, halvo-render draws them.</source>
     <message>
         <source>tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm), evenness %13 points</source>
         <translation>網点: 実測 %1 %、指定 %2 %、%3 lpi・%4 度 (指定 %5 lpi・%6 度)、%7 階調、%8 dpi、%9 x %10 px (%11 x %12 mm)、濃度むら %13 ポイント</translation>
+    </message>
+    <message>
+        <source>, wave %1 mm long (%2 mm asked), %3 mm high</source>
+        <translation>、波の長さ %1 mm (指定 %2 mm)、高さ %3 mm</translation>
     </message>
 </context>
 </TS>
