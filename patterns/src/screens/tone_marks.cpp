@@ -115,9 +115,10 @@ Outline waveStrip(const WaveCourse& wave, double share, double cells, double cel
     const auto perSine = static_cast<std::int64_t>(std::max(
         4.0, std::ceil(std::numbers::pi * std::sqrt(amplitudePixels / (2 * kWaveChordError)))));
     const auto sines = static_cast<std::int64_t>(std::ceil(cells / wave.length / 2));
-    const std::int64_t steps = 2 * sines * perSine;
+    const std::int64_t middle = sines * perSine;
+    const std::int64_t steps = 2 * middle;
     const auto course = [&](std::int64_t n, double across) {
-        const double turns = static_cast<double>(n - steps / 2) / static_cast<double>(perSine);
+        const double turns = static_cast<double>(n - middle) / static_cast<double>(perSine);
         const double sine =
             effects::steadySineCosine(2 * std::numbers::pi * static_cast<double>(n % perSine) /
                                       static_cast<double>(perSine))
