@@ -184,7 +184,8 @@ class ToneScreen {
 
     // The dot whose cell holds pixel (x, y), any integers: the one whose centre lies nearest the
     // pixel's centre along both cell axes (ties to the lower index), as the spot function ranks
-    // it; and where a dot's centre lies.
+    // it (a wave's pixels are ranked in cells shifted along its sine; this is the cell before
+    // the shift); and where a dot's centre lies.
     DotIndex dotOf(std::int64_t x, std::int64_t y) const;
     SheetPoint dotCentre(DotIndex dot) const;
 
