@@ -45,6 +45,8 @@ constexpr int kPanelWidth = 280;
     QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Square"),
     QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Diamond"),
     QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Line"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Cross"),
+    QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Wave"),
     QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B4 (JIS)"),
     QT_TRANSLATE_NOOP("halvo::app::TonePanel", "B5 (JIS)"),
     QT_TRANSLATE_NOOP("halvo::app::TonePanel", "Letter"),

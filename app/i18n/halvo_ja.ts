@@ -489,6 +489,14 @@ From the command line, halvo-render draws them.</source>
         <source>Gamma</source>
         <translation>ガンマ</translation>
     </message>
+    <message>
+        <source>Cross</source>
+        <translation>クロス線</translation>
+    </message>
+    <message>
+        <source>Wave</source>
+        <translation>波線</translation>
+    </message>
 </context>
 <context>
     <name>halvo::io::Files</name>
@@ -788,6 +796,10 @@ From the command line, halvo-render draws them.</source>
     <message>
         <source>, exactly %1 of %2 cells black in each tile (%3 %)</source>
         <translation>、各タイルで %2 セル中ちょうど %1 セルが黒 (%3 %)</translation>
+    </message>
+    <message>
+        <source>, wave %1 mm long (%2 mm asked), %3 mm high</source>
+        <translation>、波の長さ %1 mm (指定 %2 mm)、高さ %3 mm</translation>
     </message>
 </context>
 </TS>

@@ -19,20 +19,29 @@ QString toneSheetLabel(const ToneScreen& screen, const BitPicture& sheet,
                        std::optional<double> askedPercent) {
     const ToneRequest& asked = screen.request();
     const double mmPerPixel = kMmPerInch / asked.dpi;
+    const QString wave =
+        screen.waveCycles() > 0
+            ? QCoreApplication::translate("halvo::io::ToneReport",
+                                          ", wave %1 mm long (%2 mm asked), %3 mm high")
+                  .arg(QString::number(screen.achievedWaveLengthMm(), 'f', 3),
+                       QString::number(asked.waveLengthMm), QString::number(asked.waveHeightMm))
+            : QString();
     return QCoreApplication::translate(
                "halvo::io::ToneReport",
                "tone: %1 % measured, %2 % asked, %3 lpi at %4 degrees (%5 lpi, %6 "
                "degrees asked), %7 levels, %8 dpi, %9 x %10 px (%11 x %12 mm), evenness %13 "
                "points")
-        .arg(oneDecimal(blackPercent(sheet)), oneDecimal(askedPercent.value_or(asked.valuePercent)),
-             oneDecimal(screen.achievedLpi()), oneDecimal(screen.achievedAngleDegrees()),
-             oneDecimal(asked.lpi), oneDecimal(asked.angleDegrees))
-        .arg(screen.levels())
-        .arg(asked.dpi)
-        .arg(sheet.width())
-        .arg(sheet.height())
-        .arg(oneDecimal(sheet.width() * mmPerPixel), oneDecimal(sheet.height() * mmPerPixel),
-             oneDecimal(toneEvenness(screen, askedPercent)));
+               .arg(oneDecimal(blackPercent(sheet)),
+                    oneDecimal(askedPercent.value_or(asked.valuePercent)),
+                    oneDecimal(screen.achievedLpi()), oneDecimal(screen.achievedAngleDegrees()),
+                    oneDecimal(asked.lpi), oneDecimal(asked.angleDegrees))
+               .arg(screen.levels())
+               .arg(asked.dpi)
+               .arg(sheet.width())
+               .arg(sheet.height())
+               .arg(oneDecimal(sheet.width() * mmPerPixel), oneDecimal(sheet.height() * mmPerPixel),
+                    oneDecimal(toneEvenness(screen, askedPercent))) +
+           wave;
 }
 
 std::optional<QString> fewLevelsNote(const ToneScreen& screen) {

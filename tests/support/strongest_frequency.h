@@ -24,11 +24,18 @@ inline double signedFrequency(std::size_t bin, std::int32_t side) {
     return 2 * frequency > side ? frequency - side : frequency;
 }
 
+// Takes every frequency.
+struct AnyFrequency {
+    bool operator()(const Frequency& /*frequency*/) const { return true; }
+};
+
 // The strongest non-zero frequency of ink(x, y) (1 black, 0 white) over the width x height
-// rectangle at (0, 0), which should hold whole periods of the picture; dpi turns it into lines
-// per inch. The first of equally strong bins wins, rows before columns.
-template <class Ink>
-Frequency strongestFrequency(const Ink& ink, std::int32_t width, std::int32_t height, double dpi) {
+// rectangle at (0, 0), which should hold whole periods of the picture, of those that `taken`
+// takes; dpi turns it into lines per inch. The first of equally strong bins wins, rows before
+// columns.
+template <class Ink, class Taken = AnyFrequency>
+Frequency strongestFrequency(const Ink& ink, std::int32_t width, std::int32_t height, double dpi,
+                             Taken taken = {}) {
     const auto w = static_cast<std::size_t>(width);
     const auto h = static_cast<std::size_t>(height);
     double mean = 0;
@@ -69,12 +76,13 @@ Frequency strongestFrequency(const Ink& ink, std::int32_t width, std::int32_t he
             for (std::size_t y = 0; y < h; ++y) {
                 sum += rows[y * w + fx] * down[(fy * y) % h];
             }
-            if (std::abs(sum) > strongest + 1e-6) {
+            const double perPixelX = signedFrequency(fx, width) / width;
+            const double perPixelY = signedFrequency(fy, height) / height;
+            const Frequency here{dpi * std::hypot(perPixelX, perPixelY),
+                                 std::atan2(-perPixelY, perPixelX) * 180 / std::numbers::pi};
+            if (std::abs(sum) > strongest + 1e-6 && taken(here)) {
                 strongest = std::abs(sum);
-                const double perPixelX = signedFrequency(fx, width) / width;
-                const double perPixelY = signedFrequency(fy, height) / height;
-                found.lpi = dpi * std::hypot(perPixelX, perPixelY);
-                found.angle = std::atan2(-perPixelY, perPixelX) * 180 / std::numbers::pi;
+                found = here;
             }
         }
     }

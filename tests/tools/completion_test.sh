@@ -33,7 +33,7 @@ expect "every action" \
     "circle f1-to-f2 f2-to-f1 flash focus gradation halftone hex simple slit speed square tone " ""
 expect "the options after a dash" "--frame1 --frame2 " --fra
 expect "nothing after a number" "" --spacing ""
-expect "the shapes" "diamond euclidean line round sand square " --shape ""
+expect "the shapes" "cross diamond euclidean line round sand square wave " --shape ""
 expect "the halftone's screens" "diffusion threshold " --screen ""
 expect "the snaps" "exact identical " --snap ""
 expect "the tapers" "both end start " --taper ""

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "halvo/patterns/effect_lines.h"
+#include "pdf_streams.h"
 #include "render_process.h"
 #include "temp_folder.h"
 #include "vector_renderings.h"
@@ -209,6 +213,124 @@ TEST_F(HalvoRenderEffectsTest, VectorFilesRenderAsTheRasterDoesOffTheEdges) {
         EXPECT_TRUE(halvo::testing::sameInkOffEdges(
             raster,
             halvo::testing::inkOfRendering(halvo::testing::renderPdf(pdf, 100, false), false)));
+    }
+}
+
+// The signed area of a ring by the shoelace formula, and of a shape the sum of its rings'.
+double ringArea(const Ring& ring) {
+    double twice = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const SheetPoint p = ring[i];
+        const SheetPoint q = ring[(i + 1) % ring.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return twice / 2;
+}
+
+double shapeArea(const FilledShape& shape) {
+    double area = 0;
+    for (const Ring& ring : shape.rings) {
+        area += ringArea(ring);
+    }
+    return std::abs(area);
+}
+
+double perimeterOf(const FilledShape& shape) {
+    double length = 0;
+    for (const Ring& ring : shape.rings) {
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const SheetPoint p = ring[i];
+            const SheetPoint q = ring[(i + 1) % ring.size()];
+            length += std::hypot(q.x - p.x, q.y - p.y);
+        }
+    }
+    return length;
+}
+
+// The shapes of the paths written as words: `move` starts a ring at the two numbers before
+// it (PDF) or after it (SVG), `line` adds a point, `fill` ends a shape.
+std::vector<FilledShape> pathsOf(const QList<QByteArray>& words, const QByteArray& move,
+                                 const QByteArray& line, const QByteArray& fill,
+                                 bool numbersFirst) {
+    std::vector<FilledShape> shapes(1);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QByteArray& word = words[i];
+        if (word == fill) {
+            shapes.emplace_back();
+        } else if (word == move || word == line) {
+            const qsizetype at = numbersFirst ? i - 2 : i + 1;
+            if (word == move) {
+                shapes.back().rings.emplace_back();
+            }
+            shapes.back().rings.back().push_back(
+                {words.value(at).toDouble(), words.value(at + 1).toDouble()});
+        }
+    }
+    shapes.pop_back();
+    return shapes;
+}
+
+// The shapes an SVG's paths draw, one a path, from their path data (M, L and Z).
+std::vector<FilledShape> svgPaths(const QByteArray& svg) {
+    QList<QByteArray> words;
+    for (qsizetype at = svg.indexOf("<path d=\""); at >= 0;
+         at = svg.indexOf("<path d=\"", at + 1)) {
+        const qsizetype start = at + 9;
+        QByteArray data = svg.mid(start, svg.indexOf('"', start) - start);
+        data.replace('M', " M ").replace('L', " L ").replace('Z', " ");
+        words += data.simplified().split(' ');
+        words += "fill";
+    }
+    return pathsOf(words, "M", "L", "fill", false);
+}
+
+// The shapes a PDF's content fills, one each f*, from its path operators (m, l, h).
+std::vector<FilledShape> pdfPaths(const QByteArray& pdf) {
+    QList<QByteArray> words;
+    for (const QByteArray& stream : halvo::testing::pdfStreams(pdf)) {
+        words += stream.simplified().split(' ');
+    }
+    return pathsOf(words, "m", "l", "f*", true);
+}
+
+// Each path of an effect's SVG and PDF encloses the exact area of its line, spike or the
+// filled outside: the area read from the written path data against that of the shape the
+// engine makes of the same settings, within what rounding its points to a thousandth of a pixel
+// moves.
+TEST_F(HalvoRenderEffectsTest, EachWrittenPathEnclosesItsShapesExactArea) {
+    const EffectSheet sheet{315, 236, kDpi};
+    FocusSettings focus = focusDefaults(sheet);
+    focus.count = 80;
+    SpeedSettings speed = speedDefaults(sheet);
+    speed.angle = 25;
+    speed.taper = Taper::End;
+    FlashSettings flash = flashDefaults(sheet);
+    flash.fillOutside = true;
+    flash.innerWidth = 30;
+    flash.innerHeight = 20;
+    flash.outerWidth = 60;
+    flash.outerHeight = 45;
+    flash.count = 60;
+    const std::vector<std::vector<FilledShape>> exact{focusShapes(focus, sheet, 5).value(),
+                                                      speedShapes(speed, sheet, 5).value(),
+                                                      flashShapes(flash, sheet, 5).value()};
+    for (std::size_t e = 0; e < kEffects.size(); ++e) {
+        const QString effect = QString::fromLatin1(kEffects[e].effect);
+        const QStringList settings = kEffects[e].settings + QStringList{"--seed", "5"};
+        draw(effect, settings, path(effect + QStringLiteral(".svg")));
+        draw(effect, settings, path(effect + QStringLiteral(".pdf")));
+        for (const auto& [name, written] :
+             {std::pair{"svg", svgPaths(readFile(path(effect + QStringLiteral(".svg"))))},
+              std::pair{"pdf", pdfPaths(readFile(path(effect + QStringLiteral(".pdf"))))}}) {
+            SCOPED_TRACE(std::string(kEffects[e].effect) + " " + name);
+            ASSERT_EQ(written.size(), exact[e].size());
+            for (std::size_t n = 0; n < written.size(); ++n) {
+                ASSERT_EQ(written[n].rings.size(), exact[e][n].rings.size()) << "path " << n;
+                EXPECT_NEAR(shapeArea(written[n]), shapeArea(exact[e][n]),
+                            1e-3 * perimeterOf(exact[e][n]))
+                    << "path " << n;
+            }
+        }
     }
 }
 

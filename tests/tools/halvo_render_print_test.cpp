@@ -271,6 +271,34 @@ TEST_F(HalvoRenderPrintTest, ToneIsTheEnginesScreenAndMeasuresAsAsked) {
     }
 }
 
+// A wave's length is snapped to what the screen's repeat holds, and the report gives it: at 0
+// degrees a cell of 10 pixels repeats every cell, so the length is n / m cells for the
+// super-cell of n cells (up to 60) holding m sines, here 57 / 8 cells (3.016 mm) for 3 mm.
+// The sheet repeats with that super-cell, 570 pixels a side, and --tile writes it.
+TEST_F(HalvoRenderPrintTest, AWavesSnappedLengthIsReportedAndItsSheetTiles) {
+    const QStringList wave{"tone",     "--shape",       "wave", "--angle", "0",  "--wave-length",
+                           "3",        "--wave-height", "0.5",  "--value", "35", "--sheet",
+                           "1200x40px"};
+    const Finished run = runRender(wave + QStringList{"--report", "--frame2", path("w.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QLatin1String(", wave 3.016 mm long (3 mm asked), 0.5 mm high\n")))
+        << run.out.toStdString();
+    const Picture sheet = loaded(path("w.png"));
+    bool repeats = true;
+    for (std::int32_t y = 0; y < sheet.height(); ++y) {
+        for (std::int32_t x = 0; x + 570 < sheet.width(); ++x) {
+            repeats = repeats && sheet.row(y)[static_cast<std::size_t>(x)] ==
+                                     sheet.row(y)[static_cast<std::size_t>(x + 570)];
+        }
+    }
+    EXPECT_TRUE(repeats);
+    const Finished tiled = runRender(wave + QStringList{"--tile", "--frame2", path("t.png")});
+    ASSERT_EQ(tiled.exitCode, 0) << tiled.err.toStdString();
+    const Picture tile = loaded(path("t.png"));
+    EXPECT_EQ(tile.width(), 570);
+    EXPECT_EQ(tile.height(), 570);
+}
+
 TEST_F(HalvoRenderPrintTest, ToneReportGivesMeasuredAndAchievedFigures) {
     const Finished run = runRender({"tone", "--lpi", "60", "--value", "30", "--angle", "30",
                                     "--sheet", "a5", "--dpi", "300", "--report"});

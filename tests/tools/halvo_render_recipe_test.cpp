@@ -179,7 +179,7 @@ TEST_F(HalvoRenderRecipeTest, RefusesABadRecipeWithOneLine) {
          "r.json: fills[0].value: 150 is out of range (0 to 100)"},
         {R"({"lines": "lines.png", "fills": [{"at": [20, 40], "shape": "oval"}]})",
          "r.json: fills[0].shape: unknown shape 'oval' (choose from round, euclidean, square, "
-         "diamond, line)"},
+         "diamond, line, cross, wave)"},
         {R"({"lines": "lines.png", "close_gap": 129, "fills": [{"at": [20, 40]}]})",
          "r.json: close_gap: 129 is out of range (0 to 128)"},
         {R"({"lines": "none.png", "fills": [{"at": [20, 40]}]})", "r.json: lines: "},

@@ -340,7 +340,7 @@ TEST(RenderOptions, BadArgumentsAreRefusedWithTheirLine) {
          "at 100 dpi is 50 lpi)"},
         {{"tone", "--shape", "oval", "--report"},
          "--shape: unknown shape 'oval' (choose from round, euclidean, square, diamond, line, "
-         "sand)"},
+         "cross, wave, sand)"},
         {{"tone", "--shape", "sand", "--grain", "0", "--report"},
          "--grain: 0 is out of range (1 to 4)"},
         {{"gradation", "--shape", "sand", "--grain", "5", "--report"},
@@ -360,6 +360,12 @@ TEST(RenderOptions, BadArgumentsAreRefusedWithTheirLine) {
          "--shape: halftone --screen diffusion draws no screen to set"},
         {{"halftone", "--art", "a.png", "--screen", "diffusion", "--lpi", "80", "--report"},
          "--lpi: halftone --screen diffusion draws no screen to set"},
+        {{"tone", "--shape", "wave", "--wave-length", "0.4", "--report"},
+         "--wave-length: 0.4 is out of range (0.5 to 50)"},
+        {{"tone", "--shape", "wave", "--wave-height", "-1", "--report"},
+         "--wave-height: -1 is out of range (0 to 10)"},
+        {{"tone", "--shape", "wave", "--wave-height", "1mm", "--report"},
+         "--wave-height: '1mm' is not a number"},
         {{"tone", "--snap", "tight", "--report"},
          "--snap: unknown snap 'tight' (choose from exact, identical)"},
         {{"--sheet", "a9", "simple", "--report"},
@@ -433,7 +439,7 @@ TEST(RenderOptions, CompletionListsEveryWordOfThePrograms) {
     EXPECT_FALSE(lines.value(1).contains("--completion"));
     EXPECT_TRUE(lines.value(2).startsWith("value-options: --size1 "));
     EXPECT_FALSE(lines.value(2).contains("--tile"));
-    EXPECT_EQ(lines.value(3), "shapes: round euclidean square diamond line sand");
+    EXPECT_EQ(lines.value(3), "shapes: round euclidean square diamond line cross wave sand");
     EXPECT_EQ(lines.value(4),
               "sheets: a3 a4 a5 b4 b5 letter legal tabloid a3-landscape a4-landscape "
               "a5-landscape b4-landscape b5-landscape letter-landscape legal-landscape "

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QByteArray>
 #include <QImage>
@@ -9,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pdf_streams.h"
 #include "picture_checks.h"
 #include "render_process.h"
 #include "temp_folder.h"
@@ -23,6 +23,7 @@ namespace {
 using halvo::testing::Finished;
 using halvo::testing::inkOfRendering;
 using halvo::testing::loaded;
+using halvo::testing::pdfStreams;
 using halvo::testing::readFile;
 using halvo::testing::runRender;
 using halvo::testing::samePicture;
@@ -37,29 +38,6 @@ class SheetFilesTest : public halvo::testing::TempFolderTest {
         return readFile(path(name));
     }
 };
-
-// The stream data of every stream of a PDF, inflated where it is Flate-compressed.
-std::vector<QByteArray> pdfStreams(const QByteArray& pdf) {
-    std::vector<QByteArray> streams;
-    for (qsizetype at = pdf.indexOf("/Length "); at >= 0; at = pdf.indexOf("/Length ", at + 1)) {
-        const qsizetype dictionary = pdf.lastIndexOf("<<", at);
-        const qsizetype end = pdf.indexOf(">>\nstream\n", at);
-        const qsizetype length = pdf.mid(at + 8, end - at - 8).trimmed().toLongLong();
-        QByteArray data = pdf.mid(end + 10, length);
-        if (pdf.mid(dictionary, at - dictionary).contains("/FlateDecode") &&
-            !pdf.mid(dictionary, at - dictionary).contains("/Image")) {
-            std::vector<Bytef> out(std::size_t{1} << 24);
-            uLongf size = out.size();
-            EXPECT_EQ(uncompress(out.data(), &size, reinterpret_cast<const Bytef*>(data.data()),
-                                 static_cast<uLong>(data.size())),
-                      Z_OK);
-            data =
-                QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(size));
-        }
-        streams.push_back(data);
-    }
-    return streams;
-}
 
 // The PNG an SVG embeds, decoded from its base64 data.
 QByteArray embeddedPng(const QByteArray& svg) {

@@ -8,13 +8,21 @@
 
 namespace halvo::render {
 
-const std::array<DecimalOption, 8> kDecimalOptions{{
+const std::array<DecimalOption, 10> kDecimalOptions{{
     {"lpi", "L", "the ruling in lines per inch", kScreenUse, kLpiSetting,
      [](RenderOptions& o) -> double& { return o.toneRequest.lpi; }},
     {"value", "P", "the tone value, the black share in percent", kToneUse, kValueSetting,
      [](RenderOptions& o) -> double& { return o.toneRequest.valuePercent; }},
     {"angle", "A", "the screen angle in degrees, counter-clockwise from the horizontal", kScreenUse,
      kAngleSetting, [](RenderOptions& o) -> double& { return o.toneRequest.angleDegrees; }},
+    {"wave-length", "MM",
+     "--shape wave: the length of a sine along the lines in mm, snapped to what the screen's "
+     "repeat holds (--report gives it)",
+     kScreenUse, kWaveLengthSetting,
+     [](RenderOptions& o) -> double& { return o.toneRequest.waveLengthMm; }},
+    {"wave-height", "MM", "--shape wave: the height of a sine from crest to trough in mm",
+     kScreenUse, kWaveHeightSetting,
+     [](RenderOptions& o) -> double& { return o.toneRequest.waveHeightMm; }},
     {"from", "P", "the tone value it starts from", kGradationUse, kFromSetting,
      [](RenderOptions& o) -> double& { return o.gradation.fromPercent; }},
     {"to", "Q", "the tone value it ends at", kGradationUse, kToSetting,

@@ -26,7 +26,7 @@ struct DecimalOption {
 
 // Every decimal option of the tone, the gradation and the halftone, in the order --help gives
 // them.
-extern const std::array<DecimalOption, 8> kDecimalOptions;
+extern const std::array<DecimalOption, 10> kDecimalOptions;
 
 // The number typed as option's value, spelled as readDecimal takes it, or the refusal
 // readDecimal gives for text that is not a number or a number followed by %; a number past what

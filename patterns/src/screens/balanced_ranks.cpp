@@ -829,7 +829,8 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
             for (std::int64_t x = 0; x < cell.repeat; ++x) {
                 // Doubled cell coordinates: a cell spans 2N, dots at multiples of 2N.
                 const std::int64_t u = k * (cell.a * (2 * x + 1) + cell.b * (2 * y + 1));
-                const std::int64_t v = k * (cell.a * (2 * y + 1) - cell.b * (2 * x + 1));
+                const std::int64_t v = k * (cell.a * (2 * y + 1) - cell.b * (2 * x + 1)) -
+                                       waveShift(u, twoN, k, cell.waveCycles, cell.waveAmplitude);
                 // The dot whose centre is nearest along both axes (offsets in (-N, N]), as
                 // ToneScreen::dotOf finds it, and the hole whose centre is (offsets in [-N, N)).
                 const std::int64_t i = floorDiv(u + pixels - 1, twoN);

@@ -24,6 +24,10 @@ struct SuperCell {
     SpotShape shape = SpotShape::Round;
     // The blur through which the eye sees the tone, as a Gaussian's sigma in pixels.
     double blurSigma = 7;
+    // A wave's sines along the side and their amplitude in cells: every pixel is then ranked at
+    // its cell coordinates with the second shifted back by the sine (waveShift).
+    std::int64_t waveCycles = 0;
+    double waveAmplitude = 0;
     friend bool operator==(const SuperCell&, const SuperCell&) = default;
 };
 

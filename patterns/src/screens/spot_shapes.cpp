@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <numbers>
 
+#include "../effects/steady_trig.h"
+#include "floor_division.h"
+
 namespace halvo::screens {
 namespace {
 
@@ -59,6 +62,15 @@ double lineFront(std::int64_t /*u*/, std::int64_t v, std::int64_t /*n*/) {
     return static_cast<double>(v);
 }
 
+// Nearest either line through the dot centre, along one axis or the other.
+std::int64_t crossKey(std::int64_t u, std::int64_t v, std::int64_t /*n*/) {
+    return std::min(u, v);
+}
+
+double crossFront(std::int64_t u, std::int64_t v, std::int64_t /*n*/) {
+    return static_cast<double>(std::min(u, v));
+}
+
 std::int64_t noKey(std::int64_t /*u*/, std::int64_t /*v*/, std::int64_t /*n*/) {
     return 0;
 }
@@ -78,6 +90,9 @@ constexpr std::array<SpotShapeDrawing, kSpotShapes.size()> kDrawings{{
     {SpotShape::Square, squareKey, squareFront, squareOutline, false},
     {SpotShape::Diamond, diamondKey, diamondFront, diamondOutline, false},
     {SpotShape::Line, lineKey, lineFront, lineOutline, true},
+    {SpotShape::Cross, crossKey, crossFront, crossOutline, false},
+    // Ranked on coordinates that follow the sine (waveShift), a wave is a line.
+    {SpotShape::Wave, lineKey, lineFront, lineOutline, true},
 }};
 
 constexpr SpotShapeDrawing kNoDrawing{SpotShape::Round, noKey, noFront, noOutline, false};
@@ -95,6 +110,19 @@ constexpr bool drawingsFollowTheShapes() {
 static_assert(drawingsFollowTheShapes(), "every shape of kSpotShapes needs its drawing");
 
 }  // namespace
+
+std::int64_t waveShift(std::int64_t u, std::int64_t twoN, std::int64_t cellsPerSide,
+                       std::int64_t cycles, double amplitude) {
+    if (cycles <= 0) {
+        return 0;
+    }
+    const std::int64_t turn = twoN * cellsPerSide;
+    const std::int64_t phase = floorMod(u * cycles, turn);
+    const double radians =
+        2 * std::numbers::pi * static_cast<double>(phase) / static_cast<double>(turn);
+    return std::llround(static_cast<double>(twoN) * amplitude *
+                        effects::steadySineCosine(radians).sin);
+}
 
 const SpotShapeDrawing& drawingOf(SpotShape shape) {
     const auto* found =

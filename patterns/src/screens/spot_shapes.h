@@ -27,11 +27,19 @@ struct SpotShapeDrawing {
 // it); for a value that is no SpotShape, one that ranks every pixel alike and outlines nothing.
 const SpotShapeDrawing& drawingOf(SpotShape shape);
 
+// How far a wave's line stands across its straight course, in doubled cell units (a cell spans
+// twoN), at doubled cell coordinate u along it, the super-cell's side of cellsPerSide cells
+// holding `cycles` sines of `amplitude` cells (half the height): twoN amplitude
+// sin(2 pi u cycles / (twoN cellsPerSide)), rounded, the same on every machine. 0 for cycles 0.
+std::int64_t waveShift(std::int64_t u, std::int64_t twoN, std::int64_t cellsPerSide,
+                       std::int64_t cycles, double amplitude);
+
 // The outlines of the shapes, from tone_outline.cpp, `share` 0 to 1.
 CellOutline roundOutline(double share);
 CellOutline euclideanOutline(double share);
 CellOutline squareOutline(double share);
 CellOutline diamondOutline(double share);
 CellOutline lineOutline(double share);
+CellOutline crossOutline(double share);
 
 }  // namespace halvo::screens

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+
+#include "../effects/steady_trig.h"
 
 #include "halvo/patterns/tone_outline.h"
 #include "spot_shapes.h"
@@ -12,6 +15,7 @@ namespace {
 // A mark that reaches no further than this past the sheet, in pixels, is still placed, so that
 // rounding cannot drop one that touches the sheet.
 constexpr double kReachMargin = 1e-6;
+constexpr double kMmPerInch = 25.4;
 
 // The screen's lattice on the sheet: cell point (u, v) lies at pixel u axisU + v axisV, with
 // axisU = (a, b) / k and axisV = (-b, a) / k, so the dot centres are the raster's.
@@ -87,6 +91,54 @@ Outline lineStrip(const Outline& cellPiece, double length) {
     return strip;
 }
 
+// A wave's sine in cells: its length along the line and its amplitude across it.
+struct WaveCourse {
+    double length;
+    double amplitude;
+
+    explicit WaveCourse(const ToneScreen& screen)
+        : length(static_cast<double>(screen.cellsPerSide()) /
+                 static_cast<double>(screen.waveCycles())),
+          amplitude(screen.request().waveHeightMm / 2 /
+                    (screen.cellSide() / screen.request().dpi * kMmPerInch)) {}
+};
+
+// The most a chord of the sine strays from it, in pixels at the screen's resolution.
+constexpr double kWaveChordError = 0.05;
+
+// The strip of width `share` about the sine v = amplitude sin(2 pi u / length), u from about
+// -cells / 2 to cells / 2 (a whole number of sines), its two edges the same chords of the sine
+// moved by share / 2 either way: so its area is share times its length exactly, as the line's.
+Outline waveStrip(const WaveCourse& wave, double share, double cells, double cellPixels) {
+    // A chord of u across a sine of amplitude A strays by about A (pi u / length)^2 / 2.
+    const double amplitudePixels = wave.amplitude * cellPixels;
+    const auto perSine = static_cast<std::int64_t>(std::max(
+        4.0, std::ceil(std::numbers::pi * std::sqrt(amplitudePixels / (2 * kWaveChordError)))));
+    const auto sines = static_cast<std::int64_t>(std::ceil(cells / wave.length / 2));
+    const std::int64_t middle = sines * perSine;
+    const std::int64_t steps = 2 * middle;
+    const auto course = [&](std::int64_t n, double across) {
+        const double turns = static_cast<double>(n - middle) / static_cast<double>(perSine);
+        const double sine =
+            effects::steadySineCosine(2 * std::numbers::pi * static_cast<double>(n % perSine) /
+                                      static_cast<double>(perSine))
+                .sin;
+        return CellPoint{turns * wave.length, wave.amplitude * sine + across};
+    };
+    const double half = share / 2;
+    Outline strip;
+    strip.start = course(0, -half);
+    strip.pieces.reserve(static_cast<std::size_t>(2 * steps + 2));
+    for (std::int64_t n = 1; n <= steps; ++n) {
+        strip.pieces.push_back({course(n, -half), false, {}, false});
+    }
+    for (std::int64_t n = steps; n >= 0; --n) {
+        strip.pieces.push_back({course(n, half), false, {}, false});
+    }
+    strip.pieces.push_back({strip.start, false, {}, false});
+    return strip;
+}
+
 // The closed range [first, last] of whole t at which p(t) lies inside the box [low, high]
 // along one axis, p(t) = start + t step, widened by one at each end so that rounding cannot
 // leave out a t that is inside; first > last when none is.
@@ -129,13 +181,24 @@ ToneMarks planMarks(const ToneScreen& screen, std::int64_t width, std::int64_t h
     const CellRange range = rangeOf(lattice, w, h);
     if (screens::drawingOf(asked.shape).lines) {
         const double share = asked.valuePercent / 100;
-        const CellPoint middle = lattice.cellOf(w / 2, h / 2);
-        marks.outline = lineStrip(cell.outline, std::hypot(w, h) / lattice.cellSide() + 2);
-        const auto low = static_cast<std::int64_t>(std::floor(range.vLow - share));
-        const auto high = static_cast<std::int64_t>(std::ceil(range.vHigh + share));
+        CellPoint middle = lattice.cellOf(w / 2, h / 2);
+        const double length = std::hypot(w, h) / lattice.cellSide() + 2;
+        double reach = share / 2;
+        if (screen.waveCycles() > 0) {
+            const WaveCourse wave(screen);
+            // The strip starts a whole number of sines from the lattice's origin, as the
+            // raster's do.
+            middle.u = std::round(middle.u / wave.length) * wave.length;
+            marks.outline = waveStrip(wave, share, length, lattice.cellSide());
+            reach += wave.amplitude;
+        } else {
+            marks.outline = lineStrip(cell.outline, length);
+        }
+        const auto low = static_cast<std::int64_t>(std::floor(range.vLow - 2 * reach));
+        const auto high = static_cast<std::int64_t>(std::ceil(range.vHigh + 2 * reach));
         for (std::int64_t j = low; j <= high; ++j) {
             const auto v = static_cast<double>(j);
-            if (v + share / 2 > range.vLow && v - share / 2 < range.vHigh &&
+            if (v + reach > range.vLow && v - reach < range.vHigh &&
                 !row(1, [&](std::int64_t) { return lattice.at(middle.u, v); })) {
                 break;
             }

@@ -229,6 +229,19 @@ CellOutline squareOutline(double share) {
     return {false, polygon({{s, -s}, {s, s}, {-s, s}, {-s, -s}})};
 }
 
+// Two lines of width w at right angles black 2 w - w^2 of the cell: the white is the square of
+// side 1 - w about the cell's corner, a hole of the black ground.
+CellOutline crossOutline(double share) {
+    if (share <= 0) {
+        return {};
+    }
+    if (share >= 1) {
+        return {true, {}};
+    }
+    const double s = std::sqrt(1 - share) / 2;
+    return {true, polygon({{s, -s}, {s, s}, {-s, s}, {-s, -s}})};
+}
+
 CellOutline lineOutline(double share) {
     if (share <= 0) {
         return {};

@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <string>
@@ -85,6 +86,12 @@ std::optional<std::string> badRequest(const ToneRequest& request) {
     if (!kValueSetting.contains(request.valuePercent)) {
         return "the tone value must be " + rangeText(kValueSetting) + " %";
     }
+    if (!kWaveLengthSetting.contains(request.waveLengthMm)) {
+        return "the wave length must be " + rangeText(kWaveLengthSetting) + " mm";
+    }
+    if (!kWaveHeightSetting.contains(request.waveHeightMm)) {
+        return "the wave height must be " + rangeText(kWaveHeightSetting) + " mm";
+    }
     if (request.dpi / request.lpi < kMinCellPixels) {
         return "a screen of " + shortest(request.lpi) + " lpi at " + shortest(request.dpi) +
                " dpi has cells under " + shortest(kMinCellPixels) +
@@ -92,6 +99,33 @@ std::optional<std::string> badRequest(const ToneRequest& request) {
                shortest(request.dpi / kMinCellPixels) + " lpi)";
     }
     return std::nullopt;
+}
+
+constexpr double kMmPerInch = 25.4;
+
+// The number of times n the super-cell of k cells is repeated along each side and the sines m
+// it then holds, so that its n k / m cells lie nearest `cells`, the wave length asked (ties to
+// the smaller n); n k at most kMaxWaveCellsPerSide and the pixels n^2 N at most
+// kMaxSuperCellPixels.
+struct WaveFit {
+    std::int64_t repeats = 1;
+    std::int64_t cycles = 1;
+};
+
+WaveFit fitWave(double cells, std::int64_t k, std::int64_t pixels) {
+    WaveFit best;
+    double bestMiss = std::numeric_limits<double>::infinity();
+    for (std::int64_t n = 1;
+         n == 1 || (n * k <= kMaxWaveCellsPerSide && n * n * pixels <= kMaxSuperCellPixels); ++n) {
+        const auto side = static_cast<double>(n * k);
+        const std::int64_t m = std::max<std::int64_t>(1, std::llround(side / cells));
+        const double miss = std::abs(side / static_cast<double>(m) - cells);
+        if (miss < bestMiss - kSnapTolerance) {
+            best = {n, m};
+            bestMiss = miss;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -155,6 +189,17 @@ Outcome<ToneScreen> ToneScreen::make(const ToneRequest& request) {
                                             shortest(request.dpi) + " dpi has cells of over " +
                                             std::to_string(kMaxSuperCellPixels) + " pixels");
     }
+    if (request.shape == SpotShape::Wave) {
+        const double cellMm =
+            std::hypot(static_cast<double>(screen.a_), static_cast<double>(screen.b_)) /
+            screen.cellsPerSide_ / request.dpi * kMmPerInch;
+        const WaveFit fit = fitWave(request.waveLengthMm / cellMm, screen.cellsPerSide_,
+                                    screen.a_ * screen.a_ + screen.b_ * screen.b_);
+        screen.cellsPerSide_ *= static_cast<std::int32_t>(fit.repeats);
+        screen.a_ *= fit.repeats;
+        screen.b_ *= fit.repeats;
+        screen.waveCycles_ = fit.cycles;
+    }
     screen.pixelCount_ = screen.a_ * screen.a_ + screen.b_ * screen.b_;
     screen.blackCount_ =
         std::llround(request.valuePercent / 100 * static_cast<double>(screen.pixelCount_));
@@ -211,7 +256,10 @@ const std::int32_t* ToneScreen::ranks() const {
     std::call_once(ranks_->ordered, [this] {
         tbb::this_task_arena::isolate([this] {
             ranks_->ranks = ranksOf({a_, b_, cellsPerSide_, repeat_, rows_, shift_, request_.shape,
-                                     kBlurMillimetres / 25.4 * request_.dpi});
+                                     kBlurMillimetres / kMmPerInch * request_.dpi, waveCycles_,
+                                     waveCycles_ > 0 ? request_.waveHeightMm / 2 /
+                                                           (cellSide() / request_.dpi * kMmPerInch)
+                                                     : 0});
         });
     });
     return ranks_->ranks->data();
@@ -225,6 +273,12 @@ double ToneScreen::achievedAngleDegrees() const {
     const double degrees =
         std::atan2(static_cast<double>(-b_), static_cast<double>(a_)) * 180 / std::numbers::pi;
     return request_.angleDegrees + std::remainder(degrees - request_.angleDegrees, 360.0);
+}
+
+double ToneScreen::achievedWaveLengthMm() const {
+    return waveCycles_ > 0 ? cellSide() * cellsPerSide_ / static_cast<double>(waveCycles_) /
+                                 request_.dpi * kMmPerInch
+                           : 0;
 }
 
 bool ToneScreen::hasFewLevels() const {

@@ -20,6 +20,8 @@ enum class SpotShape {
     Square,     // square dots
     Diamond,    // dots turned 45 degrees, a checkerboard at 50 %
     Line,       // lines along the screen's angle whose width gives the value
+    Cross,      // lines along the screen's angle and across it, one width for both
+    Wave,       // sine lines along the screen's angle whose width gives the value
 };
 
 // A dot shape as it is offered: its name on the command line and its label in the window
@@ -38,6 +40,8 @@ inline constexpr std::array kSpotShapes{
     SpotShapeEntry{SpotShape::Square, "square", "Square"},
     SpotShapeEntry{SpotShape::Diamond, "diamond", "Diamond"},
     SpotShapeEntry{SpotShape::Line, "line", "Line"},
+    SpotShapeEntry{SpotShape::Cross, "cross", "Cross"},
+    SpotShapeEntry{SpotShape::Wave, "wave", "Wave"},
 };
 
 // The shape named by its name in any case ("round", "Round", "ROUND"), or nullopt for any
@@ -64,8 +68,10 @@ std::string_view toneSnapName(ToneSnap snap);
 // has few levels.
 inline constexpr double kMinCellPixels = 2;
 inline constexpr double kFewLevelsCellPixels = 6;
-// The most cells a super-cell's side may take, and the most pixels a super-cell may hold.
+// The most cells a super-cell's side may take (a wave's, that repeats its sine, up to the second),
+// and the most pixels a super-cell may hold.
 inline constexpr std::int32_t kMaxCellsPerSide = 20;
+inline constexpr std::int32_t kMaxWaveCellsPerSide = 60;
 inline constexpr std::int64_t kMaxSuperCellPixels = std::int64_t{1} << 23;
 // The longest side of a tile.
 inline constexpr std::int32_t kMaxTileSide = 8192;
@@ -73,7 +79,8 @@ inline constexpr std::int32_t kMaxTileSide = 8192;
 // What a tone is asked to be: ruling in lines per inch (within kLpiSetting), the resolution in
 // dots per inch, the angle in degrees counter-clockwise from the horizontal as seen on the page
 // (any value), the black share in percent (within kValueSetting), the dots' shape and how the
-// cells are fitted to the pixel grid.
+// cells are fitted to the pixel grid; for wave, the sine's length along the lines and its height
+// from crest to trough, in mm (within kWaveLengthSetting and kWaveHeightSetting).
 struct ToneRequest {
     double lpi = kLpiSetting.start;
     double dpi = kToneDefaultDpi;
@@ -81,6 +88,8 @@ struct ToneRequest {
     double valuePercent = kValueSetting.start;
     SpotShape shape = SpotShape::Round;
     ToneSnap snap = ToneSnap::Exact;
+    double waveLengthMm = kWaveLengthSetting.start;
+    double waveHeightMm = kWaveHeightSetting.start;
     friend bool operator==(const ToneRequest&, const ToneRequest&) = default;
 };
 
@@ -125,7 +134,10 @@ class ToneScreen {
     // range or not finite, dpi / lpi below kMinCellPixels, a cell beyond kMaxSuperCellPixels.
     // Of k from 1 to kMaxCellsPerSide (while the super-cell stays within kMaxSuperCellPixels)
     // it takes the k whose achieved cell lies nearest the asked one, ties to the smaller k;
-    // ToneSnap::Identical takes k = 1.
+    // ToneSnap::Identical takes k = 1. A wave then takes n k cells a side (the same cells),
+    // n k up to kMaxWaveCellsPerSide, holding m whole sines: of every n and m the length
+    // n k / m cells nearest the asked one (ties to the smaller n). Wave length and height out of
+    // range or not finite are refused too.
     static Outcome<ToneScreen> make(const ToneRequest& request);
 
     const ToneRequest& request() const { return request_; }
@@ -134,6 +146,10 @@ class ToneScreen {
     // asked one.
     double achievedLpi() const;
     double achievedAngleDegrees() const;
+    // A wave's snapped length in mm (0 for the other shapes), and its sines in one super-cell
+    // side.
+    double achievedWaveLengthMm() const;
+    std::int64_t waveCycles() const { return waveCycles_; }
 
     // k, the super-cell's sides (a, b) and (-b, a), its N pixels, and its N + 1 levels.
     std::int32_t cellsPerSide() const { return cellsPerSide_; }
@@ -165,7 +181,8 @@ class ToneScreen {
 
     // The dot whose cell holds pixel (x, y), any integers: the one whose centre lies nearest the
     // pixel's centre along both cell axes (ties to the lower index), as the spot function ranks
-    // it; and where a dot's centre lies.
+    // it (a wave's pixels are ranked in cells shifted along its sine; this is the cell before
+    // the shift); and where a dot's centre lies.
     DotIndex dotOf(std::int64_t x, std::int64_t y) const;
     SheetPoint dotCentre(DotIndex dot) const;
 
@@ -183,6 +200,7 @@ class ToneScreen {
 
     ToneRequest request_;
     std::int32_t cellsPerSide_ = 1;
+    std::int64_t waveCycles_ = 0;
     std::int64_t a_ = 0;
     std::int64_t b_ = 0;
     std::int64_t pixelCount_ = 0;

@@ -27,6 +27,9 @@ struct DecimalSetting {
 inline constexpr DecimalSetting kLpiSetting{1, 600, 60};
 inline constexpr DecimalSetting kValueSetting{0, 100, 20};
 inline constexpr DecimalSetting kAngleSetting{-360, 360, 45};
+// A wave's sine: its length along the lines and its height from crest to trough, in mm.
+inline constexpr DecimalSetting kWaveLengthSetting{0.5, 50, 3};
+inline constexpr DecimalSetting kWaveHeightSetting{0, 10, 0.5};
 
 // A gradation: its start and end value in percent, and its direction in degrees clockwise on
 // the page (any direction is drawn; a turn either way is offered).
