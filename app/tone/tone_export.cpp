@@ -54,7 +54,7 @@ void drawStrip(const StripSource& source, BitPicture& strip, BitPicture& sheet, 
 // The worker: strips, then the file. Returns early, writing nothing, once cancelled is set.
 ExportOutcome runExport(QPromise<ExportOutcome>& promise, const StripSource& source,
                         const ExportTarget& target, const std::atomic<bool>& cancelled) {
-    const ExportOutcome stopped{ExportOutcome::End::Cancelled, {}};
+    ExportOutcome stopped{ExportOutcome::End::Cancelled, {}};
     Outcome<BitPicture> sheet = BitPicture::blank(source.width, source.height);
     if (!sheet) {
         return failed(ToneExportJob::tr("The sheet cannot be made: %1.")

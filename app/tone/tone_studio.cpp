@@ -59,7 +59,7 @@ QIcon toneIcon() {
             painter.drawEllipse(QPointF(2 + column * 4, 2 + row * 4), radius, radius);
         }
     }
-    return QIcon(pixmap);
+    return {pixmap};
 }
 
 // The local file dropped or dragged, empty when the data holds none.
@@ -75,7 +75,7 @@ QString droppedFile(const QMimeData* data) {
 
 ToneStudio::ToneStudio(Parts parts, QWidget& window, QBoxLayout& row, QWidget& strip,
                        int buttonLeft)
-    : QObject(&window), parts_(std::move(parts)), window_(window) {
+    : QObject(&window), parts_(parts), window_(window) {
     setObjectName(QStringLiteral("toneStudio"));
     panel_ = new TonePanel(&window);
     row.addWidget(panel_);

@@ -14,7 +14,7 @@ class QWidget;
 namespace halvo::app {
 
 // The zoom steps of Frame2's view, in device pixels a picture pixel: 12.5 % to 800 %.
-inline constexpr double kZoomSteps[] = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
+inline constexpr std::array kZoomSteps{0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
 
 // The resolution of the five patterns' frames: one picture pixel is 1/96 inch on paper. A
 // tone sheet has its own (FrameView::pictureDpi).

@@ -68,7 +68,8 @@ QImage filtered(const QImage& fine, const std::vector<Taps>& across,
     // The fine rows the result reads, each narrowed across first.
     const int firstRow = down.front().first;
     const int lastRow = down.back().first + static_cast<int>(down.back().weights.size()) - 1;
-    const auto rows = static_cast<std::size_t>(lastRow - firstRow + 1);
+    const int rowCount = lastRow - firstRow + 1;
+    const auto rows = static_cast<std::size_t>(rowCount);
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
     std::vector<float> narrowed(rows * stride);
     forEachBand(static_cast<std::int64_t>(rows), 8, [&](std::int64_t begin, std::int64_t end) {
@@ -142,7 +143,7 @@ QImage lowPassReduce(const QImage& image, QSize size) {
 
 QImage lowPassReduce(const BitPicture& picture, QRect device, double zoom) {
     if (device.isEmpty()) {
-        return QImage(device.size(), QImage::Format_RGB32);
+        return {device.size(), QImage::Format_RGB32};
     }
     const double fineZoom = std::min(1.0, kOversampling * zoom);
     const double ratio = fineZoom / zoom;

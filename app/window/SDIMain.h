@@ -168,7 +168,8 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     halvo::PatternParameters readParameters() const;
     bool openOnce();
     void printFrame2(halvo::app::PrintTarget& target);
-    void printSheet(halvo::app::PrintTarget& target, const halvo::BitPicture& sheet, double dpi);
+    static void printSheet(halvo::app::PrintTarget& target, const halvo::BitPicture& sheet,
+                           double dpi);
     std::optional<QString> saveFrame2(const QString& path);
     void drawPattern(const halvo::PatternEntry& pattern);
 

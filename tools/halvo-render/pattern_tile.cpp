@@ -24,7 +24,7 @@ std::string sizeText(TileSize size) {
 
 // The tone's tile; when it has none, the refusal names the snap that tiles, if one does.
 Outcome<TileSize> toneTileOrAdvice(const ToneScreen& screen) {
-    const Outcome<TileSize> tile = toneTile(screen);
+    Outcome<TileSize> tile = toneTile(screen);
     if (tile || screen.request().snap == ToneSnap::Identical) {
         return tile;
     }

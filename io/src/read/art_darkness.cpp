@@ -154,7 +154,7 @@ std::variant<ArtDarkness, LoadError> pngArtDarkness(const QString& path, const Q
 std::variant<ArtDarkness, LoadError> loadArt(const QString& path) {
     auto read = readPictureFile(path);
     if (auto* error = std::get_if<LoadError>(&read)) {
-        return *std::move(error);
+        return std::move(*error);
     }
     const QByteArray& file = std::get<QByteArray>(read);
     if (checks::isPng(file)) {
@@ -169,7 +169,7 @@ std::variant<ArtDarkness, LoadError> loadArt(const QString& path) {
     }
     auto image = decodePictureFile(path, file);
     if (auto* error = std::get_if<LoadError>(&image)) {
-        return *std::move(error);
+        return std::move(*error);
     }
     return io::artDarknessOf(std::get<QImage>(image));
 }

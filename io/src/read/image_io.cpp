@@ -106,7 +106,7 @@ std::variant<posix::Descriptor, LoadError> openRegular(const QString& path) {
 std::variant<QByteArray, LoadError> readPictureFile(const QString& path) {
     auto opened = openRegular(path);
     if (auto* error = std::get_if<LoadError>(&opened)) {
-        return *std::move(error);
+        return std::move(*error);
     }
     const int fd = std::get<posix::Descriptor>(opened).get();
     QByteArray bytes;
@@ -164,7 +164,7 @@ std::variant<QImage, QString> decodeChecked(const QByteArray& file) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(kAllocationLimitMiB);
+    QImageReader::setAllocationLimit(kAllocationLimitMiB);
     const QByteArray format = reader.format();
     if (format.isEmpty()) {
         return QCoreApplication::translate(
@@ -262,7 +262,7 @@ Picture fromQImage(const QImage& image) {
 std::variant<QImage, LoadError> loadImage(const QString& path) {
     auto file = readPictureFile(path);
     if (auto* error = std::get_if<LoadError>(&file)) {
-        return *std::move(error);
+        return std::move(*error);
     }
     return decodePictureFile(path, std::get<QByteArray>(file));
 }
@@ -270,7 +270,7 @@ std::variant<QImage, LoadError> loadImage(const QString& path) {
 std::variant<Picture, LoadError> loadPicture(const QString& path) {
     auto image = loadImage(path);
     if (auto* error = std::get_if<LoadError>(&image)) {
-        return *std::move(error);
+        return std::move(*error);
     }
     return fromQImage(std::get<QImage>(image));
 }

@@ -103,7 +103,7 @@ std::variant<LineArt, LoadError> loadLargePage(const QString& path, QSize size) 
                                      .arg(kMaxPageSide));
     }
     QImageReader reader(path);
-    reader.setAllocationLimit(kPageAllocationMegabytes);
+    QImageReader::setAllocationLimit(kPageAllocationMegabytes);
     const QImage image = reader.read();
     if (image.isNull()) {
         return notAPicture(path, reader.errorString());
@@ -118,12 +118,12 @@ std::variant<LineArt, LoadError> loadPage(const QString& path) {
     }
     auto read = readPictureFile(path);
     if (auto* error = std::get_if<LoadError>(&read)) {
-        return *std::move(error);
+        return std::move(*error);
     }
     if (isTiff(std::get<QByteArray>(read))) {
         auto art = loadArtDarkness(path);
         if (auto* error = std::get_if<LoadError>(&art)) {
-            return *std::move(error);
+            return std::move(*error);
         }
         const auto& darkness = std::get<ArtDarkness>(art);
         BitPicture bits = blankOrThrow(darkness.width, darkness.height);
@@ -139,7 +139,7 @@ std::variant<LineArt, LoadError> loadPage(const QString& path) {
     }
     auto image = loadImage(path);
     if (auto* error = std::get_if<LoadError>(&image)) {
-        return *std::move(error);
+        return std::move(*error);
     }
     const QImage& decoded = std::get<QImage>(image);
     return LineArt{halfGreyBits(decoded), recordedDpi(decoded)};

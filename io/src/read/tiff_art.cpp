@@ -387,7 +387,7 @@ std::optional<ArtDarkness> readRgba(TIFF* tiff, const TiffLayout& l, TiffMessage
     const std::uint32_t bands = (l.height + bandRows - 1) / bandRows;
     const bool bottomUp = storedBottomUp(image.orientation);
     // Written by libtiff before it is read; rows a short file never reaches stay untouched.
-    const auto raster =
+    const auto raster =  // NOLINTNEXTLINE(modernize-avoid-c-arrays): a buffer left unset
         std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{l.width} * bandRows);
     ArtDarkness art = emptyArt(l);
     for (std::uint32_t i = 0; i < bands; ++i) {

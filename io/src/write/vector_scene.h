@@ -30,7 +30,7 @@ struct Scene {
 
 // The comment an SVG page holds when its frame's log overflowed and its picture stands for the
 // shapes.
-inline constexpr char kOverflowComment[] =
+inline constexpr std::string_view kOverflowComment =
     "<!-- Too many shapes were drawn on this frame to list them: its picture is embedded in "
     "their place. -->\n";
 

@@ -183,8 +183,11 @@ struct Channel {
     int bits() const { return std::popcount(maximum); }
     // One run of set bits: the only masks a picture's channel can have.
     bool contiguous() const { return maximum != 0 && (maximum & (maximum + 1)) == 0; }
-    // The field of pixel v scaled to 0..255, rounded.
+    // The field of pixel v scaled to 0..255, rounded; 0 for an empty mask.
     std::uint32_t eightBit(std::uint32_t v) const {
+        if (maximum == 0) {
+            return 0;
+        }
         const std::uint64_t field = (v & mask) >> shift;
         return static_cast<std::uint32_t>((field * 255 + maximum / 2) / maximum);
     }
@@ -247,7 +250,7 @@ bool hasWideBitFields(const QByteArray& file) {
         return false;
     }
     for (int i = 0; i < 3; ++i) {
-        if (Channel(littleEndian(file, kMasksAt + 4 * i, 4)).bits() > 8) {
+        if (Channel(littleEndian(file, kMasksAt + std::int64_t{4} * i, 4)).bits() > 8) {
             return true;
         }
     }

@@ -8,9 +8,9 @@
 
 namespace halvo::io {
 
-Outcome<EncodedBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool transparent,
+Outcome<EncodedBytes> encodeBilevelSvg(const BitPicture& picture, double dpi, bool transparent,
                                        std::string_view comment) {
-    const Outcome<EncodedBytes> png = encodeBilevelPng(bits, dpi, transparent);
+    const Outcome<EncodedBytes> png = encodeBilevelPng(picture, dpi, transparent);
     if (!png) {
         return Outcome<EncodedBytes>::failure("SVG: " + png.error());
     }
@@ -18,10 +18,10 @@ Outcome<EncodedBytes> encodeBilevelSvg(const BitPicture& bits, double dpi, bool 
         QByteArray::fromRawData(reinterpret_cast<const char*>(png.value().data()),
                                 static_cast<qsizetype>(png.value().size()))
             .toBase64();
-    std::string out = svgPageHeader(bits.width(), bits.height(), dpi);
+    std::string out = svgPageHeader(picture.width(), picture.height(), dpi);
     out.insert(out.find('\n') + 1, comment);
-    out += "<image x=\"0\" y=\"0\" width=\"" + std::to_string(bits.width()) + "\" height=\"" +
-           std::to_string(bits.height()) +
+    out += "<image x=\"0\" y=\"0\" width=\"" + std::to_string(picture.width()) + "\" height=\"" +
+           std::to_string(picture.height()) +
            "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
            "xlink:href=\"data:image/png;base64,";
     out.append(base64.constData(), static_cast<std::size_t>(base64.size()));
