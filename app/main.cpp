@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "SDIMain.h"
 #include "halvo/version.h"
-#include "halvo_application.h"
+#include "window/SDIMain.h"
+#include "window/halvo_application.h"
 
 // Start-up: the application object, the one main window and the event loop. The program reads
 // no command line: Qt is given the program's name alone. The window speaks English under an

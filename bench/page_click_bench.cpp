@@ -20,13 +20,13 @@
 #include <memory>
 #include <variant>
 
-#include "SDIMain.h"
-#include "frame_view.h"
 #include "frame_zoom.h"
 #include "halvo/io/sheet_files.h"
 #include "line_art_page.h"
-#include "tone_panel.h"
-#include "tone_studio.h"
+#include "tone/tone_panel.h"
+#include "tone/tone_studio.h"
+#include "view/frame_view.h"
+#include "window/SDIMain.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QImage>
 
-#include "frame_view.h"
 #include "halvo/patterns/frame.h"
 #include "halvo/patterns/transfers.h"
+#include "view/frame_view.h"
 
 namespace halvo::bench {
 

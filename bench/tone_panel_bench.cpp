@@ -16,10 +16,10 @@
 #include <chrono>
 #include <memory>
 
-#include "SDIMain.h"
-#include "frame_zoom.h"
-#include "tone_panel.h"
-#include "tone_studio.h"
+#include "tone/tone_panel.h"
+#include "tone/tone_studio.h"
+#include "view/frame_zoom.h"
+#include "window/SDIMain.h"
 
 namespace {
 

@@ -26,13 +26,13 @@
 #include <utility>
 #include <vector>
 
-#include "SDIMain.h"
 #include "clicks.h"
-#include "frame_history.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/transfers.h"
+#include "history/frame_history.h"
 #include "summary.h"
-#include "tone_studio.h"
+#include "tone/tone_studio.h"
+#include "window/SDIMain.h"
 
 namespace {
 

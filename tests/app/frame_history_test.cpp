@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
-#include "frame_history.h"
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/transfers.h"
-#include "packed_picture.h"
+#include "history/frame_history.h"
+#include "history/packed_picture.h"
 #include "test_main.h"
 
 using halvo::Colour;

@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "SDIMain.h"
-#include "services.h"
+#include "window/SDIMain.h"
+#include "window/services.h"
 
 namespace halvo::app::testing {
 

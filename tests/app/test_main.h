@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "halvo_application.h"
+#include "window/halvo_application.h"
 
 // Runs a Qt Test class under Halvo's own application object, so that the error boundary of the
 // event loop is in place as in the program. The tests' window speaks Japanese whatever the

@@ -28,7 +28,7 @@
 #include "scripted_services.h"
 #include "test_files.h"
 #include "test_main.h"
-#include "tone_export.h"
+#include "tone/tone_export.h"
 
 using halvo::BitPicture;
 using halvo::app::ExportOutcome;

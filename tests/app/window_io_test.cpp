@@ -29,11 +29,11 @@
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/shape_log.h"
 #include "halvo/patterns/transfers.h"
-#include "halvo_application.h"
-#include "save_kinds.h"
 #include "scripted_services.h"
 #include "test_files.h"
 #include "test_main.h"
+#include "window/halvo_application.h"
+#include "window/save_kinds.h"
 
 using halvo::app::testing::contents;
 using halvo::app::testing::ImagePrintTarget;

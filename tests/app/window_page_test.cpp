@@ -19,17 +19,17 @@
 #include <memory>
 #include <variant>
 
-#include "SDIMain.h"
-#include "frame_history.h"
-#include "frame_view.h"
 #include "halvo/io/line_art.h"
 #include "halvo/patterns/bit_picture.h"
+#include "history/frame_history.h"
 #include "scripted_services.h"
 #include "test_files.h"
 #include "test_main.h"
-#include "tone_panel.h"
-#include "tone_studio.h"
-#include "toned_page.h"
+#include "tone/tone_panel.h"
+#include "tone/tone_studio.h"
+#include "tone/toned_page.h"
+#include "view/frame_view.h"
+#include "window/SDIMain.h"
 
 using halvo::app::FrameHistory;
 using halvo::app::TonePanel;

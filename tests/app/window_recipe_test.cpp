@@ -19,14 +19,14 @@
 #include <string>
 #include <variant>
 
-#include "frame_history.h"
 #include "halvo/io/line_art.h"
 #include "halvo/patterns/bit_picture.h"
+#include "history/frame_history.h"
 #include "scripted_services.h"
 #include "test_files.h"
 #include "test_main.h"
-#include "tone_panel.h"
-#include "tone_studio.h"
+#include "tone/tone_panel.h"
+#include "tone/tone_studio.h"
 
 using halvo::app::FrameHistory;
 using halvo::app::TonePanel;

@@ -25,9 +25,9 @@
 #include "halvo/patterns/generators.h"
 #include "halvo/patterns/transfers.h"
 #include "halvo/version.h"
-#include "halvo_application.h"
 #include "scripted_services.h"
 #include "test_main.h"
+#include "window/halvo_application.h"
 
 using halvo::app::testing::kTestSecond;
 using halvo::app::testing::WindowFixture;

@@ -33,7 +33,6 @@
 #include <variant>
 #include <vector>
 
-#include "frame_history.h"
 #include "halvo/io/art_darkness.h"
 #include "halvo/io/image_io.h"
 #include "halvo/io/tone_sheet_label.h"
@@ -43,10 +42,11 @@
 #include "halvo/patterns/sheet.h"
 #include "halvo/patterns/tone_settings.h"
 #include "halvo/patterns/transfers.h"
+#include "history/frame_history.h"
 #include "scripted_services.h"
 #include "test_main.h"
-#include "tone_panel.h"
-#include "tone_studio.h"
+#include "tone/tone_panel.h"
+#include "tone/tone_studio.h"
 
 using halvo::app::FrameHistory;
 using halvo::app::TonePanel;

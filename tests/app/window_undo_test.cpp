@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "frame_history.h"
 #include "halvo/io/image_io.h"
+#include "history/frame_history.h"
 #include "scripted_services.h"
 #include "test_main.h"
 

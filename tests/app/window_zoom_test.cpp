@@ -17,17 +17,17 @@
 #include <utility>
 #include <vector>
 
-#include "area_average.h"
-#include "frame_view.h"
-#include "frame_zoom.h"
 #include "halvo/io/image_io.h"
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/reprint.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/transfers.h"
-#include "low_pass.h"
 #include "scripted_services.h"
 #include "test_main.h"
+#include "view/area_average.h"
+#include "view/frame_view.h"
+#include "view/frame_zoom.h"
+#include "view/low_pass.h"
 
 using halvo::app::FrameView;
 using halvo::app::testing::WindowFixture;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bit_count.h"
+#include "cpu/bit_count.h"
 #include "halvo/patterns/bit_picture.h"
 
 namespace halvo {

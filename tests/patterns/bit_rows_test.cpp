@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bit_rows.h"
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/bit_picture.h"
+#include "raster/bit_rows.h"
 
 namespace halvo {
 namespace {

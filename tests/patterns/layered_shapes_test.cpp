@@ -3,7 +3,7 @@
 // batches with enough rows to be written in several groups, each with and without a
 // background.
 
-#include "layered_shapes.h"
+#include "raster/layered_shapes.h"
 #include "picture_checks.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "random_block.h"
+#include "random/random_block.h"
 #include "recording_canvas.h"
 
 namespace halvo {

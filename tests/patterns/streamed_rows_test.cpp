@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "streamed_rows.h"
+#include "raster/streamed_rows.h"
 
 namespace halvo {
 namespace {

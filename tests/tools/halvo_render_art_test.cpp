@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture_checks.h"
+#include "picture_comparison.h"
 #include "render_process.h"
 #include "temp_folder.h"
 

@@ -23,7 +23,7 @@
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/transfers.h"
-#include "picture_checks.h"
+#include "picture_comparison.h"
 #include "render_process.h"
 #include "strongest_frequency.h"
 #include "temp_folder.h"

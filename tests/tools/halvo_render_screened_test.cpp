@@ -20,7 +20,7 @@
 #include "halvo/patterns/bilevel_conversion.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/screened_sheet.h"
-#include "picture_checks.h"
+#include "picture_comparison.h"
 #include "render_process.h"
 #include "temp_folder.h"
 

@@ -17,7 +17,7 @@
 #include "halvo/patterns/random.h"
 #include "halvo/patterns/transfers.h"
 #include "halvo/version.h"
-#include "picture_checks.h"
+#include "picture_comparison.h"
 #include "render_process.h"
 #include "temp_folder.h"
 

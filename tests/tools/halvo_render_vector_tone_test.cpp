@@ -13,7 +13,7 @@
 #include "every_shape.h"
 #include "halvo/patterns/screen.h"
 #include "halvo/patterns/tone_outline.h"
-#include "picture_checks.h"
+#include "picture_comparison.h"
 #include "render_process.h"
 #include "temp_folder.h"
 #include "vector_renderings.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pdf_streams.h"
-#include "picture_checks.h"
+#include "picture_comparison.h"
 #include "render_process.h"
 #include "temp_folder.h"
 #include "vector_renderings.h"

@@ -171,9 +171,9 @@ QString rangeText(const EffectOption& option, EffectKind effect) {
 }
 
 QString helpOf(const EffectOption& option) {
-    const auto meaning = std::find_if(kMeanings.begin(), kMeanings.end(), [&](const auto& entry) {
-        return entry.first == option.setting;
-    });
+    const auto* const meaning =
+        std::find_if(kMeanings.begin(), kMeanings.end(),
+                     [&](const auto& entry) { return entry.first == option.setting; });
     QStringList ranges;
     for (const EffectKind effect : kEffectKinds) {
         if (!rowsOf(option, effect).empty()) {

@@ -24,7 +24,7 @@ void fillClosedStandardStreams() {
 }
 
 // The arguments as given: each one's bytes, kept exactly even where they are not UTF-8.
-QStringList argumentsOf(int argc, char* argv[]) {
+QStringList argumentsOf(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << halvo::io::nameFromBytes(argv[i]);

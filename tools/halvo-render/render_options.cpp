@@ -447,6 +447,8 @@ QString completionLists() {
 // One warning for each option given that none of the run's actions uses.
 QStringList unusedOptionWarnings(const QCommandLineParser& parser, const RenderOptions& options) {
     std::vector<std::pair<QString, ActionUses>> scoped;
+    scoped.reserve(std::size(kParameterOptions) + std::size(kDecimalOptions) +
+                   std::size(kActionOptionUses));
     for (const ParameterOption& p : kParameterOptions) {
         scoped.emplace_back(QString::fromLatin1(p.name), p.uses);
     }

@@ -12,7 +12,7 @@ namespace halvo::render {
 // ran) to out, followed with --report by Frame2's tone label. A failure is one line on err, as
 // is the note that a vector Frame2 embeds its picture for want of room for its shapes. Returns
 // kExitOk, kExitBadInput (nothing written) or kExitWriteFailed.
-int runRender(const RenderOptions& options, QTextStream& out, QTextStream& err);
+int runRender(const RenderOptions& given, QTextStream& out, QTextStream& err);
 
 // The whole program on its arguments (arguments[0] is the program): the usage on --help, an
 // error line and kExitBadInput on a refused command line, otherwise a line on err for each

@@ -1,6 +1,6 @@
 #include "growth_kernels.h"
 
-#include "../intrinsics.h"
+#include "cpu/intrinsics.h"
 
 // Built with floating-point contraction off: a product and a sum fused into one rounding would
 // give other bits at other levels.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../cpu/cpu_level.h"
+#include "cpu/cpu_level.h"
 
 // The arithmetic a growing dot weighs its next pixel with, in the widest vectors the processor
 // has. Every kernel of a family does the same operations in the same order on each value

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <numbers>
 
-#include "../effects/steady_trig.h"
+#include "effects/steady_trig.h"
 #include "floor_division.h"
 
 namespace halvo::screens {

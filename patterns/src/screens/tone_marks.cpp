@@ -3,7 +3,7 @@
 #include <limits>
 #include <numbers>
 
-#include "../effects/steady_trig.h"
+#include "effects/steady_trig.h"
 
 #include "halvo/patterns/tone_outline.h"
 #include "spot_shapes.h"
