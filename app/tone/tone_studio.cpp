@@ -100,6 +100,19 @@ QString droppedFile(const QMimeData* data) {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
+// A tool button of the strip for `action`, at `left`, as the window's own tool buttons are.
+QToolButton* toolButtonOf(QAction* action, const char* name, QWidget& strip, int left) {
+    auto* button = new QToolButton(&strip);
+    button->setObjectName(QLatin1String(name));
+    button->setDefaultAction(action);
+    button->setGeometry(QRect(QPoint(left, 2), kButtonSize));
+    button->setIconSize(QSize(kIconSide, kIconSide));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 }  // namespace
 
 ToneStudio::ToneStudio(Parts parts, QWidget& window, QBoxLayout& row, QWidget& strip,
@@ -153,14 +166,7 @@ void ToneStudio::buildToggle(QWidget& window, QWidget& strip, int buttonLeft) {
         const QSignalBlocker quiet(ToneShow);
         ToneShow->setChecked(!panel_->isHidden());
     });
-    ToolButtonTone = new QToolButton(&strip);
-    ToolButtonTone->setObjectName(QStringLiteral("ToolButtonTone"));
-    ToolButtonTone->setDefaultAction(ToneShow);
-    ToolButtonTone->setGeometry(QRect(QPoint(buttonLeft, 2), kButtonSize));
-    ToolButtonTone->setIconSize(QSize(kIconSide, kIconSide));
-    ToolButtonTone->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolButtonTone->setAutoRaise(true);
-    ToolButtonTone->setFocusPolicy(Qt::NoFocus);
+    ToolButtonTone = toolButtonOf(ToneShow, "ToolButtonTone", strip, buttonLeft);
 }
 
 void ToneStudio::changeTone(ToneControl control) {
@@ -438,14 +444,7 @@ void ToneStudio::buildFillTool(QWidget& window, QWidget& strip, int buttonLeft) 
     tools->addAction(ScrapeTool);
     connect(FillTool, &QAction::toggled, this,
             [this](bool on) { parts_.view.setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor); });
-    ToolButtonFill = new QToolButton(&strip);
-    ToolButtonFill->setObjectName(QStringLiteral("ToolButtonFill"));
-    ToolButtonFill->setDefaultAction(FillTool);
-    ToolButtonFill->setGeometry(QRect(QPoint(buttonLeft, 2), kButtonSize));
-    ToolButtonFill->setIconSize(QSize(kIconSide, kIconSide));
-    ToolButtonFill->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolButtonFill->setAutoRaise(true);
-    ToolButtonFill->setFocusPolicy(Qt::NoFocus);
+    ToolButtonFill = toolButtonOf(FillTool, "ToolButtonFill", strip, buttonLeft);
 }
 
 // Shows a page in Frame2's view in place of a sheet, with its size and fills in the readout.

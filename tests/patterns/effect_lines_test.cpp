@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "halvo/patterns/effect_lines.h"
+#include "shape_measures.h"
 
 namespace halvo {
 namespace {
+
+using testing::perimeterOf;
+using testing::shapeArea;
 
 // 10 pixels a millimetre.
 constexpr EffectSheet kSheet{1500, 1100, 254};
@@ -21,37 +25,6 @@ constexpr double kPxPerMm = 10;
 
 double degreesOf(double radians) {
     return radians * 180 / std::numbers::pi;
-}
-
-// The signed area of a ring by the shoelace formula.
-double ringArea(const Ring& ring) {
-    double twice = 0;
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const SheetPoint a = ring[i];
-        const SheetPoint b = ring[(i + 1) % ring.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return twice / 2;
-}
-
-double shapeArea(const FilledShape& shape) {
-    double area = 0;
-    for (const Ring& ring : shape.rings) {
-        area += ringArea(ring);
-    }
-    return std::abs(area);
-}
-
-double perimeter(const FilledShape& shape) {
-    double length = 0;
-    for (const Ring& ring : shape.rings) {
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const SheetPoint a = ring[i];
-            const SheetPoint b = ring[(i + 1) % ring.size()];
-            length += std::hypot(b.x - a.x, b.y - a.y);
-        }
-    }
-    return length;
 }
 
 std::int64_t blackCount(const BitPicture& picture) {
@@ -137,8 +110,9 @@ TEST(EffectLines, EachShapesBlackPixelsMatchItsArea) {
         for (std::size_t i = 0; i < shapes.value().size(); ++i) {
             const FilledShape& shape = shapes.value()[i];
             const double area = shapeArea(shape);
-            broad += area > 3 * perimeter(shape) ? 1U : 0U;
-            EXPECT_NEAR(static_cast<double>(blackCount(drawnAlone(shape))), area, perimeter(shape))
+            broad += area > 3 * perimeterOf(shape) ? 1U : 0U;
+            EXPECT_NEAR(static_cast<double>(blackCount(drawnAlone(shape))), area,
+                        perimeterOf(shape))
                 << "shape " << i;
         }
         EXPECT_GT(broad, shapes.value().size() * 3 / 4);
@@ -152,7 +126,7 @@ TEST(EffectLines, AllShapesTogetherCoverTheirUnion) {
     double perimeters = 0;
     for (const FilledShape& shape : shapes) {
         areas += shapeArea(shape);
-        perimeters += perimeter(shape);
+        perimeters += perimeterOf(shape);
     }
     const BitPicture drawn = renderFilledShapes(shapes, kSheet.width, kSheet.height).value();
     EXPECT_NEAR(static_cast<double>(blackCount(drawn)), areas, perimeters);

@@ -45,7 +45,8 @@ TEST(Reprint, AnOutputPixelIsBlackWhenHalfItsSquareIs) {
          {"##..#.", "....#.", "#....#", "#....."},
          0.5,
          {"#.#", "#.."}},
-        // 7 px become 2 squares of 3.5 px: the first holds 1.5 black of 3.5 (pixel 0 and half of pixel 3), the second all 3.5.
+        // 7 px become 2 squares of 3.5 px: the first holds 1.5 black of 3.5 (pixel 0 and half of
+        // pixel 3), the second all 3.5.
         {"a scale that does not divide", {"#..####"}, 2.0 / 7.0, {".#"}},
         {"double: every pixel four times", {"#.", ".#"}, 2.0, {"##..", "##..", "..##", "..##"}},
         {"at least one pixel", {"#."}, 0.01, {"#"}},

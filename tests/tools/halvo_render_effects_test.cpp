@@ -13,6 +13,7 @@
 #include "halvo/patterns/effect_lines.h"
 #include "pdf_streams.h"
 #include "render_process.h"
+#include "shape_measures.h"
 #include "temp_folder.h"
 #include "vector_renderings.h"
 
@@ -23,8 +24,11 @@ namespace {
 
 using halvo::testing::Finished;
 using halvo::testing::loaded;
+using halvo::testing::perimeterOf;
 using halvo::testing::readFile;
+using halvo::testing::ringArea;
 using halvo::testing::runRender;
+using halvo::testing::shapeArea;
 
 using HalvoRenderEffectsTest = halvo::testing::TempFolderTest;
 
@@ -214,37 +218,6 @@ TEST_F(HalvoRenderEffectsTest, VectorFilesRenderAsTheRasterDoesOffTheEdges) {
             raster,
             halvo::testing::inkOfRendering(halvo::testing::renderPdf(pdf, 100, false), false)));
     }
-}
-
-// The signed area of a ring by the shoelace formula, and of a shape the sum of its rings'.
-double ringArea(const Ring& ring) {
-    double twice = 0;
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const SheetPoint p = ring[i];
-        const SheetPoint q = ring[(i + 1) % ring.size()];
-        twice += p.x * q.y - q.x * p.y;
-    }
-    return twice / 2;
-}
-
-double shapeArea(const FilledShape& shape) {
-    double area = 0;
-    for (const Ring& ring : shape.rings) {
-        area += ringArea(ring);
-    }
-    return std::abs(area);
-}
-
-double perimeterOf(const FilledShape& shape) {
-    double length = 0;
-    for (const Ring& ring : shape.rings) {
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const SheetPoint p = ring[i];
-            const SheetPoint q = ring[(i + 1) % ring.size()];
-            length += std::hypot(q.x - p.x, q.y - p.y);
-        }
-    }
-    return length;
 }
 
 // The shapes of the paths written as words: `move` starts a ring at the two numbers before

@@ -256,8 +256,8 @@ struct ScreenedSheet::State {
     std::optional<BitPicture> diffused;  // a halftone by error diffusion, the whole sheet
     double gainPoints = 0;               // a halftone's dot gain
     bool keepsSolids = false;
-    double solidBelow = 0;  // darkness under this stays white
-    double solidAbove = 0;  // and over this black
+    double solidBelow = 0;                        // darkness under this stays white
+    double solidAbove = 0;                        // and over this black
     std::shared_ptr<const ArtDarkness> levelled;  // a halftone's art after the levels
     screens::ArtFrame frame;                      // and where it lies
 
@@ -419,8 +419,8 @@ void ScreenedSheet::prepareHalftone(State& state, const HalftoneArt& halftone) {
     state.levelled = screens::levelledArt(halftone.art, halftone.how.levels);
     const double dpi =
         std::visit([](const auto& screen) { return screen.request().dpi; }, state.screen);
-    state.frame = screens::artFrameOn(halftone.how.place, halftone.art->width,
-                                      halftone.art->height, state.width, state.height, dpi);
+    state.frame = screens::artFrameOn(halftone.how.place, halftone.art->width, halftone.art->height,
+                                      state.width, state.height, dpi);
     if (dotScreen != nullptr && !diffused) {
         state.dots.emplace(screens::halftoneCounts(*dotScreen, state.width, state.height,
                                                    *state.levelled, state.frame, halftone.how));
