@@ -20,12 +20,12 @@
 #include <memory>
 #include <variant>
 
-#include "frame_zoom.h"
 #include "halvo/io/sheet_files.h"
 #include "line_art_page.h"
 #include "tone/tone_panel.h"
 #include "tone/tone_studio.h"
 #include "view/frame_view.h"
+#include "view/frame_zoom.h"
 #include "window/SDIMain.h"
 
 namespace {

@@ -243,6 +243,11 @@ class OpeningDialogs final : public halvo::app::UserDialogs {
     }
     void showAbout(QWidget*, const QString&, const QString&) override {}
     bool runPrintDialog(QWidget*, QPrinter&) override { return false; }
+    std::optional<double> matchScreenRuler(QWidget*, double) override { return std::nullopt; }
+    std::optional<halvo::app::ReducedPrint> askReducedPrint(QWidget*,
+                                                            halvo::app::ReducedPrint) override {
+        return std::nullopt;
+    }
 
   private:
     QString path_;

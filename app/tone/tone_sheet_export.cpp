@@ -108,7 +108,7 @@ ToneExportJob* exportPage(QWidget* parent, UserDialogs& dialogs,
     StripSource source;
     source.width = page->width();
     source.height = page->height();
-    source.draw = [page](BitPicture& strip, std::int64_t top) {
+    source.draw = [page = std::move(page)](BitPicture& strip, std::int64_t top) {
         for (std::int32_t y = 0; y < strip.height(); ++y) {
             const auto from = page->row(static_cast<std::int32_t>(top) + y);
             std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(page->rowBytes()),

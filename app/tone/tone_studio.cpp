@@ -88,7 +88,7 @@ QIcon fillIcon() {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(1, 1, kIconSide - 3, kIconSide - 3);
-    return QIcon(pixmap);
+    return {pixmap};
 }
 
 // The local file dropped or dragged, empty when the data holds none.

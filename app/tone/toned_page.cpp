@@ -59,7 +59,7 @@ PageOutcome openPage(const QString& path, std::int32_t closeGap) {
     if (const auto* error = std::get_if<io::LoadError>(&loaded)) {
         return PageOutcome::failure(error->message.toStdString());
     }
-    io::LineArt& lines = std::get<io::LineArt>(loaded);
+    auto& lines = std::get<io::LineArt>(loaded);
     const bool recorded = lines.dpi && *lines.dpi >= io::kMinDpi && *lines.dpi <= io::kMaxDpi;
     Outcome<PageAreas> areas = PageAreas::label(lines.bits, closeGap);
     if (!areas) {

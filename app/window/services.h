@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -37,7 +38,7 @@ struct ReducedPrint {
     int percent = 80;
     int outputDpi = 600;
 };
-inline constexpr int kReducedPrintDpiRange[] = {72, 4800};
+inline constexpr std::array<int, 2> kReducedPrintDpiRange{72, 4800};
 
 // The modal dialogs and message boxes the window asks the user through. Each blocks until the
 // user answers; `owner` is the window the box belongs to.
@@ -72,7 +73,7 @@ class UserDialogs {
 };
 
 // The screen resolutions a ruler can be matched at, in logical pixels an inch.
-inline constexpr double kScreenDpiRange[] = {30.0, 600.0};
+inline constexpr std::array<double, 2> kScreenDpiRange{30.0, 600.0};
 
 // What the window keeps between runs: the screen's resolution as the user matched it to a
 // ruler, which the print-size view uses in place of the one the screen reports.
