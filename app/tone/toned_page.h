@@ -49,7 +49,7 @@ using PageOutcome = Outcome<std::shared_ptr<const TonedPage>>;
 Outcome<std::shared_ptr<const TonedPage>> openPage(const QString& path, std::int32_t closeGap);
 
 // The page with one fill more, drawn over the page as it is (the areas kept).
-PageOutcome withFill(const std::shared_ptr<const TonedPage>& page, TonedFill fill);
+PageOutcome withFill(const std::shared_ptr<const TonedPage>& over, TonedFill fill);
 
 // The page with these fills in place of its own, drawn anew on the areas kept.
 PageOutcome withFills(const TonedPage& page, std::vector<TonedFill> fills);

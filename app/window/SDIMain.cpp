@@ -387,7 +387,7 @@ void TSDIAppForm::buildWindow() {
 }
 
 // Keeps the zoom of Frame2's view at the right of the status bar, beside its hints.
-void TSDIAppForm::showZoomIn(QStatusBar& bar, const halvo::app::FrameZoom& zoom) {
+void TSDIAppForm::showZoomIn(QStatusBar& bar, const halvo::app::FrameZoom& zoom) const {
     auto* shown = new QLabel(halvo::app::zoomPercentText(Image2->zoom()), &bar);
     shown->setObjectName(QStringLiteral("zoomReadout"));
     bar.addPermanentWidget(shown);

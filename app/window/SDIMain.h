@@ -150,7 +150,7 @@ class TSDIAppForm final : public QWidget, public halvo::DotCountDisplay {
     using Handler = void (TSDIAppForm::*)(QObject*);
 
     void buildWindow();
-    void showZoomIn(QStatusBar& bar, const halvo::app::FrameZoom& zoom);
+    void showZoomIn(QStatusBar& bar, const halvo::app::FrameZoom& zoom) const;
     void buildStrip();
     void buildContent();
     void buildScrollBars();

@@ -25,7 +25,7 @@ std::string sizeText(TileSize size) {
 // The tone's tile; when a dot screen has none, the refusal names the snap that tiles, if one
 // does.
 Outcome<TileSize> toneTileOrAdvice(const SheetScreen& sheetScreen) {
-    const Outcome<TileSize> tile = flatTile(sheetScreen);
+    Outcome<TileSize> tile = flatTile(sheetScreen);
     const auto* screen = std::get_if<ToneScreen>(&sheetScreen);
     if (tile || screen == nullptr || screen->request().snap == ToneSnap::Identical) {
         return tile;
