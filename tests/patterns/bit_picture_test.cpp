@@ -70,7 +70,7 @@ TEST(BitCountKernels, CountEverySetBitOnceFromAnyStartOverAnyLength) {
     const auto bitByBit = [&](std::size_t start, std::size_t size) {
         std::int64_t count = 0;
         for (std::size_t bit = 0; bit < 8 * size; ++bit) {
-            count += (bytes[start + bit / 8] >> (bit % 8)) & 1U;
+            count += (static_cast<unsigned>(bytes[start + bit / 8]) >> (bit % 8)) & 1U;
         }
         return count;
     };

@@ -52,8 +52,9 @@ std::vector<Span> spansOver(std::int32_t source, std::int32_t output) {
 void unpackRow(const BitPicture& sheet, std::int32_t y, std::vector<std::uint8_t>& into) {
     const auto row = sheet.row(y);
     for (std::int32_t x = 0; x < sheet.width(); ++x) {
+        const unsigned byte = row[static_cast<std::size_t>(x) / 8];
         into[static_cast<std::size_t>(x)] =
-            (row[static_cast<std::size_t>(x) / 8] >> (7U - static_cast<unsigned>(x) % 8U)) & 1U;
+            static_cast<std::uint8_t>((byte >> (7U - static_cast<unsigned>(x) % 8U)) & 1U);
     }
 }
 
