@@ -117,8 +117,10 @@ completions() {
 [[ -z $(completions --spacing "") ]] || fail "completion offers words for a number"
 [[ $(completions --snap "") == "exact identical" ]] || fail "completion offers no snaps"
 [[ $(completions "") == *"halftone"* ]] || fail "completion does not offer halftone"
-[[ $(completions --shape "") == "round euclidean square diamond line" ]] ||
-    fail "completion offers no shapes"
+# The shapes are the program's own list, as --completion gives it.
+shapes=$("$root/usr/bin/halvo-render" --completion | sed -n 's/^shapes: //p')
+[[ $shapes == "round euclidean square diamond line"* ]] || fail "the program lists no shapes"
+[[ $(completions --shape "") == "$shapes" ]] || fail "completion offers no shapes"
 step "bash completion offers actions and options"
 
 if [[ $(id -u) -eq 0 ]]; then
