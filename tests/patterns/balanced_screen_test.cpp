@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,6 +237,67 @@ TEST(BalancedScreen, EveryDotIsCompactAndCentredOnItsPlace) {
             EXPECT_LE(static_cast<double>(spikes), (c.shape == SpotShape::Line ? 2 : 1) * dots)
                 << described(c.dpi, c.lpi, c.angle, c.shape) << " at " << value << " %";
         }
+    }
+}
+
+// How many 8-connected pieces the black of the picture makes.
+std::int64_t blackPieces(const BitPicture& picture) {
+    const std::int32_t w = picture.width();
+    const std::int32_t h = picture.height();
+    std::vector<bool> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+    const auto at = [w](std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+               static_cast<std::size_t>(x);
+    };
+    std::int64_t pieces = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> stack;
+    for (std::int32_t y0 = 0; y0 < h; ++y0) {
+        for (std::int32_t x0 = 0; x0 < w; ++x0) {
+            if (!picture.black(x0, y0) || seen[at(x0, y0)]) {
+                continue;
+            }
+            ++pieces;
+            seen[at(x0, y0)] = true;
+            stack.emplace_back(x0, y0);
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                for (std::int32_t dy = -1; dy <= 1; ++dy) {
+                    for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                        const std::int32_t nx = x + dx;
+                        const std::int32_t ny = y + dy;
+                        if (nx >= 0 && nx < w && ny >= 0 && ny < h && picture.black(nx, ny) &&
+                            !seen[at(nx, ny)]) {
+                            seen[at(nx, ny)] = true;
+                            stack.emplace_back(nx, ny);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return pieces;
+}
+
+// Below half, a line screen's lines run whole across the sheet, as the vector outputs draw
+// them, not as dashes: the black makes hardly more pieces than the lines crossing the sheet.
+TEST(BalancedScreen, LinesBelowHalfAreWholeStrips) {
+    struct LineCase {
+        double angle;
+        double value;
+    };
+    constexpr double kDpi = 600;
+    constexpr double kLpi = 60;
+    constexpr std::int32_t kSide = 300;
+    const LineCase cases[] = {{45, 10}, {45, 30}, {0, 10}, {0, 30}};
+    for (const LineCase& c : cases) {
+        const ToneScreen screen = screenFor(kDpi, kLpi, c.angle, c.value, SpotShape::Line);
+        const BitPicture sheet = renderTone(screen, kSide, kSide).value();
+        const double radians = c.angle * std::numbers::pi / 180;
+        const double crossing =
+            kSide * (std::abs(std::cos(radians)) + std::abs(std::sin(radians))) / (kDpi / kLpi);
+        EXPECT_LE(static_cast<double>(blackPieces(sheet)), std::ceil(crossing) + 2)
+            << described(kDpi, kLpi, c.angle, SpotShape::Line) << " at " << c.value << " %";
     }
 }
 

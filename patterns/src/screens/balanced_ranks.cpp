@@ -55,6 +55,8 @@ constexpr double kNeighbourWeight = 0.1;
 // Only where the blur spans fewer pixels than this (600 dpi and coarser) do the pixel steps of
 // the fronts show where dots meet; finer sheets keep the dealt order, which is even there.
 constexpr double kWidestBlurReordered = 10;
+// How far from a line's middle, in pixels, the pixels of its middle row lie.
+constexpr double kLineMiddle = 0.5;
 
 // A pixel as a member of one dot, or of one hole: its spot key, and where the front stands
 // when it reaches it (both negated for holes, which grow from the highest key down), its offset
@@ -313,6 +315,7 @@ struct Growth {
           rest(groups.start.begin(), groups.start.end() - 1),
           count(groups.start.size() - 1, 0),
           moments(groups.start.size() - 1),
+          last(groups.start.size() - 1),
           memberTaken(groups.members.size(), 0),
           touching(groups.members.size(), 0),
           neighbourPlaces(groups.members.size()) {
@@ -337,6 +340,7 @@ struct Growth {
     std::vector<std::size_t> rest;
     std::vector<std::int64_t> count;
     std::vector<Moments> moments;
+    std::vector<std::optional<std::size_t>> last;  // the member each group took last
     std::vector<std::uint8_t> memberTaken;
     std::vector<std::uint8_t> touching;
     std::vector<std::array<std::int32_t, 4>> neighbourPlaces;
@@ -356,6 +360,10 @@ struct Chooser {
     double frontTolerance;  // the tolerance in doubled cell units
     double anchor;
     double compactness;  // what a pixel's edge left open costs
+    // Whether a group is a segment of a straight line that fills its middle row first: where
+    // the eye tells the lines apart (a cell spans more than the blur's sigma), they must be
+    // whole. (A wave's offsets follow its sine, not the distance from its middle.)
+    bool lines;
     const std::vector<std::array<std::int32_t, 4>>& neighbours;
     // How a pixel's offset (doubled cell units) changes to its left, right, upper and lower
     // neighbour, in the order of `neighbours`.
@@ -386,6 +394,32 @@ std::vector<std::array<std::int32_t, 4>> neighboursOf(const SuperCell& cell) {
         }
     });
     return neighbours;
+}
+
+// For a segment of a line: moves to the front of group g's members weighed those of its middle
+// row (within half a pixel of the line's middle) not yet taken that lie nearest the middle, of
+// those on both sides of it the ones before it (dv < 0) first; returns how many they are, 0 once
+// the middle row is full. Every segment of a line holds the same offsets from the middle, so
+// all fill the same pixels of it first and the line stays whole from its first levels on.
+std::size_t lineBand(const Groups& groups, std::size_t g, const Chooser& chooser, Growth& growth) {
+    std::vector<std::size_t>& ahead = growth.ahead[g];
+    const auto inMiddle = [&](std::size_t m) {
+        return static_cast<double>(std::abs(groups.members[m].dv)) * chooser.toPixels <=
+               kLineMiddle;
+    };
+    const auto middle = std::stable_partition(ahead.begin(), ahead.end(), inMiddle);
+    if (middle == ahead.begin()) {
+        return 0;
+    }
+    std::int64_t nearest = groups.members[ahead[0]].key;
+    for (auto m = ahead.begin(); m != middle; ++m) {
+        nearest = std::min(nearest, groups.members[*m].key);
+    }
+    const auto row = std::stable_partition(
+        ahead.begin(), middle, [&](std::size_t m) { return groups.members[m].key == nearest; });
+    const auto before = std::stable_partition(
+        ahead.begin(), row, [&](std::size_t m) { return groups.members[m].dv < 0; });
+    return static_cast<std::size_t>((before != ahead.begin() ? before : row) - ahead.begin());
 }
 
 // Takes the next pixel of group g: of the first members not taken, those whose front lies
@@ -419,6 +453,15 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
             break;
         }
     }
+    // Along a line's middle row the blur alone chooses: the row is whole at its end, however
+    // its pixels came.
+    bool alongMiddle = false;
+    if (chooser.lines) {
+        if (const std::size_t row = lineBand(groups, g, chooser, growth); row > 0) {
+            band = row;
+            alongMiddle = true;
+        }
+    }
     std::size_t best = 0;
     // With one member to weigh, it is the one taken, whatever it adds.
     if (band > 1) {
@@ -436,6 +479,9 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
         // else can be. (A hole's first pixels stand alone in the black by nature.)
         const auto cost = [&](std::size_t m) {
             const int touching = growth.touching[ahead[m]];
+            if (alongMiddle) {
+                return std::pair{false, changes[m]};
+            }
             return std::pair{side == 1 && growth.count[g] > 0 && touching == 0,
                              changes[m] + chooser.compactness * (4 - 2 * touching)};
         };
@@ -457,6 +503,7 @@ std::optional<std::int32_t> takeNext(const Groups& groups, std::size_t g, const 
             ++growth.touching[static_cast<std::size_t>(place)];
         }
     }
+    growth.last[g] = ahead[best];
     ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(best));
     ++growth.count[g];
     const Moments o = momentsOf(static_cast<double>(chosen.du) * chooser.toPixels,
@@ -864,6 +911,7 @@ std::vector<std::int32_t> balancedRanks(const SuperCell& cell) {
         std::min(kFrontReach, kFrontReachOfCell * cellSide) * static_cast<double>(twoN) / cellSide,
         coupling.unit() * kAnchor,
         coupling.unit() * kCompactness,
+        cell.shape == SpotShape::Line && cellSide > cell.blurSigma,
         neighbours,
         {{{-step * cell.a, step * cell.b},
           {step * cell.a, -step * cell.b},
